@@ -1,0 +1,3 @@
+#include "foundation/MRefCounted.h"
+
+MRefCounted::~MRefCounted() = default;
