@@ -72,6 +72,9 @@ void PlaneThroughThreePoints(DVector4& plane, float x1, float y1, float z1, floa
 // A determinant that is exactly 0 is replaced by 1.0, so the result is then the three numerator
 // determinants themselves (parallel planes give those rounded numerators, not an error).
 // The integer entry rounds with RoundDoubleToInt.
+// The same point in double, written into (x, y, z); allocates nothing.
+void IntersectThreePlanesD(double& x, double& y, double& z, const DVector4& p1, const DVector4& p2,
+                           const DVector4& p3);
 std::unique_ptr<Point3i> IntersectThreePlanes(const DVector4& p1, const DVector4& p2, const DVector4& p3);
 std::unique_ptr<Point3f> IntersectThreePlanesF(const DVector4& p1, const DVector4& p2, const DVector4& p3);
 

@@ -29,7 +29,7 @@ void UnitDirection(float& outX, float& outY, float& outZ, const Point3f& a, cons
 // The dot product of UnitDirection(a→b) and UnitDirection(c→d); the points of each pair must
 // differ.
 double CosAngleBetween(const Point3f& a, const Point3f& b, const Point3f& c, const Point3f& d);
-// acos(CosAngleBetween(a, b, c, d)) in radians.
+// acos(CosAngleBetween(a, b, c, d)) in radians, the cosine clamped to [−1, 1].
 double AngleBetween(const Point3f& a, const Point3f& b, const Point3f& c, const Point3f& d);
 
 // The foot of the perpendicular from p on the line through a and b:
