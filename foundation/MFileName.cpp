@@ -1,0 +1,549 @@
+#include "foundation/MFileName.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/MBinaryFile.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// The process-wide counter of temporary names.
+uint16_t g_tempCounter = 1;
+
+constexpr int32_t kMaxPartLength = 256;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char* CopyOf(const char* text, size_t length) {
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+char* CopyOf(const char* text) { return text ? CopyOf(text, std::strlen(text)) : nullptr; }
+
+void Replace(char*& part, char* value) {
+  std::free(part);
+  part = value;
+}
+
+bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
+
+// Copies at most `maximum` characters and blanks every character a file name must not hold.
+char* CleanedCopy(const char* text, int32_t maximum, bool keepDot) {
+  const size_t length = maximum <= 0 ? 0 : strnlen(text, static_cast<size_t>(maximum));
+  char* copy = CopyOf(text, length);
+  if (copy == nullptr) return nullptr;
+  for (char* c = copy; *c != '\0'; ++c) {
+    if (IsAsciiAlnum(*c) || std::strchr("&$%'-_@~!()?*", *c) != nullptr) continue;
+    if (keepDot && *c == '.') continue;
+    *c = ' ';
+  }
+  return copy;
+}
+
+// Appends to a fixed buffer, every separator written as '/'; once the text no longer fits
+// the result is empty, so a cut path is never handed out.
+class PathWriter {
+ public:
+  explicit PathWriter(char* out) : m_out(out) { m_out[0] = '\0'; }
+
+  void Append(const char* text) {
+    for (; text != nullptr && *text != '\0'; ++text) Put(*text);
+  }
+  void Put(char c) {
+    if (m_length >= MFileName::kMaxPath) {
+      m_overflow = true;
+      return;
+    }
+    m_out[m_length++] = IsSeparator(c) ? '/' : c;
+  }
+  void DropTrailingSeparator() {
+    if (m_length > 1 && m_out[m_length - 1] == '/') --m_length;
+  }
+  const char* Finish() {
+    if (m_overflow) m_length = 0;
+    m_out[m_length] = '\0';
+    return m_out;
+  }
+
+ private:
+  char* m_out;
+  int32_t m_length = 0;
+  bool m_overflow = false;
+};
+
+char Fold(char c, bool caseSensitive) {
+  if (IsSeparator(c)) return '/';
+  return caseSensitive ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool EqualText(const char* a, size_t aLength, const char* b, size_t bLength,
+               bool caseSensitive) {
+  if (aLength != bLength) return false;
+  for (size_t i = 0; i < aLength; ++i)
+    if (Fold(a[i], caseSensitive) != Fold(b[i], caseSensitive)) return false;
+  return true;
+}
+
+bool EqualDirectories(const char* a, const char* b, bool caseSensitive) {
+  if (a == nullptr || b == nullptr) return a == b;
+  const size_t aLength = std::strlen(a), bLength = std::strlen(b);
+  if (EqualText(a, aLength, b, bLength, caseSensitive)) return true;
+  if (aLength == bLength + 1 && IsSeparator(a[bLength]))
+    return EqualText(a, bLength, b, bLength, caseSensitive);
+  if (bLength == aLength + 1 && IsSeparator(b[aLength]))
+    return EqualText(a, aLength, b, aLength, caseSensitive);
+  return false;
+}
+
+bool MatchPart(const char* part, const char* pattern, const char* absentPattern) {
+  if (part == nullptr) return pattern == nullptr || std::strcmp(pattern, absentPattern) == 0;
+  if (pattern == nullptr) return true;
+  for (size_t i = 0; part[i] != '\0' && pattern[i] != '\0'; ++i) {
+    const int p = std::toupper(static_cast<unsigned char>(pattern[i]));
+    if (p == '*') return true;
+    if (p == '?') continue;
+    if (std::toupper(static_cast<unsigned char>(part[i])) != p) return false;
+  }
+  return true;
+}
+
+void SetPart(MPathPart& part, int32_t start, int32_t end) {
+  if (start >= 0 && end > start) {
+    part.start = start;
+    part.length = end - start;
+  } else {
+    part = MPathPart();
+  }
+}
+
+}  // namespace
+
+// --- Construction ----------------------------------------------------------------------------
+
+MFileName::MFileName(const MFileName& other)
+    : m_drive(CopyOf(other.m_drive)),
+      m_directory(CopyOf(other.m_directory)),
+      m_name(CopyOf(other.m_name)),
+      m_extension(CopyOf(other.m_extension)) {}
+
+MFileName::MFileName(MFileName&& other) noexcept
+    : m_drive(other.m_drive),
+      m_directory(other.m_directory),
+      m_name(other.m_name),
+      m_extension(other.m_extension) {
+  other.Clear();
+}
+
+MFileName::MFileName(const char* path, bool dirOnly) { SetPath(path, dirOnly); }
+
+MFileName::MFileName(const char* drive, const char* dir, const char* name, const char* ext) {
+  SetDrive(drive);
+  SetDirectory(dir);
+  SetName(name, kMaxPartLength);
+  SetExtension(ext, kMaxPartLength);
+}
+
+MFileName::~MFileName() { Free(); }
+
+MFileName& MFileName::operator=(const MFileName& other) {
+  if (this == &other) return *this;
+  Replace(m_drive, CopyOf(other.m_drive));
+  Replace(m_directory, CopyOf(other.m_directory));
+  Replace(m_name, CopyOf(other.m_name));
+  Replace(m_extension, CopyOf(other.m_extension));
+  return *this;
+}
+
+MFileName& MFileName::operator=(MFileName&& other) noexcept {
+  if (this == &other) return *this;
+  Free();
+  m_drive = other.m_drive;
+  m_directory = other.m_directory;
+  m_name = other.m_name;
+  m_extension = other.m_extension;
+  other.Clear();
+  return *this;
+}
+
+MFileName& MFileName::operator=(const char* path) {
+  SetPath(path, false);
+  return *this;
+}
+
+void MFileName::Free() {
+  Replace(m_drive, nullptr);
+  Replace(m_directory, nullptr);
+  Replace(m_name, nullptr);
+  Replace(m_extension, nullptr);
+}
+
+void MFileName::Clear() {
+  m_drive = nullptr;
+  m_directory = nullptr;
+  m_name = nullptr;
+  m_extension = nullptr;
+}
+
+bool MFileName::IsEmpty() const {
+  return !m_drive && !m_directory && !m_name && !m_extension;
+}
+
+// --- Parts -----------------------------------------------------------------------------------
+
+bool MFileName::SplitPath(const char* path, bool dirOnly, MPathSplit& parts) {
+  parts = MPathSplit();
+  if (IsEmptyText(path)) return false;
+  const int32_t length = static_cast<int32_t>(strnlen(path, INT32_MAX - 1));
+
+  if (length == 1 && path[0] == '.') {
+    SetPart(parts.directory, 0, 1);
+    return true;
+  }
+
+  // Drive and directory start; `base` is the lowest position the name search may reach.
+  bool hasDrive = false;
+  int32_t directory = -1;
+  int32_t base = 0;
+  if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    hasDrive = true;
+    base = 2;
+    int32_t i = 2;
+    while (i < length && !IsSeparator(path[i]) && path[i] != '.') ++i;
+    if (i < length) directory = i;
+  } else if (IsSeparator(path[0])) {
+    directory = 0;
+  } else {
+    const char* colon = static_cast<const char*>(std::memchr(path, ':', length));
+    if (colon != nullptr) {
+      hasDrive = true;
+      directory = base = static_cast<int32_t>(colon - path) + 1;
+    } else {
+      directory = 0;
+    }
+  }
+
+  int32_t name = -1;
+  int32_t extension = -1;
+  if (!dirOnly) {
+    // Extension: the last dot, unless "..", scanning back to a separator or a colon.
+    int32_t scan = length - 1;
+    for (; scan >= base; --scan) {
+      const char c = path[scan];
+      if (c == '.') {
+        if (scan == 0 || path[scan - 1] != '.') extension = scan;
+        break;
+      }
+      if (IsSeparator(c)) {
+        name = scan + 1;
+        break;
+      }
+      if (c == ':') break;
+    }
+    if (name < 0) {
+      // The name starts after the last separator or colon before the extension.
+      name = base;
+      for (int32_t i = extension >= 0 ? extension - 1 : scan; i >= base; --i) {
+        if (IsSeparator(path[i]) || path[i] == ':') {
+          name = i + 1;
+          break;
+        }
+      }
+    }
+    // A UNC directory that starts at a dot of the file name itself is no directory.
+    if (directory > name) directory = -1;
+  }
+
+  // Every part runs to the start of the next part present.
+  const int32_t extensionEnd = length;
+  const int32_t nameEnd = extension >= 0 ? extension : length;
+  const int32_t directoryEnd = name >= 0 ? name : nameEnd;
+  const int32_t driveEnd = directory >= 0 ? directory : directoryEnd;
+  if (hasDrive) SetPart(parts.drive, 0, driveEnd);
+  if (directory >= 0) SetPart(parts.directory, directory, directoryEnd);
+  if (name >= 0) SetPart(parts.name, name, nameEnd);
+  if (extension >= 0) SetPart(parts.extension, extension, extensionEnd);
+  return true;
+}
+
+bool MFileName::SetPath(const char* path, bool dirOnly) {
+  Free();
+  if (IsEmptyText(path) || strnlen(path, kMaxPath + 1) > static_cast<size_t>(kMaxPath))
+    return false;
+  MPathSplit parts;
+  if (!SplitPath(path, dirOnly, parts)) return false;
+  auto copy = [path](const MPathPart& part) {
+    return part.IsPresent() ? CopyOf(path + part.start, static_cast<size_t>(part.length))
+                            : nullptr;
+  };
+  m_drive = copy(parts.drive);
+  m_directory = copy(parts.directory);
+  m_name = copy(parts.name);
+  m_extension = copy(parts.extension);
+  return true;
+}
+
+void MFileName::SetDrive(const char* text) { Replace(m_drive, CopyOf(text)); }
+
+void MFileName::SetDirectory(const char* text) { Replace(m_directory, CopyOf(text)); }
+
+void MFileName::SetName(const char* text, int32_t maximum) {
+  Replace(m_name, text ? CleanedCopy(text, maximum, false) : nullptr);
+}
+
+void MFileName::SetExtension(const char* text, int32_t maximum) {
+  Replace(m_extension, text ? CleanedCopy(text, maximum, true) : nullptr);
+}
+
+void MFileName::SetFileName(const char* text, int32_t maxName, int32_t maxExt) {
+  if (text == nullptr) {
+    SetName(nullptr, 0);
+    SetExtension(nullptr, 0);
+    return;
+  }
+  const char* dot = std::strchr(text, '.');
+  if (dot == nullptr) {
+    SetName(text, maxName);
+    return;
+  }
+  const int32_t before = static_cast<int32_t>(dot - text);
+  SetName(text, before < maxName ? before : maxName);
+  SetExtension(dot, maxExt);
+}
+
+bool MFileName::ParseBuffer(bool dirOnly) {
+  // SetPath frees only the parts, never the buffer it is reading.
+  m_path[kMaxPath] = '\0';
+  return SetPath(m_path, dirOnly);
+}
+
+// --- Building paths --------------------------------------------------------------------------
+
+bool MFileName::HasFilePart() const { return !IsEmptyText(m_name) || !IsEmptyText(m_extension); }
+
+const char* MFileName::GetPath() const {
+  PathWriter out(m_path);
+  out.Append(m_drive);
+  const bool hasDirectory = !IsEmptyText(m_directory);
+  if (hasDirectory) {
+    if (!IsSeparator(m_directory[0])) out.Put('/');
+    out.Append(m_directory);
+  }
+  if (hasDirectory && HasFilePart() && !IsSeparator(m_directory[std::strlen(m_directory) - 1]))
+    out.Put('/');
+  out.Append(m_name);
+  if (!IsEmptyText(m_extension)) {
+    if (m_extension[0] != '.') out.Put('.');
+    out.Append(m_extension);
+  }
+  return out.Finish();
+}
+
+const char* MFileName::GetDirectoryPath(bool keepTrailing) const {
+  PathWriter out(m_path);
+  out.Append(m_drive);
+  if (!IsEmptyText(m_directory)) {
+    if (!IsSeparator(m_directory[0])) out.Put('/');
+    out.Append(m_directory);
+  }
+  if (!keepTrailing) out.DropTrailingSeparator();
+  return out.Finish();
+}
+
+const char* MFileName::GetNameWithExtension() const {
+  PathWriter out(m_path);
+  out.Append(m_name);
+  if (!IsEmptyText(m_extension)) {
+    if (m_extension[0] != '.') out.Put('.');
+    out.Append(m_extension);
+  }
+  return out.Finish();
+}
+
+// --- Comparison and matching -----------------------------------------------------------------
+
+bool MFileName::ComparePart(const char* a, const char* b, uint32_t flags) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return EqualText(a, std::strlen(a), b, std::strlen(b), (flags & kCaseSensitive) != 0);
+}
+
+bool MFileName::Compare(const MFileName& other, uint32_t flags) const {
+  const bool caseSensitive = (flags & kCaseSensitive) != 0;
+  if ((flags & kDrive) && !ComparePart(m_drive, other.m_drive, flags)) return false;
+  if ((flags & kDirectory) && !EqualDirectories(m_directory, other.m_directory, caseSensitive))
+    return false;
+  if ((flags & kName) && !ComparePart(m_name, other.m_name, flags)) return false;
+  if ((flags & kExtension) && !ComparePart(m_extension, other.m_extension, flags)) return false;
+  return true;
+}
+
+bool MFileName::MatchName(const char* pattern) const { return MatchPart(m_name, pattern, "*"); }
+
+bool MFileName::MatchExtension(const char* pattern) const {
+  return MatchPart(m_extension, pattern, ".*");
+}
+
+bool MFileName::Match(const char* namePattern, const char* extensionPattern) const {
+  return MatchExtension(extensionPattern) && MatchName(namePattern);
+}
+
+// --- File system -----------------------------------------------------------------------------
+
+bool MFileName::Exists() const {
+  const char* path = GetPath();
+  if (!HasFilePart()) return vx::platform::PathExists(path);
+  FILE* stream = vx::platform::OpenFile(path, "rb");
+  if (stream == nullptr) return false;
+  std::fclose(stream);
+  return true;
+}
+
+int32_t MFileName::GetFileSize() const {
+  if (!HasFilePart()) return -1;
+  MBinaryFile file;
+  if (!file.OpenRead(*this)) return -1;
+  return file.GetLength();
+}
+
+bool MFileName::Remove() const {
+  if (HasFilePart()) return vx::platform::RemoveFile(GetPath());
+  std::string path = GetDirectoryPath(false);
+  if (!vx::platform::RemoveDirectory(path.c_str())) return false;
+  // Each parent in turn, up to (not including) the drive or the root; the first one still
+  // holding something ends the walk, and so would every one above it.
+  const size_t driveLength = m_drive ? std::strlen(m_drive) : 0;
+  for (;;) {
+    const size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos || cut <= driveLength) break;
+    path.resize(cut);
+    if (!vx::platform::RemoveDirectory(path.c_str())) break;
+  }
+  return true;
+}
+
+bool MFileName::CreateDirectories() const {
+  const std::string path = GetDirectoryPath(true);
+  if (path.empty()) return IsEmptyText(m_drive) && IsEmptyText(m_directory);
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/' && path[i - 1] != '/') vx::platform::MakeDirectory(path.substr(0, i).c_str());
+  if (path.back() != '/') vx::platform::MakeDirectory(path.c_str());
+  return vx::platform::IsDirectory(path.c_str());
+}
+
+bool MFileName::CopyFrom(const MFileName& source) const {
+  if (IsSame(source)) return true;
+  MBinaryFile in;
+  if (!in.OpenRead(source)) return false;
+  // The copy goes to a fresh file beside the target and replaces it only when complete, so a
+  // failed copy leaves the previous target as it was.
+  MFileName temporary(*this);
+  temporary.MakeTempName(GetDirectoryPath(true), nullptr, nullptr, kSharedCounter);
+  if (!temporary.HasFilePart()) return false;
+  MBinaryFile out;
+  bool ok = out.OpenWrite(temporary) && out.CopyFrom(in);
+  if (!out.Close()) ok = false;
+  const std::string temporaryPath = temporary.GetPath();
+  if (ok) ok = vx::platform::RenameFile(temporaryPath.c_str(), GetPath());
+  if (!ok) vx::platform::RemoveFile(temporaryPath.c_str());
+  return ok;
+}
+
+bool MFileName::SetFromProgramPath() {
+  if (!vx::platform::GetProgramPath(m_path, kPathBufferSize)) return false;
+  return ParseBuffer(false);
+}
+
+bool MFileName::SetFromCurrentDirectory() {
+  if (!vx::platform::GetCurrentDirectory(m_path, kPathBufferSize)) return false;
+  return ParseBuffer(true);
+}
+
+uint16_t MFileName::MakeTempName(const char* directory, const char* prefix,
+                                 const char* extension, uint16_t counter) {
+  const bool shared = counter == kSharedCounter;
+  uint16_t value = shared ? g_tempCounter : counter;
+
+  MFileName where;
+  if (directory != nullptr) {
+    where.SetPath(directory, true);
+  } else {
+    char temporary[kPathBufferSize];
+    if (vx::platform::GetTempDirectory(temporary, sizeof temporary)) where.SetPath(temporary, true);
+  }
+  SetDrive(where.m_drive);
+  SetDirectory(where.m_directory);
+  SetExtension(extension ? extension : ".tmp", kMaxPartLength);
+
+  bool made = false;
+  for (int32_t attempt = 0; attempt < 65536 && !made; ++attempt) {
+    const std::string name = std::string(prefix ? prefix : "~qor") + std::to_string(value);
+    SetName(name.c_str(), kMaxPartLength);
+    ++value;
+    // Creating the file claims the name: another process asking at the same time gets
+    // Exists and moves on to the next number.
+    made = vx::platform::CreateFileExclusive(GetPath()) != vx::platform::CreateResult::Exists;
+  }
+  if (!made) Free();
+  if (shared) g_tempCounter = value;
+  return value;
+}
+
+void MFileName::MakeShortName(int32_t mode) {
+  if (m_name == nullptr) return;
+  if (std::strlen(m_name) > 8) m_name[7] = '\0';
+  if (mode != 0 && mode != 1) return;
+  for (char* c = m_name; *c != '\0'; ++c) {
+    if (*c == '.') {
+      *c = '\0';
+      break;
+    }
+    if (!IsAsciiAlnum(*c)) *c = '_';
+  }
+}
+
+void MFileName::ApplyRelative(const MFileName& relative) {
+  if (relative.m_drive) SetDrive(relative.m_drive);
+  if (relative.m_name) SetName(relative.m_name, kMaxPartLength);
+  if (relative.m_extension) SetExtension(relative.m_extension, kMaxPartLength);
+  const char* steps = relative.m_directory;
+  if (IsEmptyText(steps)) return;
+  if (IsSeparator(steps[0])) {
+    SetDirectory(steps);
+    return;
+  }
+
+  std::string result = m_directory ? m_directory : "";
+  if (!result.empty() && !IsSeparator(result.back())) result += '/';
+  for (const char* at = steps; *at != '\0';) {
+    const char* end = at;
+    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    const std::string component(at, end);
+    const char separator = *end;
+    at = *end != '\0' ? end + 1 : end;
+
+    if (component == ".") continue;
+    if (component == "..") {
+      // Step back over the last component of the result; with none left, stop here.
+      size_t keep = result.size();
+      while (keep > 0 && IsSeparator(result[keep - 1])) --keep;
+      if (keep == 0) break;
+      while (keep > 0 && !IsSeparator(result[keep - 1])) --keep;
+      result.resize(keep);
+      continue;
+    }
+    result += component;
+    if (separator != '\0') result += separator;
+  }
+  SetDirectory(result.c_str());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The small set of file-system services the foundation's file names and binary files need:
+// the program's own path, the temporary and current directories, directory creation and
+// removal, existence tests and exclusive creation. Paths are native ('/'-separated) C strings.
+// Failure is a result: false, nullptr or a status, never an exception.
+#include <cstddef>
+#include <cstdio>
+
+namespace vx::platform {
+
+// Copies the running program's full path into `buffer` (size bytes, terminated)
+// → false when it cannot be read or does not fit.
+bool GetProgramPath(char* buffer, size_t size);
+
+// Copies the temporary directory ($TMPDIR when set and not empty, else /tmp) with one
+// trailing '/' into `buffer` → false when it does not fit.
+bool GetTempDirectory(char* buffer, size_t size);
+
+// Copies the current working directory into `buffer` → false when it cannot be read or
+// does not fit.
+bool GetCurrentDirectory(char* buffer, size_t size);
+
+// True when something (file, directory, ...) exists at `path`.
+bool PathExists(const char* path);
+// True when `path` is a directory.
+bool IsDirectory(const char* path);
+
+// Creates one directory → true when it was created or is a directory already.
+bool MakeDirectory(const char* path);
+// Removes one empty directory → true when it was removed.
+bool RemoveDirectory(const char* path);
+// Deletes one file (never a directory) → true when it was deleted.
+bool RemoveFile(const char* path);
+// Renames `from` to `to`, replacing a file at `to` in one step → true on success.
+bool RenameFile(const char* from, const char* to);
+
+enum class CreateResult {
+  Created,  // the file did not exist and was created, empty
+  Exists,   // something exists at the path already; nothing was touched
+  Failed,   // it could not be created for another reason (missing directory, access)
+};
+// Creates an empty file only when nothing exists at `path` (atomically, O_CREAT | O_EXCL).
+CreateResult CreateFileExclusive(const char* path);
+
+// fopen of `path` with the C library's `mode` text, refusing a directory (which the system
+// opens like a file) → the stream, or nullptr.
+FILE* OpenFile(const char* path, const char* mode);
+
+// Opens `path` for reading and writing at its start, creating it empty when it is missing
+// and never truncating an existing file → the stream, or nullptr.
+FILE* OpenReadWriteCreate(const char* path);
+
+}  // namespace vx::platform
