@@ -1,0 +1,3 @@
+#include "foundation/MNodePool.h"
+
+template class MNodeFreeList<MNode, 100>;
