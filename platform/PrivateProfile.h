@@ -31,9 +31,10 @@ uint32_t ReadPrivateProfileString(const char* path, const char* section, const c
 //   adds the section at the end of the file; the file is created when missing;
 // - a null value deletes the key (true also when it did not exist);
 // - a null key deletes the whole section with its entries (true also when it did not exist).
-// False when `path` or `section` is null or empty, when a name or the value holds a line break,
-// when a key holds '=' or begins with '[' or ';', when a section holds ']', or when the file
-// cannot be read or rewritten.
+// Names are trimmed of white space. False when `path` or `section` is null or empty, when a
+// name is empty or a name or the value holds a line break (it would add lines), when a key holds
+// '=' or begins with '[' or ';', when a section holds ']' (the file could not give them back),
+// or when the file cannot be read or rewritten.
 bool WritePrivateProfileString(const char* path, const char* section, const char* key,
                                const char* value);
 

@@ -42,8 +42,8 @@ bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* value
 
 // Sets the text value `valueName` of the key at `keyPath` below `root` to `text` (nullptr is
 // ""), creating every missing level of the path from the root downwards. False when the root is
-// unknown, a key level or the value name holds a control character (the store is one entry per
-// line), or the store cannot be read or rewritten; the store is then unchanged.
+// unknown, a key level holds a control character, or the store cannot be read or rewritten;
+// the store is then unchanged. Value names and texts may hold any character.
 bool WriteRegistryValue(RegistryRoot root, const char* keyPath, const char* valueName,
                         const char* text);
 
