@@ -110,7 +110,9 @@ void MProgress::BeginStepV(double minimum, double maximum, const char* format, v
 void MProgress::EndStep() {
   if (m_openCount <= 0 || m_stepDepth <= 0) return;
   --m_stepDepth;
-  if (m_stepDepth > 0) return;
+  // Only the outermost step is shown, but ending the step just inside it (depth 2 back to 1)
+  // also fills the outer bar.
+  if (m_stepDepth > 1) return;
   m_value = m_maximum;
   m_percentage = 100;
   Update(kProgressPosition);

@@ -61,8 +61,9 @@ class MProgress {
       __attribute__((format(printf, 4, 5)));
   void BeginStepV(double minimum, double maximum, const char* format, va_list args)
       __attribute__((format(printf, 4, 0)));
-  // Ends the step begun last. Ending the outermost step moves the value to the maximum and
-  // shows 100 percent; ending a step inside another only uncounts it.
+  // Ends the step begun last. Ending the outermost step, or the step just inside it, moves the
+  // shown step's value to its maximum and shows 100 percent; ending a deeper step only
+  // uncounts it.
   void EndStep();
 
   // Moves the value to the given one (not clamped) when counting up; a value outside the range

@@ -259,7 +259,7 @@ TEST(MProgress, PercentageOfAPositionFarOutsideTheRangeSaturates) {
   }
 }
 
-TEST(MProgress, NestedStepsAreOnlyCounted) {
+TEST(MProgress, NestedStepsAreOnlyCountedUntilTheyEnd) {
   Reporter r;
   r.progress.Begin("Exporting 3DD", false);
   r.progress.BeginStep(0, 100, "slices");
@@ -267,23 +267,24 @@ TEST(MProgress, NestedStepsAreOnlyCounted) {
   r.screen.ClearUpdates();
 
   r.progress.BeginStep(0, 10, "inner");
-  EXPECT_EQ(r.progress.GetStepDepth(), 2);
+  r.progress.BeginStep(0, 10, "innermost");
+  EXPECT_EQ(r.progress.GetStepDepth(), 3);
   r.progress.SetPosition(5);
   r.progress.Advance(3);
-  r.progress.EndStep();
-  EXPECT_EQ(r.progress.GetStepDepth(), 1);
+  r.progress.EndStep();  // depth 3 back to 2: nothing shown
   EXPECT_TRUE(r.screen.GetUpdates().empty());
-  EXPECT_EQ(r.progress.GetMaximum(), 100.0);
   EXPECT_EQ(r.progress.GetValue(), 40.0);
-  EXPECT_EQ(r.progress.GetPercentage(), 40);
+  EXPECT_EQ(r.progress.GetMaximum(), 100.0);
   EXPECT_STREQ(r.progress.GetStatusText(), "Exporting 3DD (slices)");
 
-  r.progress.Advance(20);
-  EXPECT_EQ(r.progress.GetPercentage(), 60);
+  r.progress.EndStep();  // depth 2 back to 1: the outer bar is filled
+  EXPECT_EQ(r.progress.GetStepDepth(), 1);
+  EXPECT_EQ(r.progress.GetValue(), 100.0);
+  EXPECT_EQ(r.progress.GetPercentage(), 100);
+  EXPECT_EQ(r.screen.GetPositionsShown(), (std::vector<int32_t>{100}));
+
   r.progress.EndStep();
   EXPECT_EQ(r.progress.GetStepDepth(), 0);
-  EXPECT_EQ(r.progress.GetValue(), 100.0);
-  EXPECT_EQ(r.screen.GetPositionsShown(), (std::vector<int32_t>{60, 100}));
   EXPECT_EQ(r.screen.GetLastUpdate().reason, kProgressPosition);
 }
 
