@@ -56,11 +56,11 @@ public:
     // (when that allocation fails, both stay empty).
     MHandle(const MHandle& other)
     {
-        if (other.body == nullptr)
+        if (other.body_ == nullptr)
             other.MakeBody();
-        body = other.body;
-        if (body != nullptr)
-            body->AddRef();
+        body_ = other.body_;
+        if (body_ != nullptr)
+            body_->AddRef();
     }
 
     virtual ~MHandle() { Release(); }
@@ -68,7 +68,7 @@ public:
     // Shares the other handle's body; an empty source empties this handle without creating.
     MHandle& operator=(const MHandle& other)
     {
-        AttachBody(other.body);
+        AttachBody(other.body_);
         return *this;
     }
 
@@ -98,10 +98,10 @@ public:
     // Drops this handle's reference, deleting the body when it was the last one.
     void Release()
     {
-        MRefCounted* old = body;
+        MRefCounted* old = body_;
         if (old == nullptr)
             return;
-        body = nullptr;
+        body_ = nullptr;
         if (old->Release() == 0)
             delete old;
     }
@@ -112,13 +112,13 @@ public:
     {
         Release();
         MakeBody();
-        return body != nullptr;
+        return body_ != nullptr;
     }
 
     // The body, created when the handle is empty; null only when that creation failed.
     auto* GetBody()
     {
-        if (body == nullptr)
+        if (body_ == nullptr)
             MakeBody();
         return GetPtr();
     }
@@ -139,24 +139,24 @@ public:
     }
 
     // The body without creating anything; null when the handle is empty.
-    auto* GetPtr() const { return static_cast<MHandleBody<T>*>(body); }
+    auto* GetPtr() const { return static_cast<MHandleBody<T>*>(body_); }
 
     // The body's count; 0 for an empty handle.
-    int32_t GetRefCount() const { return body != nullptr ? body->GetRefCount() : 0; }
+    int32_t GetRefCount() const { return body_ != nullptr ? body_->GetRefCount() : 0; }
 
     // True when both handles hold the same body (two empty handles are the same).
-    bool IsSame(const MHandle& other) const { return body == other.body; }
+    bool IsSame(const MHandle& other) const { return body_ == other.body_; }
     bool operator==(const MHandle& other) const { return IsSame(other); }
 
 private:
     void AttachBody(MRefCounted* shared)
     {
-        if (shared == body)
+        if (shared == body_)
             return;
         Release();
-        body = shared;
-        if (body != nullptr)
-            body->AddRef();
+        body_ = shared;
+        if (body_ != nullptr)
+            body_->AddRef();
     }
 
     // Stores a new default body with its creation count of 1. Const because the copy
@@ -164,9 +164,9 @@ private:
     void MakeBody() const
     {
         MHandleBody<T>* created = new (std::nothrow) MHandleBody<T>;
-        body = created;
+        body_ = created;
     }
 
     // Kept as the counted base so that T may be incomplete where a handle is declared.
-    mutable MRefCounted* body = nullptr;
+    mutable MRefCounted* body_ = nullptr;
 };

@@ -27,26 +27,26 @@ public:
 
     void AddRef()
     {
-        if (count != kPermanentCount)
-            ++count;
+        if (count_ != kPermanentCount)
+            ++count_;
     }
 
     // The count after the change; 0 tells the caller that the last reference has gone.
     int32_t Release()
     {
-        if (count != kPermanentCount)
-            --count;
-        return count;
+        if (count_ != kPermanentCount)
+            --count_;
+        return count_;
     }
 
-    int32_t GetRefCount() const { return count; }
+    int32_t GetRefCount() const { return count_; }
 
     // For owners that make an embedded object permanent, and for pinning: save the count, set
     // kPermanentCount, hand out handles that die before the count is restored.
-    void SetRefCount(int32_t value) { count = value; }
+    void SetRefCount(int32_t value) { count_ = value; }
 
-    bool IsPermanent() const { return count == kPermanentCount; }
+    bool IsPermanent() const { return count_ == kPermanentCount; }
 
 private:
-    int32_t count = 1;
+    int32_t count_ = 1;
 };
