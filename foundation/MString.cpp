@@ -351,7 +351,7 @@ bool MString::WriteProfileString(const char* path, const char* section, const ch
 bool MString::ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* valueName) {
   std::string value;
   if (!vx::platform::ReadRegistryValue(root, keyPath, valueName, value)) return false;
-  AssignText(value.data(), static_cast<uint32_t>(std::min<size_t>(value.size(), kMaxLength)));
+  AssignText(value.data(), ClipLength(value.size()));
   return true;
 }
 
@@ -400,7 +400,8 @@ void MString::SetShortPath(const char* path, int maximum, bool directoryOnly) {
   std::string_view extension = part(parts.extension);
 
   // The ellipsis follows the path's own separators, so a native path stays native.
-  bool slashes = text.find('\\') == std::string_view::npos && text.find('/') != std::string_view::npos;
+  bool slashes = text.find('\\') == std::string_view::npos &&
+                 text.find('/') != std::string_view::npos;
   std::string_view ellipsis = slashes ? "/..." : "\\...";
   size_t limit = static_cast<size_t>(std::max(maximum, 0));
   size_t total = drive.size() + ellipsis.size() + name.size() + extension.size();

@@ -16,7 +16,8 @@
 // Formats: the constructor from a C string, Format, FormatV, AppendFormat and
 // operator+(const char*, const MString&) take their C string as a printf format. Text from
 // outside the program (file contents, file names, user input) must never be passed there: assign
-// it (operator=), append it (operator+=) or pass it through "%s".
+// it (operator=), append it (operator+=) or pass it through "%s". A C string passed where an
+// MString is expected is converted through that constructor, so it is a format too.
 #include <cstdarg>
 #include <cstdint>
 
@@ -173,9 +174,11 @@ class MString {
   bool Read(MBinaryFile& stream);
 
   // The string becomes `path` (text, not a format), shortened for display to at most `maximum`
-  // characters by replacing leading directories with "\..." when it is longer; `directoryOnly`
-  // tells the path splitting that the whole path is a directory. A null or empty path that is
-  // longer than maximum leaves the string unchanged.
+  // characters when it is longer: drive, "\...", the longest tail of whole directory levels
+  // that fits, name and extension; when even drive + "\..." + name + extension does not fit,
+  // "\..." + name + extension, or name + extension alone. A path written with '/' only gets
+  // "/..." instead. `directoryOnly` tells the path splitting that the whole path is a
+  // directory. A null path leaves the string unchanged; the result is at most 259 characters.
   void SetShortPath(const char* path, int maximum, bool directoryOnly = false);
 
  private:

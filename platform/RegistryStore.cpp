@@ -197,7 +197,8 @@ std::string SerializeStore(const Store& store) {
     out += RegistryRootName(key.root);
     for (const std::string& level : key.levels) out += "\\" + level;
     out += "]\n";
-    for (const Value& value : key.values) out += Quoted(value.name) + "=" + Quoted(value.data) + "\n";
+    for (const Value& value : key.values)
+      out += Quoted(value.name) + "=" + Quoted(value.data) + "\n";
   }
   return out;
 }
@@ -281,7 +282,7 @@ bool WriteRegistryValue(RegistryRoot root, const char* keyPath, const char* valu
   // path names it.
   for (size_t depth = levels.empty() ? 0 : 1; depth <= levels.size(); ++depth)
     if (!FindKey(store, root, levels, depth))
-      store.push_back(Key{root, std::vector<std::string>(levels.begin(), levels.begin() + depth), {}});
+      store.push_back(Key{root, {levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(depth)}, {}});
   Key& key = *FindKey(store, root, levels, levels.size());
   std::string name = valueName ? valueName : "";
   if (Value* value = FindValue(key, name))

@@ -620,6 +620,15 @@ TEST_F(MStringTest, ShortPaths) {
     EXPECT_EQ(Text(s), c.expected) << c.path << " / " << c.maximum;
   }
 
+  // Paths beyond the system's 260 characters: a long directory goes, a long name is cut.
+  const std::string deep = "C:\\" + std::string(290, 'd') + "\\f.txt";
+  MString shortened;
+  shortened.SetShortPath(deep.c_str(), 45);
+  EXPECT_EQ(Text(shortened), "C:\\...\\f.txt");
+  const std::string longName = "C:\\a\\" + std::string(300, 'n') + ".txt";
+  shortened.SetShortPath(longName.c_str(), 45);
+  EXPECT_EQ(Text(shortened), std::string(259, 'n'));
+
   MString s;
   s = "previous";
   s.SetShortPath(nullptr, 10);
