@@ -14,8 +14,8 @@
 //   `template <> struct IsRelocatable<X> : std::true_type {};` (records built from relocatable
 //   members, such as a record of an MString and a handle).
 //
-// MString and MFileName are specialised here because they only hold a length and a pointer to
-// their heap text.
+// MString and MFileName are specialised here: they keep their text on the heap (a file name
+// also a path buffer inline) and hold no pointer into themselves.
 
 #include <type_traits>
 

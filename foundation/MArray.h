@@ -76,6 +76,8 @@ public:
         }
         if (capacity_ == 0)
             return Alloc(n);
+        if (n == capacity_)
+            return true;
         const uint32_t keep = Min(this->count_, n);
         T* fresh = Buffer::MoveToNewStorage(this->data_, capacity_, this->owns_, keep, n);
         if (fresh == nullptr)

@@ -94,6 +94,8 @@ public:
         }
         if (count_ == 0)
             return Alloc(n);
+        if (n == count_)
+            return true;
         T* fresh = MoveToNewStorage(data_, count_, owns_, Min(count_, n), n);
         if (fresh == nullptr)
             return false;
