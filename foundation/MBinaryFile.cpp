@@ -129,12 +129,12 @@ bool MBinaryFile::Reopen(uint16_t mode) {
 }
 
 int32_t MBinaryFile::GetLength() {
-  if (m_stream == nullptr) return -1;
-  const long position = std::ftell(m_stream);
-  if (position < 0 || std::fseek(m_stream, 0, SEEK_END) != 0) return -1;
-  const long length = std::ftell(m_stream);
-  if (std::fseek(m_stream, position, SEEK_SET) != 0) return -1;
-  return ToPosition(length);
+  // Through the virtual Tell and Seek, so every derived file measures itself the same way.
+  const int32_t position = Tell();
+  if (position < 0 || !Seek(0, 2)) return -1;
+  const int32_t length = Tell();
+  if (!Seek(position, 0)) return -1;
+  return length;
 }
 
 bool MBinaryFile::IsOpen() const { return m_stream != nullptr; }

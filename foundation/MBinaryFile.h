@@ -102,7 +102,8 @@ class MBinaryFile {
   // in `mode` (the position starts anew) → true when open afterwards. A file without stored
   // name cannot be reopened.
   virtual bool Reopen(uint16_t mode);
-  // Length of the file; the position stays where it was. -1 when it cannot be found.
+  // Length of the file, measured through Tell and Seek; the position stays where it was.
+  // -1 when it cannot be found.
   virtual int32_t GetLength();
   // True when the object has a stream.
   virtual bool IsOpen() const;
@@ -206,6 +207,8 @@ class MBinaryFile {
   // Opens the native `path` in `mode`, storing it as the file's name; what Open and Reopen
   // share.
   bool OpenPath(const char* path, uint16_t mode);
+  // For files whose "open" is not a stream (memory files): records the mode.
+  void SetMode(uint16_t mode) { m_mode = mode; }
 
  private:
   int32_t ReadSwapped(void* items, int32_t count, int32_t size);
