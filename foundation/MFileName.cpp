@@ -447,7 +447,7 @@ bool MFileName::CopyFrom(const MFileName& source) const {
   if (!in.OpenRead(source)) return false;
   // The copy goes to a fresh file beside the target and replaces it only when complete, so a
   // failed copy leaves the previous target as it was.
-  MFileName temporary(*this);
+  MFileName temporary;
   temporary.MakeTempName(GetDirectoryPath(true), nullptr, nullptr, kSharedCounter);
   if (!temporary.HasFilePart()) return false;
   MBinaryFile out;
