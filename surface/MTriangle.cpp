@@ -1,0 +1,173 @@
+#include "surface/MTriangle.h"
+
+#include <cmath>
+
+namespace {
+
+// The single-precision third that mean z values are formed with.
+constexpr double kThird = double(0.33333334f);
+constexpr double kUnitsPerMm = 10000.0;
+constexpr double kDegreesPerRadian = 57.29577951307855;
+
+}  // namespace
+
+void MTriangle::ClearGeometry()
+{
+  normal[0] = normal[1] = normal[2] = 0.0f;
+  vertex[0] = vertex[1] = vertex[2] = nullptr;
+  work[0] = work[1] = work[2] = 0;
+  work[3] = static_cast<uint8_t>(work[3] & kFanBits);
+}
+
+void MTriangle::CopyGeometry(const MTriangle& source)
+{
+  for (int k = 0; k < 3; ++k) {
+    normal[k] = source.normal[k];
+    vertex[k] = source.vertex[k];
+  }
+  work[0] = source.work[0];
+  work[1] = source.work[1];
+  work[2] = source.work[2];
+  work[3] = static_cast<uint8_t>((source.work[3] & ~kFanBits) | (work[3] & kFanBits));
+}
+
+bool MTriangle::ComputePlane()
+{
+  const MVertex& p0 = *vertex[0];
+  const MVertex& p1 = *vertex[1];
+  const MVertex& p2 = *vertex[2];
+  const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
+  const double bx = double(p2.x) - p1.x, by = double(p2.y) - p1.y, bz = double(p2.z) - p1.z;
+  const double nx = ay * bz - az * by;
+  const double ny = az * bx - ax * bz;
+  const double nz = ax * by - ay * bx;
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length == 0.0) {
+    normal[0] = normal[1] = normal[2] = 0.0f;
+    return false;
+  }
+  normal[0] = float(nx / length);
+  normal[1] = float(ny / length);
+  normal[2] = float(nz / length);
+  return true;
+}
+
+int MTriangle::IndexOfVertex(const MVertex* v) const
+{
+  for (int k = 0; k < 3; ++k) {
+    if (vertex[k] == v) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+MTriangle* MTriangle::GetNeighbour(int k) const
+{
+  if (k < 0 || k > 2) {
+    return nullptr;
+  }
+  const MVertex* from = vertex[k];
+  const MVertex* to = vertex[(k + 1) % 3];
+  for (uint16_t i = 0; i < from->count; ++i) {
+    MTriangle* other = from->incident[i];
+    if (other != this && other->IndexOfVertex(to) >= 0) {
+      return other;
+    }
+  }
+  return nullptr;
+}
+
+bool MTriangle::IsDegenerate() const
+{
+  auto same = [](const MVertex* a, const MVertex* b) {
+    return a->x == b->x && a->y == b->y && a->z == b->z;
+  };
+  return same(vertex[0], vertex[1]) || same(vertex[1], vertex[2]) || same(vertex[0], vertex[2]);
+}
+
+void MTriangle::SwapFirstVertices()
+{
+  MVertex* first = vertex[0];
+  vertex[0] = vertex[1];
+  vertex[1] = first;
+}
+
+MTriangle* MTriangle::FindDuplicate() const
+{
+  const MVertex* v0 = vertex[0];
+  for (uint16_t i = 0; i < v0->count; ++i) {
+    MTriangle* other = v0->incident[i];
+    if (other != this && other->IndexOfVertex(vertex[1]) >= 0 &&
+        other->IndexOfVertex(vertex[2]) >= 0) {
+      return other;
+    }
+  }
+  return nullptr;
+}
+
+MTriangle* MTriangle::FindReversedTwin() const
+{
+  const MVertex* v0 = vertex[0];
+  for (uint16_t i = 0; i < v0->count; ++i) {
+    MTriangle* other = v0->incident[i];
+    if (other == this) {
+      continue;
+    }
+    const int k = other->IndexOfVertex(v0);
+    if (other->vertex[(k + 1) % 3] == vertex[2] && other->vertex[(k + 2) % 3] == vertex[1]) {
+      return other;
+    }
+  }
+  return nullptr;
+}
+
+double MTriangle::Area() const
+{
+  const MVertex& p0 = *vertex[0];
+  const MVertex& p1 = *vertex[1];
+  const MVertex& p2 = *vertex[2];
+  const double ax = (double(p1.x) - p0.x) / kUnitsPerMm, ay = (double(p1.y) - p0.y) / kUnitsPerMm,
+               az = (double(p1.z) - p0.z) / kUnitsPerMm;
+  const double bx = (double(p2.x) - p0.x) / kUnitsPerMm, by = (double(p2.y) - p0.y) / kUnitsPerMm,
+               bz = (double(p2.z) - p0.z) / kUnitsPerMm;
+  const double cx = ay * bz - az * by;
+  const double cy = az * bx - ax * bz;
+  const double cz = ax * by - ay * bx;
+  return 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+double MTriangle::ProjectedArea() const
+{
+  const MVertex& p0 = *vertex[0];
+  const MVertex& p1 = *vertex[1];
+  const MVertex& p2 = *vertex[2];
+  const double ax = (double(p1.x) - p0.x) / kUnitsPerMm, ay = (double(p1.y) - p0.y) / kUnitsPerMm;
+  const double bx = (double(p2.x) - p0.x) / kUnitsPerMm, by = (double(p2.y) - p0.y) / kUnitsPerMm;
+  return 0.5 * std::fabs(ax * by - ay * bx);
+}
+
+double MTriangle::MeanZ() const
+{
+  const double sum = double(vertex[0]->z) + vertex[1]->z + vertex[2]->z;
+  return sum * kThird / kUnitsPerMm;
+}
+
+double MTriangle::SignedVolume() const
+{
+  if (normal[2] == 0.0f) {
+    return 0.0;
+  }
+  const double volume = ProjectedArea() * MeanZ();
+  return normal[2] > 0.0f ? volume : -volume;
+}
+
+double AngleBetweenNormals(const float a[3], const float b[3])
+{
+  const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
+  double half = std::sqrt(dx * dx + dy * dy + dz * dz) / 2.0;
+  if (half > 1.0) {
+    half = 1.0;
+  }
+  return 2.0 * std::asin(half) * kDegreesPerRadian;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// MTrianglePool: the program's one pool of free triangle records. Meshes of millions of
+// triangles are built, reduced and rebuilt chunk by chunk; recycling their records through the
+// pool keeps that from fragmenting the heap. Every triangle record of the program is taken from
+// here, so a record can always be given back.
+//
+// The pool is the process-wide free list of MTriangle (MNodeFreeList): it is refilled 1000
+// records at a time when empty, keeps at most 100000 free records (a record given back beyond
+// that is deleted) and is emptied at exit. Records also leave the program by delete (meshes
+// deleting their triangles), so the free list's live count counts records handed out and never
+// given back, whether still in use or deleted.
+//
+// Single-threaded: only one operation uses the pool at a time.
+#include <cstdint>
+
+#include "foundation/MNodeFreeList.h"
+#include "surface/MTriangle.h"
+
+extern template class MNodeFreeList<MTriangle, 1000>;
+
+class MTrianglePool {
+ public:
+  using FreeList = MNodeFreeList<MTriangle, 1000>;
+  static constexpr uint32_t kRefillCount = FreeList::kRefillCount;
+  static constexpr uint32_t kMaxPooled = 100000;
+
+  // The record that has been free the longest, with null links, null vertices and cleared work
+  // bytes (the normal is left as it was). An empty pool is first refilled to 1000 records.
+  // Null when the heap yields no record.
+  static MTriangle* Take();
+  // Takes back a record that is in no list: it joins the pool, or is deleted when 100000 or
+  // more records are pooled. Null is ignored.
+  static void Give(MTriangle* t);
+  // Adds new records until at least n are pooled (in refills of 1000, so up to 999 more).
+  // False when the heap runs out first; the records made so far stay pooled.
+  static bool Fill(uint32_t n);
+  // n = 0: deletes every pooled record. Otherwise relinks the pool in ascending address order
+  // and deletes records from the front until n remain.
+  static void Trim(uint32_t n);
+
+  static uint32_t PooledCount() { return FreeList::Global().FreeCount(); }
+  // The pooled records, oldest first.
+  static const MNodeRing<MTriangle>& Pooled() { return FreeList::Global().FreeNodes(); }
+};
