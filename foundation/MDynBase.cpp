@@ -1,0 +1,165 @@
+#include "foundation/MDynBase.h"
+
+#include <new>
+#include <string>
+
+#include "foundation/MBinaryFile.h"
+#include "foundation/MDynClass.h"
+#include "foundation/MFileName.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// Object files are little-endian, as every chunk file.
+constexpr uint8_t kLittleEndian = 7;
+
+}  // namespace
+
+MDynBase::~MDynBase() = default;
+
+MDynBase* MDynBase::CreateNew() const
+{
+  auto* copy = new (std::nothrow) MDynBase;
+  if (copy != nullptr)
+    copy->SetRefCount(0);
+  return copy;
+}
+
+bool MDynBase::Write(MBinaryFile&)
+{
+  return true;
+}
+
+bool MDynBase::Read(MBinaryFile&)
+{
+  return true;
+}
+
+bool MDynBase::WriteClassPart(MBinaryFile&, const MDynClass*)
+{
+  return true;
+}
+
+const MDynClass* MDynBase::GetDynClass() const
+{
+  return GetRootClass();
+}
+
+void* MDynBase::Cast(const MDynClass* descriptor)
+{
+  return descriptor != nullptr && descriptor == GetRootClass() ? this : nullptr;
+}
+
+bool MDynBase::IsKindOf(const MDynClass* descriptor) const
+{
+  const MDynClass* own = GetDynClass();
+  return own != nullptr && own->Find(descriptor, MDynClass::kSearchBases) != nullptr;
+}
+
+bool MDynBase::IsKindOfName(const char* name) const
+{
+  const MDynClass* own = GetDynClass();
+  return own != nullptr && own->FindByName(name, MDynClass::kSearchBases) != nullptr;
+}
+
+const MDynClass* MDynBase::GetRootClass()
+{
+  return MDynClass::GetRoot();
+}
+
+bool MDynBase::WriteFile(const MFileName& name)
+{
+  const std::string target = name.GetPath();
+  if (target.empty())
+    return false;
+  MFileName temporary;
+  temporary.MakeTempName(name.GetDirectoryPath(true), nullptr, ".tmp", MFileName::kSharedCounter);
+  if (temporary.IsEmpty())
+    return false;
+  const std::string temporaryPath = temporary.GetPath();
+
+  MBinaryFile file;
+  bool written = file.Open(temporary, MBinaryFile::ModeWrite);
+  if (written) {
+    file.GetByteOrder().SetFileOrder(kLittleEndian);
+    // The marker is never ended: its length stays 0.
+    MChunkHeader marker(MChunkHeader::kMarkerId);
+    written = marker.WriteHeader(file) && Write(file);
+    written = file.Close() && written;
+  }
+  written = written && vx::platform::RenameFile(temporaryPath.c_str(), target.c_str());
+  if (!written)
+    vx::platform::RemoveFile(temporaryPath.c_str());
+  return written;
+}
+
+bool MDynBase::WriteTo(MBinaryFile& stream)
+{
+  return Write(stream);
+}
+
+bool MDynBase::WriteData(MBinaryFile&, MChunkHeader&)
+{
+  return true;
+}
+
+bool MDynBase::ReadData(MBinaryFile&, MChunkDirectory&, const MChunkHeader&, const MDynClass&)
+{
+  return true;
+}
+
+bool MDynBase::BeginPart(MBinaryFile& stream, const MDynClass& level, MChunkHeader& outer)
+{
+  outer.SetId(level.GetTag());
+  return outer.WriteHeader(stream) && WriteClassPart(stream, &level);
+}
+
+bool MDynBase::BeginData(MBinaryFile& stream, const MDynClass& level, MChunkHeader& data)
+{
+  data.Init("DATA", level.GetMajor(), level.GetMinor());
+  return data.WriteHeader(stream);
+}
+
+bool MDynBase::EndPart(MBinaryFile& stream, MChunkHeader& data, MChunkHeader& outer)
+{
+  return data.EndChunk(stream) && outer.EndChunk(stream);
+}
+
+MDynBase::PartReader::PartReader(MBinaryFile& stream, const MDynClass& level)
+    : m_stream(stream), m_level(level)
+{
+}
+
+bool MDynBase::PartReader::Open()
+{
+  if (m_outer.ReadHeaderWithin(m_stream, m_stream.GetLength()) != MChunkHeader::kRead)
+    return false;
+  return !IsNested() || m_directory.ScanNested(m_stream, m_outer, false);
+}
+
+bool MDynBase::PartReader::IsNested() const
+{
+  return m_outer.GetMajor() >= 2;
+}
+
+bool MDynBase::PartReader::FindBase(const MDynClass& base)
+{
+  if (!IsNested() || !base.HasTag())
+    return false;
+  MChunkHeader wanted(base.GetTag());
+  if (m_directory.FindChunk(m_stream, nullptr, wanted, MChunkDirectory::kFindAny, false) ==
+      nullptr)
+    return false;
+  return m_stream.Seek(int32_t(wanted.GetHeaderPosition()), 0);
+}
+
+bool MDynBase::PartReader::FindData()
+{
+  if (!IsNested()) {
+    m_data = m_outer;
+    return m_stream.Seek(int32_t(m_outer.GetDataPosition()), 0);
+  }
+  m_data.Init("DATA", m_level.GetMajor(), m_level.GetMinor());
+  return m_directory.FindChunk(m_stream, nullptr, m_data, MChunkDirectory::kFindAny, true) !=
+         nullptr;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// MUID: the identity of the objects that are saved and that other objects refer to.
+//
+// An identity is two 32-bit words, unique among the live objects of one class (two objects of
+// different classes may hold the same pair); (0, 0) means "no identity yet". MUID is a virtual
+// base of every class with an identity, so an object has exactly one, and MDynBase is a virtual
+// base of MUID. Identities make references survive a save and a load: a stored reference is a
+// (class tag, identity) pair, and FindOrCreate turns it back into the one live object of that
+// class with that identity, creating a stand-by object that the referenced record fills later
+// when that record has not been read yet.
+//
+// The live-identity list holds every object that has received an identity (by Generate, by
+// FindOrCreate or by being read from a record), in the order they received it; an object leaves
+// it when it is destroyed. Copies (CreateNew, assignment) carry the identity words but are not
+// entered into the list.
+//
+// In an object record the identity is the "MUID" chunk, version 2.0, holding the two words in
+// the stream's byte order; it stands once, as the first chunk inside the outermost class chunk
+// (WriteClassPart writes it only for the object's own class).
+//
+// Single-threaded (the user-interface thread).
+#include <cstdint>
+
+#include "foundation/MDynBase.h"
+#include "foundation/MDynClass.h"
+#include "foundation/MObjectRef.h"
+
+class MBinaryFile;
+
+class MUID : public virtual MDynBase {
+ public:
+  struct Identity {
+    uint32_t first = 0;
+    uint32_t second = 0;
+
+    bool IsNull() const { return first == 0 && second == 0; }
+    bool operator==(const Identity& other) const = default;
+  };
+
+  // Registered as "MUID", base "MDynBase", without tag.
+  static MDynClass classMUID;
+  // A new bare identity object (count 1), for the registry.
+  static MDynBase* Create();
+
+  // Identity (0, 0), not in the live-identity list.
+  MUID() = default;
+  // Copies the identity words; the copy is not entered into the live-identity list.
+  MUID(const MUID& other);
+  MUID& operator=(const MUID& other);
+  // Leaves the live-identity list.
+  ~MUID() override;
+
+  // --- Registry operations -------------------------------------------------------------------
+
+  // A copy with the same identity words, count 0, not in the live-identity list.
+  MDynBase* CreateNew() const override;
+  // For the object's own class (GetDynClass): the "MUID" chunk 2.0 with the two words,
+  // generating the identity first when it has none. Any other descriptor: nothing, true.
+  // False when the header or the words cannot be written.
+  bool WriteClassPart(MBinaryFile& stream, const MDynClass* descriptor) override;
+  const MDynClass* GetDynClass() const override;
+  void* Cast(const MDynClass* descriptor) override;
+
+  // --- The identity ----------------------------------------------------------------------
+
+  // The identity, generated first when it is (0, 0).
+  Identity GetID();
+  // When the object has no identity: gives it a new one that no live object of its class
+  // holds and enters it into the live-identity list. Nothing otherwise.
+  void Generate();
+  bool IsNull() const { return m_identity.IsNull(); }
+  // Writes the two words (generating the identity first when needed) → false when a word
+  // cannot be written.
+  bool WriteID(MBinaryFile& stream);
+
+  // The first live object whose class is exactly `descriptor` and whose identity is
+  // `identity`; null when there is none.
+  static MDynBase* FindLive(const Identity& identity, const MDynClass* descriptor);
+  // A handle (holding one reference of its own) to FindLive's object; when there is none, a new
+  // object of the class made through the registry, given the identity and entered into the
+  // live-identity list: a stand-by that its record fills when it is read. Empty when the class
+  // cannot be created or has no identity part.
+  static MObjectRef FindOrCreate(const Identity& identity, const MDynClass* descriptor);
+
+  // Reads the two words of a "MUID" chunk at the stream's position into `identity` → true.
+  // False without reading when `chunkMajor` differs from `expectedMajor`, and false when a
+  // word falls short (`identity` unchanged).
+  static bool ReadChunk(Identity& identity, MBinaryFile& stream, uint8_t chunkMajor,
+                        uint8_t expectedMajor);
+
+  // --- Reading a record into the program -------------------------------------------------
+
+  // Enters `read`, a new object into which the record of `identity` has just been read
+  // successfully, into the program → the object a handle should hold:
+  // - when a live object of exactly read's class holds the identity, that object takes read's
+  //   state (TakeStateFrom), so that every handle to it sees the record, and is returned;
+  //   `read` is left out of the live-identity list and can be released;
+  // - otherwise `read` itself receives the identity, enters the live-identity list and is
+  //   returned.
+  // Null when `read` has no identity part or the live object refuses the state (it is then
+  // unchanged).
+  static MDynBase* Adopt(MDynBase& read, const Identity& identity);
+
+ protected:
+  // Makes this live object take the state of `read`, an object of exactly this object's class
+  // into which this object's record has just been read (its identity words are this object's)
+  // → true. Every class with an identity and fields of its own overrides it with the same
+  // member-wise assignment that its CreateNew copies with, so that this object keeps its
+  // address and identity. MUID's own version takes objects whose class is MUID itself and
+  // refuses every other class, so that a class without the override fails the re-read of a
+  // live object instead of silently keeping the old state. False: this object is unchanged.
+  virtual bool TakeStateFrom(MDynBase& read);
+
+ private:
+  // The identity part of `object`, null when it has none.
+  static MUID* PartOf(MDynBase& object);
+  void EnterLiveList();
+  void LeaveLiveList();
+  bool IsInLiveList() const;
+
+  Identity m_identity;
+};
