@@ -75,9 +75,10 @@ class MImage {
   // reported on standard output and the pixels are written uncompressed all the same.
   virtual bool Write(MBinaryFile& file, uint16_t compression);
   // Allocates rows × columns pixels and reads them → true with the pixels valid. False for a
-  // zero size, when the file holds fewer bytes than the pixels need (reported on standard
-  // output before anything is allocated), or when a read falls short. The plain kinds ignore
-  // the compression. Columns come before rows, as the image file passes them.
+  // zero size, when the file holds fewer bytes than the pixels need (found before anything is
+  // allocated) or a read falls short, both reported on standard output ("Image data too short
+  // for <columns> x <rows> pixels.\n"). The plain kinds ignore the compression. Columns come
+  // before rows, as the image file passes them.
   virtual bool Read(MBinaryFile& file, uint16_t columns, uint16_t rows, uint16_t compression);
   // 1 when packed rows are present, else 0; always 0 for the plain kinds.
   virtual uint16_t GetCompression() const;
