@@ -1,0 +1,44 @@
+#include "imaging/MImageRun.h"
+
+#include <new>
+
+#include "scene/MGreyWindow12.h"
+
+namespace {
+
+// The largest grey value the scanners deliver; anything above it is noise of the conversion.
+constexpr uint16_t kMaxGrey = 4095;
+
+}  // namespace
+
+int32_t MImageRun::Fill(const uint16_t* pixels, uint16_t first, uint16_t last,
+                        const MGreyWindow12& window, uint16_t& min, uint16_t& max) {
+  m_values.reset();
+  m_first = 0;
+  m_last = 0;
+  if (pixels == nullptr) return 0;
+  if (last < first) return -1;
+  const int32_t length = last - first + 1;
+  std::unique_ptr<uint8_t[]> values(new (std::nothrow) uint8_t[length]);
+  if (!values) return -1;
+  const uint8_t* table = window.GetTable();
+  for (int32_t i = 0; i < length; ++i) {
+    const uint16_t v = pixels[i] < kMaxGrey ? pixels[i] : kMaxGrey;
+    if (v < min) min = v;
+    if (v > max) max = v;
+    values[i] = table[v];
+  }
+  m_values = std::move(values);
+  m_first = first;
+  m_last = last;
+  return length;
+}
+
+void MImageRun::MoveFrom(MImageRun& other) {
+  if (!other.m_values) return;
+  m_values = std::move(other.m_values);
+  m_first = other.m_first;
+  m_last = other.m_last;
+  other.m_first = 0;
+  other.m_last = 0;
+}
