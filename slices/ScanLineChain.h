@@ -64,6 +64,9 @@ Line* Insert(Table* table, int32_t key, ClearCrossings clearCrossings)
     // With every real line unlinked `first` is the high sentinel, so this also refills it.
     LinkBefore(line, first);
     table->first = line;
+  } else if (key > table->high->prev->key) {
+    // Lines inserted in ascending order go straight to the end.
+    LinkBefore(line, table->high);
   } else {
     Line* at = first;
     while (at->key < key) at = at->next;  // the high sentinel stops the walk
