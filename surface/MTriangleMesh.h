@@ -166,14 +166,15 @@ class MTriangleMesh {
   // warns "Impossible rescale values" and gives false, as does a result beyond the int32
   // range; all three factors 1 gives false. Nothing is done when false.
   bool Scale(double fx, double fy, double fz);
-  // x → −x for box, vertices, centre and corners; normal x negated; vertex[0] and vertex[1]
-  // exchanged in every triangle (the orientation stays outward). False, nothing done, when a
-  // vertex is at the most negative int32.
+  // Mirror about x = 0 without touching the flags: x → −x for box and vertices (centre and
+  // corners set from the box), normal x negated, vertex[0] and vertex[1] exchanged in every
+  // triangle so the orientation stays outward. False, nothing done, when a vertex is at the most
+  // negative int32.
   bool MirrorX();
-  // About the plane y = c (aboutY) or x = c: that coordinate → 2c − coordinate for box,
-  // vertices, centre and corners, that normal component negated, vertex[0] and vertex[1]
-  // exchanged in every triangle; sets flag bit 1. False, nothing done, when a result would
-  // leave the int32 range.
+  // About the plane y = c (aboutY) or x = c: that coordinate → 2c − coordinate for box and
+  // vertices (centre and corners set from the mirrored box), that normal component negated,
+  // vertex[0] and vertex[1] exchanged in every triangle; sets flag bit 1. False, nothing done,
+  // when a result would leave the int32 range.
   bool Mirror(bool aboutY, int32_t c);
   // Moves down-facing vertices by `offset` in z. s = sin(|angle|°); for each vertex with
   // triangles, over its incident normals' z values: all < 0 moves it; all > 0 keeps it;
@@ -194,9 +195,9 @@ class MTriangleMesh {
   // Σ area × (1 − |normal z|), stored as the cached wall area.
   double ComputeWallArea();
   // Over the triangles whose normal z is below cos(2.6166666666666667) (facing down within
-  // about 30° of straight down), measured from the plane z = zBase (mm): returns Σ projected
-  // area × (mean z − zBase); `area` receives Σ projected area and `lowestZ` the lowest mean z
-  // (0 when no triangle faces down).
+  // about 30° of straight down), heights measured from the plane z = zBase (mm): returns
+  // Σ projected area × (mean z − zBase); `area` receives Σ projected area and `lowestZ` the
+  // lowest mean z − zBase (0 when no triangle faces down).
   double ComputeOverhang(double& lowestZ, double& area, double zBase = 0.0) const;
   // The cached volume and wall area (computed when −1.0), and the overhang measured from the
   // bottom of the box (minZ). The mesh is not moved.
