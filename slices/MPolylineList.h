@@ -73,7 +73,8 @@ struct MPolylineList {
   // outer flag of every closed polyline, 1 outer, 0 inner. ClassifyContours runs the pass along
   // x and then the pass along y; each pass decides the flags by itself. With exactly one node
   // in the list (of any kind) that node's outer flag becomes 1. False when memory for the scan
-  // lines ran out; the flags are then unchanged.
+  // lines ran out: that pass then leaves the flags as they were (so after a failed pass along y
+  // ClassifyContours leaves those of the pass along x).
   bool ClassifyContours();
   bool ClassifyAlongX();
   bool ClassifyAlongY();
