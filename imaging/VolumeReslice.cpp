@@ -112,12 +112,12 @@ bool MImageVolume::Reslice(const MRasterIterator& raster, const uint8_t* lut, co
       // Raster row j is grid slice j, element i volume row i: one slice's runs lie together.
       for (uint32_t j = 0; j < height; ++j) {
         uint8_t* dst = raster.ElementAddress(0, j);
-        for (uint32_t i = 0; i < width; ++i, dst += stride) {
-          const MImageRun* run = i < extent[1] && j < extent[2]
-                                     ? GetGridRun(static_cast<uint16_t>(i), static_cast<uint16_t>(j))
-                                     : nullptr;
-          *dst = SampleRun(run, static_cast<uint32_t>(x), lut);
-        }
+        const MImageRun* runs = j < extent[2] ? GetGridRun(0, static_cast<uint16_t>(j)) : nullptr;
+        const uint32_t held = runs != nullptr ? (width < extent[1] ? width : extent[1]) : 0;
+        uint32_t i = 0;
+        for (; i < held; ++i, dst += stride)
+          *dst = SampleRun(&runs[i], static_cast<uint32_t>(x), lut);
+        for (; i < width; ++i, dst += stride) *dst = lut[0];
       }
       return true;
     }

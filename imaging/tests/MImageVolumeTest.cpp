@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/MProgress.h"
 #include "app/RecordingProgressDisplay.h"
+#include "foundation/MFileName.h"
+#include "imaging/MCompressedImage.h"
+#include "imaging/MImage.h"
+#include "imaging/MImageFile.h"
 #include "imaging/tests/VolumeFixture.h"
 
 namespace {
@@ -31,7 +40,8 @@ std::vector<uint8_t> TestLut() {
 
 std::vector<uint8_t> RunValues(const MImageRun& run) {
   if (!run.HasValues()) return {};
-  return std::vector<uint8_t>(run.GetValues(), run.GetValues() + run.GetLast() - run.GetFirst() + 1);
+  const uint8_t* values = run.GetValues();
+  return std::vector<uint8_t>(values, values + run.GetLast() - run.GetFirst() + 1);
 }
 
 std::vector<uint8_t> SliceOf(const MImageVolume& volume, uint16_t slice, const uint8_t* lut) {
@@ -702,6 +712,152 @@ TEST(MImageVolume, UnloadingAndReloadingGivesTheSameVolume) {
     ASSERT_TRUE(volume.ApplyTiltCorrection(saved));
     EXPECT_TRUE(take(volume) == before) << "tilt state " << state;
   }
+}
+
+// --- Loading from image files, in the project loader's calling order ---------------------------
+
+// A slice of `rows` × `columns` raw pixels: air (0) left and right of a body whose columns and
+// values (up to 5000, above the 12-bit range) change with the row and the slice; some rows are
+// all air.
+std::vector<uint16_t> ScannerSlice(uint16_t rows, uint16_t columns, uint32_t slice) {
+  std::vector<uint16_t> pixels(rows * columns, 0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    if ((r + slice) % 5 == 0) continue;
+    const uint32_t first = (r + 2 * slice) % 4;
+    const uint32_t last = columns - 1 - (r * 3 + slice) % 3;
+    for (uint32_t c = first; c <= last; ++c)
+      pixels[r * columns + c] = static_cast<uint16_t>(20 + (c * 397 + r * 131 + slice * 977) % 4981);
+  }
+  return pixels;
+}
+
+// An image file of the slice, row-compressed as the image import writes it.
+bool WriteImageFile(const std::string& path, const std::vector<uint16_t>& pixels, uint16_t rows,
+                    uint16_t columns, float position) {
+  auto plain = std::make_unique<MImage16>(rows, columns);
+  std::copy(pixels.begin(), pixels.end(), plain->GetPixels());
+  plain->SetPixelsValid(true);
+  MCompressedImage image;
+  image.SetPlain(std::move(plain));
+  uint16_t minValue = 0, maxValue = 0;
+  if (image.Compress(10, 5000, minValue, maxValue) == 0) return false;
+  image.DeletePlain();
+  MImageFile file;
+  file.SetFromImage(image);
+  file.SetFloat(MImageFile::kPixelSize, 0.5f);
+  file.SetFloat(MImageFile::kSlicePos, position);
+  if (!file.OpenWrite(MFileName(path.c_str()))) return false;
+  const bool written = file.WriteHeader() != 0 && file.WriteImage(image);
+  return file.Close() && written;
+}
+
+// Reads image file j into the volume: its position, then every decoded row bottom-up. Returns
+// the number of rows SetRun refused, -1 when the file cannot be read.
+int ReadImageFileInto(MImageVolume& volume, const std::string& path, uint16_t j,
+                      const MGreyWindow12& window, uint16_t& min, uint16_t& max) {
+  MImageFile file;
+  MCompressedImage image;
+  uint16_t height = 0;
+  float position = 0;
+  if (!file.OpenRead(MFileName(path.c_str())) || file.ReadImageHeader() == 0 ||
+      !file.GetUShort(MImageFile::kYSize, height) || !file.ReadImage(image) ||
+      !file.GetFloat(MImageFile::kSlicePos, position) || !volume.SetSlicePosition(j, position))
+    return -1;
+  int refused = 0;
+  for (uint16_t r = 0; r < height; ++r) {
+    uint16_t first = 0, last = 0;
+    const uint16_t* row = image.GetRowValues(r, first, last);
+    if (volume.SetRun(height - 1 - r, j, row != nullptr ? row + first : nullptr, first, last,
+                      window, min, max) < 0)
+      ++refused;
+  }
+  return refused;
+}
+
+class ImageFileLoad : public testing::Test {
+ protected:
+  std::string PathOf(int j) const {
+    return (std::filesystem::path(testing::TempDir()) /
+            ("volume_load_" + std::to_string(getpid()) + "_" + std::to_string(j) + ".img"))
+        .string();
+  }
+  void TearDown() override {
+    for (int j = 0; j < kImages + 1; ++j) std::filesystem::remove(PathOf(j));
+  }
+
+  static constexpr int kImages = 4;
+  static constexpr uint16_t kRows = 9, kColumns = 10;
+};
+
+TEST_F(ImageFileLoad, SlicesReadFromImageFilesLandBottomUpThroughTheWindow) {
+  const MGreyWindow12 window = TestWindow();
+  const std::vector<uint8_t> lut = TestLut();
+  const float positions[kImages] = {-12.5f, -11.25f, -10, -7.5f};
+  std::vector<std::vector<uint16_t>> slices;
+  for (int j = 0; j < kImages; ++j) {
+    slices.push_back(ScannerSlice(kRows, kColumns, j));
+    ASSERT_TRUE(WriteImageFile(PathOf(j), slices[j], kRows, kColumns, positions[j]));
+  }
+
+  // The first file sizes the volume, its width rounded up to a multiple of 4.
+  MImageFile first;
+  uint16_t width = 0, height = 0;
+  ASSERT_TRUE(first.OpenRead(MFileName(PathOf(0).c_str())));
+  ASSERT_NE(first.ReadImageHeader(), 0);
+  ASSERT_TRUE(first.GetUShort(MImageFile::kXSize, width));
+  ASSERT_TRUE(first.GetUShort(MImageFile::kYSize, height));
+  first.Close();
+  MImageVolume volume;
+  ASSERT_TRUE(volume.Create(static_cast<uint16_t>((width + 3) & ~3), height, kImages));
+  ASSERT_EQ(volume.GetSize(0), 12);
+
+  uint16_t min = 4096, max = 0;
+  for (int j = 0; j < kImages; ++j)
+    ASSERT_EQ(ReadImageFileInto(volume, PathOf(j), static_cast<uint16_t>(j), window, min, max), 0);
+  MHandle<MGeometryRecord> project;
+  project.Get()->pixelSize = 0.5f;
+  volume.GetGeometry() = project;
+  ASSERT_TRUE(volume.BuildSliceGrid());
+  ASSERT_TRUE(volume.CorrectGantryTilt());
+
+  uint16_t wantMin = 4096, wantMax = 0;
+  for (int j = 0; j < kImages; ++j) {
+    std::vector<uint8_t> want(12 * kRows, lut[0]);
+    for (uint32_t r = 0; r < kRows; ++r)
+      for (uint32_t c = 0; c < kColumns; ++c) {
+        const uint16_t v = slices[j][r * kColumns + c];
+        if (v == 0) continue;
+        const uint16_t clipped = v < 4095 ? v : 4095;
+        wantMin = clipped < wantMin ? clipped : wantMin;
+        wantMax = clipped > wantMax ? clipped : wantMax;
+        want[(kRows - 1 - r) * 12 + c] = lut[window.GetTable()[clipped]];
+      }
+    EXPECT_EQ(SliceOf(volume, static_cast<uint16_t>(j), lut.data()), want) << "image " << j;
+  }
+  EXPECT_EQ(min, wantMin);
+  EXPECT_EQ(max, 4095);
+  EXPECT_EQ(wantMax, 4095);
+  EXPECT_EQ(volume.GetGridSize(2), 5);
+  float position = 0;
+  ASSERT_TRUE(volume.GetSlicePosition(4, position));
+  EXPECT_EQ(position, -7.5f);
+}
+
+TEST_F(ImageFileLoad, RowsOfAWiderImageAreRefused) {
+  const MGreyWindow12 window = TestWindow();
+  ASSERT_TRUE(WriteImageFile(PathOf(0), ScannerSlice(kRows, kColumns, 0), kRows, kColumns, 0));
+  ASSERT_TRUE(WriteImageFile(PathOf(1), ScannerSlice(kRows, 16, 1), kRows, 16, 1));
+  MImageVolume volume;
+  ASSERT_TRUE(volume.Create(12, kRows, 2));
+  uint16_t min = 4096, max = 0;
+  EXPECT_EQ(ReadImageFileInto(volume, PathOf(0), 0, window, min, max), 0);
+  // Every row of the wider image holding a value reaches past column 11.
+  int bodies = 0;
+  const std::vector<uint16_t> wide = ScannerSlice(kRows, 16, 1);
+  for (uint32_t r = 0; r < kRows; ++r) bodies += wide[r * 16 + 13] != 0;
+  ASSERT_GT(bodies, 0);
+  EXPECT_EQ(ReadImageFileInto(volume, PathOf(1), 1, window, min, max), bodies);
+  for (uint16_t r = 0; r < kRows; ++r) EXPECT_FALSE(volume.GetRun(r, 1)->HasValues());
 }
 
 }  // namespace

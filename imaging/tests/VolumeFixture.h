@@ -59,7 +59,8 @@ inline DenseSeries MakeSeries(uint16_t rowLength, uint16_t rows, std::vector<flo
     }
     r.first = a < b ? a : b;
     r.last = a < b ? b : a;
-    for (uint32_t x = r.first; x <= r.last; ++x) r.grey.push_back(static_cast<uint16_t>(next(5001)));
+    for (uint32_t x = r.first; x <= r.last; ++x)
+      r.grey.push_back(static_cast<uint16_t>(next(5001)));
   }
   return s;
 }
