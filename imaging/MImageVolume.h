@@ -11,8 +11,9 @@
 // Loading (the project): Create (width rounded up to a multiple of 4, height, image count);
 // per image j SetSlicePosition (j, position) and per image row r SetRun (height − 1 − r, j, ...);
 // then share the project's geometry (GetGeometry() = project's handle), BuildSliceGrid and
-// CorrectGantryTilt. Unload drops the pixel data and keeps everything else; reloading fills a
-// new Create'd volume the same way and re-applies the tilt state saved before.
+// CorrectGantryTilt. Unload drops the pixel data and keeps everything else. Reloading keeps
+// GetTiltState() first (Create resets it to 0 with the rows), loads the same way and then calls
+// ApplyTiltCorrection with the kept state.
 //
 // Indices from callers are checked: an out-of-range slice, row or grid slice gives a false,
 // -1 or null result and changes nothing. A failed allocation is a false result as well.

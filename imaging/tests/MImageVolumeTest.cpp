@@ -163,6 +163,18 @@ TEST(MImageVolume, NewVolumeHoldsNothing) {
   EXPECT_EQ(volume.GetSliceOrder().GetPtr(), nullptr);
 }
 
+TEST(MImageVolume, AHandleMakesAnEmptyVolumeOnFirstUseAndSharesIt) {
+  MHandle<MImageVolume> project;
+  MImageVolume* volume = project.Get();
+  ASSERT_NE(volume, nullptr);
+  EXPECT_FALSE(volume->HasRuns());
+  EXPECT_EQ(volume->GetSize(0), 0);
+  ASSERT_TRUE(volume->Create(8, 2, 3));
+  const MHandle<MImageVolume> view = project;
+  EXPECT_EQ(project.GetRefCount(), 2);
+  EXPECT_EQ(view.GetPtr()->GetPayload().GetSize(2), 3);
+}
+
 TEST(MImageVolume, CreateMakesEmptyRunsAndReplacesAnEarlierVolume) {
   const MGreyWindow12 window = TestWindow();
   MImageVolume volume;
