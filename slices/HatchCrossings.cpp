@@ -1,5 +1,7 @@
 #include "slices/HatchCrossings.h"
 
+#include <cstdlib>
+
 #include "slices/SegmentCrossings.h"
 
 namespace {
@@ -46,7 +48,15 @@ bool Collect(const MPolylineList& list, MSortedIntList* table, const MHatchGrid&
   }
   if (table->count == 0) return true;
 
-  segment_crossings::Collector<MSortedIntLine> collector(table->first);
+  MSortedIntLine** index = static_cast<MSortedIntLine**>(std::calloc(size_t(table->count), sizeof(MSortedIntLine*)));
+  if (index == nullptr) {
+    MSortedIntList::Free(table);
+    return false;
+  }
+  int32_t at = 0;
+  for (MSortedIntLine* line = table->first; line != table->high; line = line->next) index[at++] = line;
+  segment_crossings::Collector<MSortedIntLine> collector(
+      table->first, segment_crossings::LineIndex<MSortedIntLine>(index, at, table->high));
   auto add = [](MSortedIntLine* line, int32_t coordinate) {
     return MIntList::InsertSorted(&line->crossings, coordinate);
   };
@@ -54,10 +64,12 @@ bool Collect(const MPolylineList& list, MSortedIntList* table, const MHatchGrid&
     if (node->kind != kPolylineClosed) continue;
     if (!segment_crossings::WalkContour(collector, node->points, node->count, swap,
                                         segment_crossings::CrossingAlongLine, add)) {
+      std::free(index);
       MSortedIntList::Free(table);
       return false;
     }
   }
+  std::free(index);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Adding the crossings of contour segments with the lines of a scan-line table (MSortedIntList
-// or MCrossingTable), walking once along a closed contour. Internal to classification and hatch
-// collection.
+// Adding the crossings of contour segments with the lines of a scan-line table (a chain of
+// lines with key, prev and next between two sentinels, as in MSortedIntList), walking once
+// along a closed contour. Internal to classification and hatch collection.
 //
 // A collector keeps a cursor (a line of the table) and the direction of the last segment that
 // was not parallel to the lines, so each segment visits only the lines between its end points.
@@ -24,10 +24,39 @@ bool IsRealLine(const Line* line)
 // The segments are given as (u0, v0) -> (u1, v1) with u the coordinate the lines are keyed by.
 // `crossingAt(key, u0, v0, u1, v1)` computes the crossing coordinate on line u = key,
 // `add(line, coordinate)` stores it and answers false when memory ran out.
+// The first line with key >= u among `count` real lines in key order (`lines`), or `end` (the
+// high sentinel) when there is none: where a walk forward from the first line would stop.
+template <class Line>
+class LineIndex {
+ public:
+  LineIndex(Line* const* lines, int32_t count, Line* end) : lines_(lines), count_(count), end_(end) {}
+  Line* operator()(int32_t u) const
+  {
+    int32_t low = 0;
+    int32_t high = count_;
+    while (low < high) {
+      const int32_t middle = low + (high - low) / 2;
+      if (lines_[middle]->key < u) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low < count_ ? lines_[low] : end_;
+  }
+
+ private:
+  Line* const* lines_;
+  int32_t count_;
+  Line* end_;
+};
+
 template <class Line>
 class Collector {
  public:
-  explicit Collector(Line* first) : first_(first) {}
+  // `index` finds the line the first segment after a probe starts from, which a walk from the
+  // table's first line would reach (the cursor then moves on from segment to segment).
+  Collector(Line* first, LineIndex<Line> index) : first_(first), index_(index) {}
 
   // Starts a walk on a segment: false when it is not parallel to the lines (u0 != u1), which
   // sets the direction and puts the cursor on the table's first line; true (nothing changed)
@@ -37,6 +66,7 @@ class Collector {
     if (u0 == u1) return true;
     direction_ = u0 < u1 ? 1 : -1;
     cursor_ = first_;
+    seekPending_ = true;
     return false;
   }
 
@@ -45,6 +75,10 @@ class Collector {
   bool Collect(int32_t u0, int32_t v0, int32_t u1, int32_t v1, CrossingAt crossingAt, Add add)
   {
     if (u0 == u1 || cursor_ == nullptr) return true;
+    if (seekPending_) {
+      cursor_ = index_(u0);
+      seekPending_ = false;
+    }
     while (cursor_->key < u0) cursor_ = cursor_->next;
     if (u1 > u0) {
       if (direction_ == -1) {
@@ -78,8 +112,10 @@ class Collector {
 
  private:
   Line* first_;
+  LineIndex<Line> index_;
   Line* cursor_ = nullptr;
   int direction_ = 1;
+  bool seekPending_ = false;
 };
 
 // The crossing of line u = key with the segment, from the line v = m u + b in single precision.

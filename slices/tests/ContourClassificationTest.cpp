@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "PolylineFixtures.h"
-#include "slices/MCrossingTable.h"
 #include "slices/MPolylineList.h"
 
 using slices_test::Contour;
@@ -133,21 +132,4 @@ TEST(ContourClassification, EmptyListAndListsWithoutContours)
   FillList(open, {Open({0, 0, 5, 5}), Open({1, 1, 9, 9})});
   EXPECT_TRUE(open.ClassifyContours());
   EXPECT_EQ(OuterFlags(open), (std::vector<uint8_t>{7, 7}));
-}
-
-TEST(ContourClassification, CrossingTableKeepsEqualKeysApartInOrder)
-{
-  MCrossingTable table;
-  EXPECT_EQ(table.count, 0);
-  EXPECT_EQ(table.first, nullptr);
-  const int32_t keys[] = {50, 10, 50, 70, 10, -5};
-  for (int32_t key : keys) ASSERT_NE(MCrossingTable::Insert(&table, key), nullptr);
-  EXPECT_EQ(table.count, 6);
-  std::vector<int32_t> walked;
-  for (const MCrossingLine* line = table.low; line != nullptr; line = line->next) walked.push_back(line->key);
-  EXPECT_EQ(walked, (std::vector<int32_t>{INT32_MIN, -5, 10, 10, 50, 50, 70, INT32_MAX}));
-  EXPECT_EQ(table.first->key, -5);
-  MCrossingTable::Free(&table);
-  EXPECT_EQ(table.count, 0);
-  EXPECT_EQ(table.low, nullptr);
 }

@@ -183,3 +183,22 @@ TEST(HatchCrossings, SortedIntListUnlinkKeepsTheHeaderRight)
   EXPECT_EQ(RowsOf(table), (TableRows{{5, {}}}));
   EXPECT_EQ(table.first->key, 5);
 }
+
+TEST(HatchCrossings, SortedIntListKeepsEqualKeysApartInOrder)
+{
+  MSortedIntList table;
+  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(table.first, nullptr);
+  const int32_t keys[] = {50, 10, 50, 70, 10, -5, 80};
+  for (int32_t key : keys) ASSERT_NE(MSortedIntList::Insert(&table, key), nullptr);
+  EXPECT_EQ(table.count, 7);
+  std::vector<int32_t> walked;
+  for (const MSortedIntLine* line = table.low; line != nullptr; line = line->next) walked.push_back(line->key);
+  EXPECT_EQ(walked, (std::vector<int32_t>{INT32_MIN, -5, 10, 10, 50, 50, 70, 80, INT32_MAX}));
+  EXPECT_EQ(table.first->key, -5);
+  EXPECT_EQ(table.LastLine()->key, 80);
+  MSortedIntList::Free(&table);
+  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(table.low, nullptr);
+  EXPECT_EQ(table.LastLine(), nullptr);
+}
