@@ -1,0 +1,819 @@
+#include "surface/StlFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "app/MProgress.h"
+#include "foundation/MBinaryFile.h"
+#include "foundation/MByteOrder.h"
+#include "foundation/Point3.h"
+#include "platform/FileSystem.h"
+#include "surface/MTriangleMesh.h"
+#include "surface/MTrianglePool.h"
+#include "surface/ReplacingFile.h"
+#include "surface/StlFacet.h"
+
+namespace {
+
+// Facets moved per read or write call.
+constexpr int32_t kFacetsPerBlock = 1024;
+// Bytes IsAsciiStl looks at, and the last offset at which "facet normal" may start.
+constexpr int32_t kAsciiProbeBytes = 300;
+constexpr int32_t kAsciiProbeLastOffset = 288;
+
+// --- Reports ---------------------------------------------------------------------------------
+
+// A copy of outside text that is safe to quote in a message: at most 40 characters, control
+// characters shown as '?'.
+MString Quoted(const char* text)
+{
+  MString quoted;
+  for (int i = 0; text[i] != '\0' && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    quoted += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  }
+  return quoted;
+}
+
+// Empties the mesh, keeps the counts read so far and the message → false.
+bool Fail(MTriangleMesh& mesh, StlReadReport& report, const MString& message)
+{
+  mesh.Clear();
+  report.error = message;
+  return false;
+}
+
+// --- Building the mesh -----------------------------------------------------------------------
+
+// Corner k of the facet in mesh units → false when a coordinate has none.
+bool CornerUnits(const StlFacet& facet, int k, int32_t p[3])
+{
+  for (int axis = 0; axis < 3; ++axis)
+    if (!StlToMeshUnits(facet.vertex[k][axis], p[axis]))
+      return false;
+  return true;
+}
+
+// Whether every vertex coordinate of the facet has a mesh unit value.
+bool FitsMeshUnits(const StlFacet& facet)
+{
+  int32_t p[3];
+  for (int k = 0; k < 3; ++k)
+    if (!CornerUnits(facet, k, p))
+      return false;
+  return true;
+}
+
+// The order of the vertex set: z, then x, then y.
+bool KeyLess(const Point3i& a, const Point3i& b)
+{
+  if (a.z != b.z)
+    return a.z < b.z;
+  if (a.x != b.x)
+    return a.x < b.x;
+  return a.y < b.y;
+}
+
+bool SamePoint(const Point3i& a, const int32_t p[3])
+{
+  return a.x == p[0] && a.y == p[1] && a.z == p[2];
+}
+
+// The distinct corners of a file's facets. A first pass over the file notes every corner;
+// Build puts them into the mesh's vertex set in key order, so that each one joins the end of
+// the ordered set instead of being searched for and splitting it in the middle; the second
+// pass finds each facet's vertices here.
+//
+// Files list every vertex in about six facets, mostly close together, so both passes keep the
+// corners met lately in a small table addressed by their coordinates and skip the work for
+// those.
+class VertexTable {
+ public:
+  // Notes a corner (first pass) → false when memory runs out.
+  bool Note(const int32_t p[3])
+  {
+    try {
+      if (recentIndex_.empty())
+        recentIndex_.assign(kRecentSlots, 0);
+      uint32_t& slot = recentIndex_[Slot(p)];
+      if (slot != 0 && SamePoint(points_[slot - 1], p))
+        return true;
+      points_.emplace_back(p[0], p[1], p[2]);
+      slot = static_cast<uint32_t>(points_.size());
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // Adds the noted corners to the mesh's vertex set, in key order → false when memory runs out.
+  bool Build(MTriangleMesh& mesh)
+  {
+    try {
+      std::vector<uint32_t>().swap(recentIndex_);
+      std::sort(points_.begin(), points_.end(), KeyLess);
+      points_.erase(std::unique(points_.begin(), points_.end(),
+                                [](const Point3i& a, const Point3i& b) {
+                                  return a.x == b.x && a.y == b.y && a.z == b.z;
+                                }),
+                    points_.end());
+      vertices_.reserve(points_.size());
+      recentVertices_.assign(kRecentSlots, nullptr);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (const Point3i& p : points_) {
+      MVertex* v = mesh.AddVertex(p.x, p.y, p.z);
+      if (!v)
+        return false;
+      vertices_.push_back(v);
+    }
+    return true;
+  }
+
+  // The mesh vertex at p (second pass). A corner that was not noted, in a file that changed
+  // between the passes, is added to the mesh then. Null when memory runs out.
+  MVertex* Find(MTriangleMesh& mesh, const int32_t p[3])
+  {
+    MVertex*& recent = recentVertices_[Slot(p)];
+    if (recent && recent->x == p[0] && recent->y == p[1] && recent->z == p[2])
+      return recent;
+    const Point3i key(p[0], p[1], p[2]);
+    const auto at = std::lower_bound(points_.begin(), points_.end(), key, KeyLess);
+    MVertex* v = at != points_.end() && SamePoint(*at, p) ? vertices_[static_cast<size_t>(at - points_.begin())]
+                                                           : mesh.AddVertex(p);
+    if (v)
+      recent = v;
+    return v;
+  }
+
+ private:
+  static constexpr size_t kRecentSlots = size_t(1) << 16;
+
+  static size_t Slot(const int32_t p[3])
+  {
+    const uint32_t hash = (static_cast<uint32_t>(p[0]) * 73856093u) ^ (static_cast<uint32_t>(p[1]) * 19349663u) ^
+                          (static_cast<uint32_t>(p[2]) * 83492791u);
+    return (hash ^ (hash >> 16)) & (kRecentSlots - 1);
+  }
+
+  std::vector<Point3i> points_;
+  std::vector<MVertex*> vertices_;
+  // First pass: 1 + the index in points_ of a corner met lately, 0 for none.
+  std::vector<uint32_t> recentIndex_;
+  // Second pass: vertices met lately.
+  std::vector<MVertex*> recentVertices_;
+};
+
+enum class FacetOutcome { kKept, kDropped, kNoRoom };
+
+// Adds the facet's triangle to the mesh (a record from the pool) unless it is degenerate or
+// repeats a triangle of the mesh.
+FacetOutcome AddFacet(MTriangleMesh& mesh, VertexTable& table, const StlFacet& facet)
+{
+  MVertex* vertices[3];
+  for (int k = 0; k < 3; ++k) {
+    int32_t p[3];
+    CornerUnits(facet, k, p);
+    vertices[k] = table.Find(mesh, p);
+    if (!vertices[k])
+      return FacetOutcome::kNoRoom;
+  }
+  MTriangle* t = MTrianglePool::Take();
+  if (!t)
+    return FacetOutcome::kNoRoom;
+  for (int k = 0; k < 3; ++k) {
+    t->normal[k] = facet.normal[k];
+    t->vertex[k] = vertices[k];
+  }
+  if (t->IsDegenerate() || t->FindDuplicate()) {
+    MTrianglePool::Give(t);
+    return FacetOutcome::kDropped;
+  }
+  if (!mesh.LinkTriangle(t)) {
+    MTrianglePool::Give(t);
+    return FacetOutcome::kNoRoom;
+  }
+  return FacetOutcome::kKept;
+}
+
+bool NoMemory(MTriangleMesh& mesh, StlReadReport& report, const char* name)
+{
+  return Fail(mesh, report, MString("\"%s\" cannot be read: memory ran out", name));
+}
+
+// Adds one facet of the second pass and counts it → true; false with the message when the
+// mesh cannot take it.
+bool TakeFacet(MTriangleMesh& mesh, VertexTable& table, const StlFacet& facet, const char* name,
+               StlReadReport& report)
+{
+  ++report.facetsRead;
+  switch (AddFacet(mesh, table, facet)) {
+    case FacetOutcome::kKept:
+      return true;
+    case FacetOutcome::kDropped:
+      ++report.facetsDropped;
+      return true;
+    case FacetOutcome::kNoRoom:
+      break;
+  }
+  return Fail(mesh, report,
+              MString("\"%s\" cannot be read: memory ran out, or a vertex is shared by more than "
+                      "65535 facets (facet %d)",
+                      name, report.facetsRead));
+}
+
+// What every reader does to a mesh it filled.
+void FinishMesh(MTriangleMesh& mesh, bool trim)
+{
+  mesh.SetCornerPoints();
+  if (trim)
+    mesh.TrimIncidentLists();
+  mesh.SetUnchangedSinceRead(true);
+  mesh.Flags().SetBit0(true);
+}
+
+// Keeps a progress step open for the lifetime of the object when asked to.
+class ProgressStep {
+ public:
+  ProgressStep(bool shown, double maximum) : shown_(shown)
+  {
+    if (shown_)
+      ProgressBeginStep(0.0, maximum, nullptr);
+  }
+  ~ProgressStep()
+  {
+    if (shown_)
+      ProgressEndStep();
+  }
+  ProgressStep(const ProgressStep&) = delete;
+  ProgressStep& operator=(const ProgressStep&) = delete;
+
+  void Advance(double delta) const
+  {
+    if (shown_)
+      ProgressAdvance(delta);
+  }
+  void SetPosition(double value) const
+  {
+    if (shown_)
+      ProgressSetPosition(value);
+  }
+
+ private:
+  bool shown_;
+};
+
+// --- Binary reading --------------------------------------------------------------------------
+
+bool ReadBinaryFacets(MTriangleMesh& mesh, MBinaryFile& file, const char* name,
+                      StlReadReport& report, bool withProgress, bool trim)
+{
+  report = StlReadReport();
+  mesh.Clear();
+  const int32_t length = file.GetLength();
+  if (length < 0)
+    return Fail(mesh, report, MString("\"%s\" cannot be read: its length cannot be found", name));
+  if (length == 0)
+    return Fail(mesh, report, MString("\"%s\" is empty", name));
+  if (length < kStlFirstFacetOffset)
+    return Fail(mesh, report,
+                MString("\"%s\" is no STL file: its %d bytes are too few for the header of 84",
+                        name, length));
+  uint32_t count = 0;
+  if (!file.Seek(kStlCountOffset, 0) || file.Read32(&count, 1) != 1)
+    return Fail(mesh, report, MString("\"%s\" cannot be read: its facet count cannot be read", name));
+  const int32_t capacity = (length - kStlFirstFacetOffset) / kStlFacetBytes;
+  if (count > static_cast<uint32_t>(capacity))
+    return Fail(mesh, report,
+                MString("\"%s\" is damaged: its header announces %u facets, its %d bytes hold %d",
+                        name, count, length, capacity));
+  const int32_t expected = count == 0 ? capacity : static_cast<int32_t>(count);
+
+  std::vector<uint8_t> block;
+  try {
+    block.resize(static_cast<size_t>(std::min(expected, kFacetsPerBlock)) * kStlFacetBytes);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(mesh, report, name);
+  }
+  const MByteOrder& order = file.GetByteOrder();
+  const ProgressStep progress(withProgress, expected);
+  VertexTable table;
+
+  // Both passes read the facets in blocks; each pass moves the progress by half a facet.
+  // onFacet(index, facet) returns false to stop the pass (having failed the read).
+  const auto pass = [&](auto onFacet) {
+    if (!file.Seek(kStlFirstFacetOffset, 0))
+      return Fail(mesh, report, MString("\"%s\" cannot be read: its first facet cannot be reached", name));
+    for (int32_t done = 0; done < expected;) {
+      const int32_t n = std::min(kFacetsPerBlock, expected - done);
+      const int32_t got = file.Read(block.data(), n, kStlFacetBytes);
+      if (got != n)
+        return Fail(mesh, report,
+                    MString("\"%s\" cannot be read: it ends or fails after facet %d of %d", name,
+                            done + got, expected));
+      for (int32_t i = 0; i < n; ++i) {
+        StlFacet facet;
+        facet.Decode(block.data() + static_cast<size_t>(i) * kStlFacetBytes, order);
+        if (!onFacet(done + i + 1, facet))
+          return false;
+      }
+      done += n;
+      progress.Advance(0.5 * n);
+    }
+    return true;
+  };
+
+  const bool noted = pass([&](int32_t index, const StlFacet& facet) {
+    int32_t p[3];
+    for (int k = 0; k < 3; ++k) {
+      if (!CornerUnits(facet, k, p))
+        return Fail(mesh, report,
+                    MString("\"%s\" cannot be read: facet %d has a coordinate that is no number or "
+                            "lies beyond 214748 mm",
+                            name, index));
+      if (!table.Note(p))
+        return NoMemory(mesh, report, name);
+    }
+    return true;
+  });
+  if (!noted)
+    return false;
+  if (!MTrianglePool::Fill(static_cast<uint32_t>(expected)) || !table.Build(mesh))
+    return NoMemory(mesh, report, name);
+  if (!pass([&](int32_t, const StlFacet& facet) { return TakeFacet(mesh, table, facet, name, report); }))
+    return false;
+  FinishMesh(mesh, trim);
+  return true;
+}
+
+// --- ASCII reading ---------------------------------------------------------------------------
+
+// The white-space separated words of a text stream, read in blocks.
+class TextTokens {
+ public:
+  // Longest word kept; the rest of a longer word is read and dropped.
+  static constexpr size_t kMaxToken = 255;
+
+  explicit TextTokens(FILE* stream) : stream_(stream) {}
+
+  // Reads the next word → false at the end of the text or when reading fails.
+  bool Next()
+  {
+    length_ = 0;
+    int c = Get();
+    while (c != EOF && IsSpace(c))
+      c = Get();
+    if (c == EOF)
+      return false;
+    while (c != EOF && !IsSpace(c)) {
+      if (length_ < kMaxToken)
+        token_[length_++] = static_cast<char>(c);
+      c = Get();
+    }
+    token_[length_] = '\0';
+    return true;
+  }
+
+  const char* Token() const { return token_; }
+  size_t Length() const { return length_; }
+  // Bytes taken from the stream so far.
+  long long Position() const { return consumed_; }
+  bool ReadFailed() const { return failed_; }
+
+  // Whether the word is `lower` or its upper-case form `upper`.
+  bool Is(const char* lower, const char* upper) const
+  {
+    return std::strcmp(token_, lower) == 0 || std::strcmp(token_, upper) == 0;
+  }
+
+ private:
+  static bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  int Get()
+  {
+    if (next_ == end_) {
+      if (failed_ || std::feof(stream_))
+        return EOF;
+      end_ = std::fread(buffer_, 1, sizeof buffer_, stream_);
+      next_ = 0;
+      if (end_ == 0) {
+        failed_ = std::ferror(stream_) != 0;
+        return EOF;
+      }
+    }
+    ++consumed_;
+    return static_cast<unsigned char>(buffer_[next_++]);
+  }
+
+  FILE* stream_;
+  char buffer_[65536];
+  size_t next_ = 0;
+  size_t end_ = 0;
+  long long consumed_ = 0;
+  bool failed_ = false;
+  char token_[kMaxToken + 1] = {};
+  size_t length_ = 0;
+};
+
+// The parse of an ASCII STL text, facet by facet.
+class AsciiStlParser {
+ public:
+  AsciiStlParser(TextTokens& tokens, const char* name) : tokens_(tokens), name_(name) {}
+
+  // Reads the whole text, handing each facet to onFacet (which returns false to stop) → true at
+  // a well-formed end; false with `error` set for malformed or cut text, or when onFacet
+  // stopped (error then left as it is).
+  template <class OnFacet>
+  bool Parse(MString& error, OnFacet onFacet)
+  {
+    error_ = &error;
+    if (!SkipTo("solid", "SOLID"))
+      return Fault(MString("\"%s\" is no ASCII STL file: it has no \"solid\"", name_));
+    bool ended = false;
+    int32_t facets = 0;
+    while (tokens_.Next()) {
+      if (tokens_.Is("facet", "FACET")) {
+        StlFacet facet;
+        if (!ReadFacet(facets + 1, facet))
+          return false;
+        ++facets;
+        if (!onFacet(facet))
+          return false;
+        ended = false;
+      } else if (tokens_.Is("endsolid", "ENDSOLID")) {
+        ended = true;
+      } else if (tokens_.Is("solid", "SOLID")) {
+        ended = false;
+      }
+      AfterToken();
+    }
+    if (tokens_.ReadFailed())
+      return Fault(MString("\"%s\" cannot be read after facet %d", name_, facets));
+    if (!ended)
+      return Fault(MString("\"%s\" is cut short: it ends after facet %d without \"endsolid\"", name_,
+                           facets));
+    return true;
+  }
+
+  // Called after every word between facets; the reader follows the position with it.
+  void SetProgress(const ProgressStep* progress) { progress_ = progress; }
+
+ private:
+  bool Fault(const MString& message)
+  {
+    *error_ = message;
+    return false;
+  }
+
+  void AfterToken()
+  {
+    if (progress_ && (++sinceProgress_ & 0xFFF) == 0)
+      progress_->SetPosition(static_cast<double>(tokens_.Position()));
+  }
+
+  bool SkipTo(const char* lower, const char* upper)
+  {
+    while (tokens_.Next())
+      if (tokens_.Is(lower, upper))
+        return true;
+    return false;
+  }
+
+  // The next word must be the keyword.
+  bool Expect(int32_t facet, const char* lower, const char* upper)
+  {
+    if (!tokens_.Next())
+      return CutShort(facet);
+    if (tokens_.Is(lower, upper))
+      return true;
+    return Fault(MString("\"%s\" is damaged: facet %d has \"%s\" where \"%s\" belongs", name_, facet,
+                         Quoted(tokens_.Token()).c_str(), lower));
+  }
+
+  // The next three words must be numbers (the "%f" forms, with an optional sign), finite.
+  bool ReadNumbers(int32_t facet, float* values)
+  {
+    for (int i = 0; i < 3; ++i) {
+      if (!tokens_.Next())
+        return CutShort(facet);
+      const char* first = tokens_.Token();
+      const char* last = first + tokens_.Length();
+      if (*first == '+' && first + 1 < last && first[1] != '-')
+        ++first;
+      float value = 0.0f;
+      const auto [end, result] = std::from_chars(first, last, value);
+      if (result != std::errc() || end != last || !std::isfinite(value))
+        return Fault(MString("\"%s\" is damaged: facet %d has \"%s\" where a number belongs", name_,
+                             facet, Quoted(tokens_.Token()).c_str()));
+      values[i] = value;
+    }
+    return true;
+  }
+
+  bool CutShort(int32_t facet)
+  {
+    if (tokens_.ReadFailed())
+      return Fault(MString("\"%s\" cannot be read in facet %d", name_, facet));
+    return Fault(MString("\"%s\" is cut short in facet %d", name_, facet));
+  }
+
+  bool ReadFacet(int32_t index, StlFacet& facet)
+  {
+    if (!Expect(index, "normal", "NORMAL") || !ReadNumbers(index, facet.normal) ||
+        !Expect(index, "outer", "OUTER") || !Expect(index, "loop", "LOOP"))
+      return false;
+    for (auto& vertex : facet.vertex)
+      if (!Expect(index, "vertex", "VERTEX") || !ReadNumbers(index, vertex))
+        return false;
+    if (!Expect(index, "endloop", "ENDLOOP") || !Expect(index, "endfacet", "ENDFACET"))
+      return false;
+    if (!FitsMeshUnits(facet))
+      return Fault(MString("\"%s\" cannot be read: facet %d has a coordinate that lies beyond "
+                           "214748 mm",
+                           name_, index));
+    return true;
+  }
+
+  TextTokens& tokens_;
+  const char* name_;
+  MString* error_ = nullptr;
+  const ProgressStep* progress_ = nullptr;
+  uint32_t sinceProgress_ = 0;
+};
+
+// The length of the stream's file, 0 when it cannot be measured (used for progress only).
+double StreamLength(FILE* stream)
+{
+  const long long start = ftello(stream);
+  if (start < 0 || fseeko(stream, 0, SEEK_END) != 0)
+    return 0.0;
+  const long long length = ftello(stream);
+  fseeko(stream, start, SEEK_SET);
+  return length > 0 ? static_cast<double>(length) : 0.0;
+}
+
+bool ReadAsciiFacets(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report)
+{
+  report = StlReadReport();
+  mesh.Clear();
+  if (std::fseek(stream, 0, SEEK_SET) != 0)
+    return Fail(mesh, report, MString("\"%s\" cannot be read from its start", name));
+
+  // The first pass checks the whole text and notes the corners before anything is built.
+  int32_t facets = 0;
+  VertexTable table;
+  {
+    auto tokens = std::make_unique<TextTokens>(stream);
+    AsciiStlParser parser(*tokens, name);
+    const ProgressStep progress(true, StreamLength(stream));
+    parser.SetProgress(&progress);
+    bool noRoom = false;
+    MString error;
+    const bool parsed = parser.Parse(error, [&](const StlFacet& facet) {
+      int32_t p[3];
+      for (int k = 0; k < 3; ++k) {
+        CornerUnits(facet, k, p);
+        if (!table.Note(p)) {
+          noRoom = true;
+          return false;
+        }
+      }
+      return ++facets < INT32_MAX;
+    });
+    if (noRoom)
+      return NoMemory(mesh, report, name);
+    if (!parsed)
+      return Fail(mesh, report, error.GetLength() ? error : MString("\"%s\" holds too many facets", name));
+  }
+  if (!MTrianglePool::Fill(static_cast<uint32_t>(facets)) || !table.Build(mesh))
+    return NoMemory(mesh, report, name);
+  if (std::fseek(stream, 0, SEEK_SET) != 0)
+    return Fail(mesh, report, MString("\"%s\" cannot be read from its start", name));
+  auto tokens = std::make_unique<TextTokens>(stream);
+  AsciiStlParser parser(*tokens, name);
+  MString error;
+  if (!parser.Parse(error, [&](const StlFacet& facet) { return TakeFacet(mesh, table, facet, name, report); })) {
+    // An empty error means TakeFacet has failed the read and reported it already.
+    return error.GetLength() ? Fail(mesh, report, error) : false;
+  }
+  FinishMesh(mesh, true);
+  return true;
+}
+
+// --- Recognising ASCII -----------------------------------------------------------------------
+
+bool HasFacetNormal(const uint8_t* bytes, int32_t n)
+{
+  for (int32_t offset = 0; offset <= kAsciiProbeLastOffset && offset + 12 <= n; ++offset) {
+    const char* at = reinterpret_cast<const char*>(bytes + offset);
+    if (std::memcmp(at, "facet normal", 12) == 0 || std::memcmp(at, "FACET NORMAL", 12) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Whether the bytes hold only text: no control characters but the white-space ones.
+bool IsText(const uint8_t* bytes, int32_t n)
+{
+  for (int32_t k = 0; k < n; ++k) {
+    const uint8_t c = bytes[k];
+    if ((c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F)
+      return false;
+  }
+  return true;
+}
+
+bool StartsWithSolid(const uint8_t* bytes, int32_t n)
+{
+  int32_t i = 0;
+  while (i < n && (bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r')))
+    ++i;
+  return n - i >= 5 && (std::memcmp(bytes + i, "solid", 5) == 0 || std::memcmp(bytes + i, "SOLID", 5) == 0);
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+int32_t WriteFacets(const MTriangleMesh& mesh, FILE* stream, int header, bool withProgress)
+{
+  if (!stream)
+    return -1;
+  uint32_t facets = 0;
+  for (const MTriangle* t = mesh.LiveTriangles().Head(); t; t = t->next)
+    if (!t->IsDegenerate())
+      ++facets;
+
+  const MByteOrder order;
+  if (header != 0) {
+    uint8_t start[kStlFirstFacetOffset];
+    std::memset(start, ' ', kStlHeaderBytes);
+    uint32_t count = facets;
+    order.Swap32(&count, 1);
+    std::memcpy(start + kStlCountOffset, &count, sizeof count);
+    if (std::fwrite(start, 1, sizeof start, stream) != sizeof start)
+      return -1;
+  }
+
+  const ProgressStep progress(withProgress, mesh.TriangleCount());
+  std::vector<uint8_t> block(static_cast<size_t>(kFacetsPerBlock) * kStlFacetBytes);
+  int32_t inBlock = 0;
+  int32_t passed = 0;
+  const auto flush = [&]() {
+    const bool ok = std::fwrite(block.data(), kStlFacetBytes, static_cast<size_t>(inBlock), stream) ==
+                    static_cast<size_t>(inBlock);
+    inBlock = 0;
+    return ok;
+  };
+  for (const MTriangle* t = mesh.LiveTriangles().Head(); t; t = t->next) {
+    if (++passed == kFacetsPerBlock) {
+      progress.Advance(passed);
+      passed = 0;
+    }
+    if (t->IsDegenerate())
+      continue;
+    StlFacet facet;
+    for (int k = 0; k < 3; ++k) {
+      facet.normal[k] = t->normal[k];
+      facet.vertex[k][0] = MeshUnitsToStl(t->vertex[k]->x);
+      facet.vertex[k][1] = MeshUnitsToStl(t->vertex[k]->y);
+      facet.vertex[k][2] = MeshUnitsToStl(t->vertex[k]->z);
+    }
+    facet.Encode(block.data() + static_cast<size_t>(inBlock) * kStlFacetBytes, order);
+    if (++inBlock == kFacetsPerBlock && !flush())
+      return -1;
+  }
+  progress.Advance(passed);
+  if (inBlock > 0 && !flush())
+    return -1;
+  if (std::fflush(stream) != 0 || std::ferror(stream))
+    return -1;
+  return static_cast<int32_t>(facets);
+}
+
+}  // namespace
+
+bool IsAsciiStl(FILE* stream)
+{
+  if (!stream || std::fseek(stream, 0, SEEK_SET) != 0)
+    return false;
+  uint8_t bytes[kAsciiProbeBytes];
+  const size_t n = std::fread(bytes, 1, sizeof bytes, stream);
+  return HasFacetNormal(bytes, static_cast<int32_t>(n));
+}
+
+bool HoldsAsciiStl(MBinaryFile& file)
+{
+  const int32_t length = file.GetLength();
+  if (length < 0)
+    return false;
+  uint32_t count = 0;
+  if (length >= kStlFirstFacetOffset && file.Seek(kStlCountOffset, 0) && file.Read32(&count, 1) == 1 &&
+      kStlFirstFacetOffset + static_cast<int64_t>(kStlFacetBytes) * count == length)
+    return false;
+  uint8_t bytes[kAsciiProbeBytes];
+  if (!file.Rewind())
+    return false;
+  const int32_t n = file.Read(bytes, kAsciiProbeBytes, 1);
+  return IsText(bytes, n) && (HasFacetNormal(bytes, n) || StartsWithSolid(bytes, n));
+}
+
+bool ReadStlFile(MTriangleMesh& mesh, const char* path, StlReadReport& report)
+{
+  report = StlReadReport();
+  const char* name = path ? path : "";
+  FILE* stream = vx::platform::OpenFile(name, "rb");
+  if (!stream) {
+    const int error = vx::platform::IsDirectory(name) ? EISDIR : errno;
+    mesh.Clear();
+    report.error = MString("\"%s\" cannot be opened: %s", name, std::strerror(error));
+    return false;
+  }
+  return ReadStlFile(mesh, stream, name, report);
+}
+
+bool ReadStlFile(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report)
+{
+  if (!stream) {
+    report = StlReadReport();
+    return Fail(mesh, report, MString("\"%s\" is not open", name));
+  }
+  MBinaryFile file;
+  file.Attach(stream);
+  if (HoldsAsciiStl(file)) {
+    file.Close();
+    return ReadAsciiStl(mesh, stream, name, report);
+  }
+  const bool ok = ReadBinaryStl(mesh, file, name, report);
+  file.Close();
+  std::fclose(stream);
+  return ok;
+}
+
+bool ReadBinaryStl(MTriangleMesh& mesh, MBinaryFile& file, const char* name, StlReadReport& report)
+{
+  return ReadBinaryFacets(mesh, file, name, report, true, true);
+}
+
+bool LoadBinaryStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report)
+{
+  if (!stream) {
+    report = StlReadReport();
+    return Fail(mesh, report, MString("\"%s\" is not open", name));
+  }
+  MBinaryFile file;
+  file.Attach(stream);
+  const bool ok = ReadBinaryFacets(mesh, file, name, report, false, false);
+  file.Close();
+  std::fclose(stream);
+  return ok;
+}
+
+bool ReadAsciiStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report)
+{
+  if (!stream) {
+    report = StlReadReport();
+    return Fail(mesh, report, MString("\"%s\" is not open", name));
+  }
+  const bool ok = ReadAsciiFacets(mesh, stream, name, report);
+  std::fclose(stream);
+  return ok;
+}
+
+int32_t WriteBinaryStl(const MTriangleMesh& mesh, FILE* stream, int header)
+{
+  return WriteFacets(mesh, stream, header, false);
+}
+
+int32_t SaveStl(const MTriangleMesh& mesh, FILE* stream, int header)
+{
+  return WriteFacets(mesh, stream, header, true);
+}
+
+bool SaveStlFile(const MTriangleMesh& mesh, const char* path, MString& error)
+{
+  error.Empty();
+  const char* name = path ? path : "";
+  ReplacingFile file;
+  if (!file.Open(name, true)) {
+    error = MString("\"%s\" cannot be created: %s", name, file.SystemError());
+    return false;
+  }
+  errno = 0;
+  if (SaveStl(mesh, file.Stream(), 1) < 0) {
+    const int cause = errno ? errno : EIO;
+    file.Abandon();
+    error = MString("\"%s\" could not be written: %s", name, std::strerror(cause));
+    return false;
+  }
+  if (!file.Commit()) {
+    error = MString("\"%s\" could not be written: %s", name, file.SystemError());
+    return false;
+  }
+  return true;
+}
