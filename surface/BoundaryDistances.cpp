@@ -12,6 +12,8 @@
 namespace {
 
 using contour_walk::CrossedEdge;
+using contour_walk::LevelGrid;
+using contour_walk::LevelNear;
 using contour_walk::WalkEnd;
 
 constexpr int32_t kUnknownDistance = 32000;
@@ -21,27 +23,6 @@ constexpr int kUpperCrossing = 2;
 const char* const kNoExitMessage = "IMA-Error 5 in contour finding";
 const char* const kImageBandNoExitMessage = "    IMA-Error 5 in contour finding";
 const char* const kStepLimitMessage = "IMA-Error 6 in contour finding";
-
-// The float nearest to value + offset.
-float LevelNear(int32_t value, double offset) { return static_cast<float>(value + offset); }
-
-// Pixels of W x H stored row after row, with the level test at the float level L: an edge
-// crosses when exactly one end lies above L.
-template <typename Pixel>
-struct LevelGrid {
-  const Pixel* pixels;
-  int32_t width, height;
-  float level;
-
-  int32_t Width() const { return width; }
-  int32_t Height() const { return height; }
-  int32_t Value(int32_t c, int32_t r) const { return pixels[size_t(r) * size_t(width) + size_t(c)]; }
-  int Crossing(int32_t va, int32_t vb) const {
-    return (static_cast<float>(va) > level) != (static_cast<float>(vb) > level) ? 1 : 0;
-  }
-  float LevelOf(int) const { return level; }
-  int32_t SignOf(int) const { return 1; }
-};
 
 // The same pixels with the band test.
 template <typename Pixel>

@@ -21,6 +21,7 @@
 //
 // A Grid provides int32_t Width(), Height(), Value(c, r) and int Crossing(va, vb): the kind
 // of crossing (0 none) of an edge whose start and end corners hold va and vb.
+#include <cstddef>
 #include <cstdint>
 
 #include "surface/EdgeMarks.h"
@@ -145,6 +146,31 @@ void ScanContours(const Grid& grid, const MEdgeMarks& marks, Trace&& trace) {
           trace(c, r, edge);
       }
 }
+
+// The float nearest to value + offset: the levels L of the tracers, level + 0.1 or - 0.1,
+// which no pixel value equals.
+inline float LevelNear(int32_t value, double offset) { return static_cast<float>(value + offset); }
+
+// Pixels of W x H stored row after row, with the level test at the float level L: an edge
+// crosses when exactly one end lies above L. Every crossing lies at L, with distances that
+// grow toward the pixels above it.
+template <typename Pixel>
+struct LevelGrid {
+  const Pixel* pixels;
+  int32_t width, height;
+  float level;
+
+  int32_t Width() const { return width; }
+  int32_t Height() const { return height; }
+  int32_t Value(int32_t c, int32_t r) const {
+    return pixels[size_t(r) * size_t(width) + size_t(c)];
+  }
+  int Crossing(int32_t va, int32_t vb) const {
+    return (static_cast<float>(va) > level) != (static_cast<float>(vb) > level) ? 1 : 0;
+  }
+  float LevelOf(int) const { return level; }
+  int32_t SignOf(int) const { return 1; }
+};
 
 // The crossing point on the crossed edge at level `level`: t = (level - va) / (vb - va) and
 // the point A + t (B - A), in single precision.

@@ -7,6 +7,7 @@
 #include "imaging/MImage.h"
 #include "surface/BoundaryDistances.h"
 #include "surface/ChamferDistance.h"
+#include "surface/ContourWalk.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int32_t kUnknownOutside = -32000;
 constexpr int32_t kEdgeStep = 100;
 constexpr int32_t kDiagonalStep = 141;
 
-float LevelNear(int32_t value, double offset) { return static_cast<float>(value + offset); }
+using contour_walk::LevelNear;
 
 int32_t ToInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
