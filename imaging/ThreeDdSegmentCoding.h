@@ -62,9 +62,9 @@ uint32_t ThreeDdCodeCapacity(uint16_t rows, uint16_t columns);
 
 // What EncodeThreeDdSlice did.
 struct ThreeDdEncoding {
-  uint32_t length = 0;       // bytes written
-  uint32_t denseRows = 0;    // rows coded in the densest form
-  uint32_t cutRows = 0;      // rows that kept only their first 255 segments
+  uint32_t length = 0;     // bytes written
+  uint32_t denseRows = 0;  // rows coded in the densest form
+  uint32_t cutRows = 0;    // rows that kept only their first 255 segments
 };
 
 // Codes the distance image `distances` of a slice whose grey image is `grey` (the same rows and

@@ -253,9 +253,11 @@ TEST(ThreeDdCoding, MalformedCodesAreRefused) {
       {"segment head cut", {1, 0, 0x10}, ThreeDdDecodeStatus::kShortRecord},
       {"values cut", {1, 0, 0x30, 2, 1, 1}, ThreeDdDecodeStatus::kShortRecord},
       {"more segments than bytes", {255, 255, 0x10, 0, 1}, ThreeDdDecodeStatus::kShortRecord},
-      {"column past the row", {1, 0, 0x20, 19, 1, 1, 0x20, 0, 0, 0}, ThreeDdDecodeStatus::kColumnOutside},
+      {"column past the row", {1, 0, 0x20, 19, 1, 1, 0x20, 0, 0, 0},
+       ThreeDdDecodeStatus::kColumnOutside},
       {"column beyond 12 bits' use", {1, 0, 0x1F, 0xFF, 1}, ThreeDdDecodeStatus::kColumnOutside},
-      {"checksum differs", {1, 0, 0x10, 3, 1, 0x11, 0, 0, 0}, ThreeDdDecodeStatus::kChecksumMismatch},
+      {"checksum differs", {1, 0, 0x10, 3, 1, 0x11, 0, 0, 0},
+       ThreeDdDecodeStatus::kChecksumMismatch},
       {"good", {1, 0, 0x10, 3, 1, 0x10, 0, 0, 0}, ThreeDdDecodeStatus::kDecoded},
   };
   for (const Case& c : cases) {
