@@ -1,6 +1,7 @@
 #include "surface/ChamferDistance.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -39,37 +40,60 @@ struct SaturatedMinimum {
   }
 };
 
+// A neighbour of the pixel being updated, a direct or a diagonal one.
+struct Direct {
+  size_t index;
+  int64_t Step(const Steps& s) const { return s.edge; }
+};
+struct Diagonal {
+  size_t index;
+  int64_t Step(const Steps& s) const { return s.diagonal; }
+};
+
+// Combines pixel i with its neighbours in the order given.
+template <typename T, class Combine, class StepsAt, class... Neighbours>
+inline void Update(T* v, size_t i, Combine combine, const StepsAt& stepsAt,
+                   Neighbours... neighbours) {
+  const Steps s = stepsAt(i);
+  T held = v[i];
+  ((held = combine(held, int64_t(v[neighbours.index]) + neighbours.Step(s))), ...);
+  v[i] = held;
+}
+
 // The two passes over v (width x height); stepsAt(i) gives the weights of the pixel being
-// updated.
+// updated. The edge columns are handled apart so that the inner columns run without tests.
 template <typename T, class Combine, class StepsAt>
 void TwoPassChamfer(T* v, uint32_t width, uint32_t height, Combine combine, StepsAt stepsAt) {
-  auto at = [&](uint32_t c, uint32_t r) -> int64_t { return v[size_t(r) * width + c]; };
-  for (uint32_t r = 0; r < height; ++r)
-    for (uint32_t c = 0; c < width; ++c) {
-      const size_t i = size_t(r) * width + c;
-      const Steps s = stepsAt(i);
-      T held = v[i];
-      if (c > 0) held = combine(held, at(c - 1, r) + s.edge);
-      if (r > 0) {
-        held = combine(held, at(c, r - 1) + s.edge);
-        if (c > 0) held = combine(held, at(c - 1, r - 1) + s.diagonal);
-        if (c + 1 < width) held = combine(held, at(c + 1, r - 1) + s.diagonal);
-      }
-      v[i] = held;
+  if (width == 0 || height == 0) return;
+  const size_t w = width;
+  for (size_t c = 1; c < w; ++c) Update(v, c, combine, stepsAt, Direct{c - 1});
+  for (size_t r = 1; r < height; ++r) {
+    const size_t row = r * w, up = row - w;
+    if (w == 1) {
+      Update(v, row, combine, stepsAt, Direct{up});
+      continue;
     }
-  for (uint32_t r = height; r-- > 0;)
-    for (uint32_t c = width; c-- > 0;) {
-      const size_t i = size_t(r) * width + c;
-      const Steps s = stepsAt(i);
-      T held = v[i];
-      if (c + 1 < width) held = combine(held, at(c + 1, r) + s.edge);
-      if (r + 1 < height) {
-        held = combine(held, at(c, r + 1) + s.edge);
-        if (c > 0) held = combine(held, at(c - 1, r + 1) + s.diagonal);
-        if (c + 1 < width) held = combine(held, at(c + 1, r + 1) + s.diagonal);
-      }
-      v[i] = held;
+    Update(v, row, combine, stepsAt, Direct{up}, Diagonal{up + 1});
+    for (size_t c = 1; c + 1 < w; ++c)
+      Update(v, row + c, combine, stepsAt, Direct{row + c - 1}, Direct{up + c},
+             Diagonal{up + c - 1}, Diagonal{up + c + 1});
+    Update(v, row + w - 1, combine, stepsAt, Direct{row + w - 2}, Direct{up + w - 1},
+           Diagonal{up + w - 2});
+  }
+  const size_t last = (size_t(height) - 1) * w;
+  for (size_t c = w - 1; c-- > 0;) Update(v, last + c, combine, stepsAt, Direct{last + c + 1});
+  for (size_t r = height - 1; r-- > 0;) {
+    const size_t row = r * w, down = row + w;
+    if (w == 1) {
+      Update(v, row, combine, stepsAt, Direct{down});
+      continue;
     }
+    Update(v, row + w - 1, combine, stepsAt, Direct{down + w - 1}, Diagonal{down + w - 2});
+    for (size_t c = w - 2; c >= 1; --c)
+      Update(v, row + c, combine, stepsAt, Direct{row + c + 1}, Direct{down + c},
+             Diagonal{down + c - 1}, Diagonal{down + c + 1});
+    Update(v, row, combine, stepsAt, Direct{row + 1}, Direct{down}, Diagonal{down + 1});
+  }
 }
 
 // The elements of a 2D array of width x height elements, or null.
