@@ -140,7 +140,7 @@ class MDynClass {
   uint8_t m_major;
   uint8_t m_minor;
   MArray<MString> m_unresolvedNames;
-  // For each unresolved name, the index of its null placeholder in m_bases.
+  // For each unresolved name, the index of its null entry in m_bases.
   MArray<uint32_t> m_unresolvedSlots;
   CreateFunction m_create;
   MArray<MDynClass*> m_derived;

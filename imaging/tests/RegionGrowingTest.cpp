@@ -122,14 +122,14 @@ std::optional<std::pair<Volume, std::vector<uint32_t>>> GrowOracle(const Volume&
   if (seed < 0) return std::nullopt;
   auto inX = [&](int c) { return box.x0 <= c && c <= box.x1; };
   std::set<std::tuple<int, int, int>> reached{{z, y, seed}};
-  std::deque<std::tuple<int, int, int>> todo{{z, y, seed}};
-  while (!todo.empty()) {
-    auto [rz, ry, i] = todo.front();
-    todo.pop_front();
+  std::deque<std::tuple<int, int, int>> pending{{z, y, seed}};
+  while (!pending.empty()) {
+    auto [rz, ry, i] = pending.front();
+    pending.pop_front();
     const RunList& row = v.Row(ry, rz);
     const Run a = row[i];
     auto reach = [&](int nz, int ny, int k) {
-      if (reached.insert({nz, ny, k}).second) todo.push_back({nz, ny, k});
+      if (reached.insert({nz, ny, k}).second) pending.push_back({nz, ny, k});
     };
     if (i > 0 && (row[i - 1].bits & S) && row[i - 1].last == a.first - 1 && inX(a.first - 1))
       reach(rz, ry, i - 1);
@@ -206,14 +206,14 @@ std::optional<std::pair<Volume, std::vector<uint32_t>>> FillOracle(const Volume&
   const int seed = holding(y, z, x);
   if (seed < 0 || !spansAt(y, z)[seed].fillable) return std::nullopt;
   std::set<std::tuple<int, int, int>> reached{{z, y, seed}};
-  std::deque<std::tuple<int, int, int>> todo{{z, y, seed}};
+  std::deque<std::tuple<int, int, int>> pending{{z, y, seed}};
   auto reach = [&](int zz, int yy, int k) {
     if (k >= 0 && spansAt(yy, zz)[k].fillable && reached.insert({zz, yy, k}).second)
-      todo.push_back({zz, yy, k});
+      pending.push_back({zz, yy, k});
   };
-  while (!todo.empty()) {
-    auto [sz, sy, k] = todo.front();
-    todo.pop_front();
+  while (!pending.empty()) {
+    auto [sz, sy, k] = pending.front();
+    pending.pop_front();
     const Span a = spansAt(sy, sz)[k];
     if (a.first - 1 >= box.x0 && a.first - 1 <= box.x1) reach(sz, sy, holding(sy, sz, a.first - 1));
     if (a.last + 1 >= box.x0 && a.last + 1 <= box.x1) reach(sz, sy, holding(sy, sz, a.last + 1));
