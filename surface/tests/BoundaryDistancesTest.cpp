@@ -1,5 +1,6 @@
 #include "surface/BoundaryDistances.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -244,6 +245,85 @@ TEST(TraceBandDistances, OneContourRunsAlongLowerAndUpperCrossings) {
   ASSERT_TRUE(TraceBandDistances(&dist, image, marks, 2, 0, 3, 20, 80));
   EXPECT_EQ(boxes.Count(), 0u);
   EXPECT_EQ(DistancesOf(dist), BruteForceDistances(pixels, 5, 4, BandRule(20, 80)));
+}
+
+TEST(SliceBandBoundaryDistances, MatchesTheEdgeByEdgeDistancesOfTheByteBand) {
+  std::mt19937 random(15);
+  RecordedBoxes boxes;
+  for (int round = 0; round < 2000; ++round) {
+    const auto rows = static_cast<uint32_t>(2 + random() % 9);
+    const auto columns = static_cast<uint32_t>(2 + random() % 9);
+    const std::vector<int32_t> pixels = RandomPixels(random, uint16_t(rows), uint16_t(columns), 0,
+                                                     round % 2 == 0 ? 4 : 255, 0);
+    auto low = static_cast<uint8_t>(random() % (round % 2 == 0 ? 5 : 256));
+    auto high = static_cast<uint8_t>(random() % (round % 2 == 0 ? 5 : 256));
+    MNdArray<uint8_t> bytes;
+    ASSERT_TRUE(bytes.SetSize(columns, rows, 0));
+    for (size_t i = 0; i < pixels.size(); ++i) bytes.GetData()[i] = uint8_t(pixels[i]);
+    MNdArray<int32_t> dist;
+    ASSERT_TRUE(SliceBandBoundaryDistances(bytes, dist, low, high));
+    ASSERT_EQ(dist.GetSize(0), columns);
+    ASSERT_EQ(dist.GetSize(1), rows);
+    if (low > high) low = high;  // the byte form lowers low to high
+    const std::vector<int32_t> expected =
+        BruteForceDistances(pixels, int32_t(columns), int32_t(rows), BandRule(low, high));
+    ASSERT_EQ(std::vector<int32_t>(dist.GetData(), dist.GetData() + dist.GetElementCount()),
+              expected)
+        << "round " << round;
+  }
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(SliceBandBoundaryDistances, RefusesArraysThatAreNoSlice) {
+  MNdArray<uint8_t> volume, row, none;
+  ASSERT_TRUE(volume.SetSize(3, 3, 2));
+  ASSERT_TRUE(row.SetSize(5, 0, 0));
+  MNdArray<int32_t> dist;
+  EXPECT_FALSE(SliceBandBoundaryDistances(volume, dist, 1, 2));
+  EXPECT_FALSE(SliceBandBoundaryDistances(row, dist, 1, 2));
+  EXPECT_FALSE(SliceBandBoundaryDistances(none, dist, 1, 2));
+  EXPECT_EQ(dist.GetElementCount(), 0u);
+}
+
+TEST(ClassifyBandEdge, NamesTheBoundTheEdgeCrosses) {
+  struct Case {
+    int32_t a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {5, 20, 1}, {20, 5, 1},    // below against inside
+      {90, 20, 2}, {20, 90, 2},  // above against inside
+      {10, 80, 0}, {20, 30, 0},  // both inside, bounds included
+      {5, 9, 0},   {81, 99, 0},  // both outside on one side
+      {5, 90, 0},  {90, 5, 0},   // below against above
+      {9, 10, 1},  {80, 81, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyBandEdge(c.a, c.b, 10, 80), c.expected) << c.a << " / " << c.b;
+}
+
+TEST(KeepNearerDistance, KeepsTheSmallerMagnitudeAndTheFirstOnTies) {
+  struct Case {
+    int32_t held, d, expected;
+  };
+  const Case cases[] = {
+      {32000, -49, -49}, {50, -30, -30}, {50, -50, 50}, {-50, 50, -50}, {-7, 8, -7}, {0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    MImage32 image;
+    FillImage(image, 2, 2, std::vector<int32_t>(4, c.held));
+    KeepNearerDistance(&image, 1, 1, c.d);
+    EXPECT_EQ(image.GetPixels()[3], c.expected) << c.held << " with " << c.d;
+    MNdArray<int32_t> array;
+    ASSERT_TRUE(array.SetSize(2, 2, 0));
+    std::fill(array.GetData(), array.GetData() + 4, c.held);
+    KeepNearerDistance(array, 0, 1, c.d);
+    EXPECT_EQ(array.GetData()[2], c.expected) << c.held << " with " << c.d;
+  }
+  MImage32 image;
+  FillImage(image, 2, 2, std::vector<int32_t>(4, 100));
+  for (auto [c, r] : {std::pair{-1, 0}, {2, 0}, {0, 2}, {0, -1}}) KeepNearerDistance(&image, c, r, 1);
+  EXPECT_EQ(PixelsOf(image), Pixels(4, 100));
 }
 
 }  // namespace
