@@ -1,5 +1,5 @@
 // Contour finding and signed distances on a 512 x 512 slice of 12-bit grey values holding a
-// noisy ring with a hole and small specks, the kind of slice the 3DD export and contour
+// noisy ring with a hole, the kind of slice the 3DD export and contour
 // extraction trace for every image of a series. Prints megapixels per second.
 #include <benchmark/benchmark.h>
 
