@@ -1,0 +1,329 @@
+#include "rapid/MLyrMeshJob.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/MProgress.h"
+#include "foundation/MFileName.h"
+#include "foundation/MString.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/NumericHelpers.h"
+#include "imaging/M3ddFile.h"
+#include "imaging/MImage.h"
+#include "platform/FileSystem.h"
+#include "surface/MTriangleMesh.h"
+#include "surface/StlBinaryWriter.h"
+#include "surface/StlFile.h"
+#include "surface/SurfaceBetweenSlices.h"
+#include "surface/SurfaceCalculation.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265359;
+// Units per mm with the sign of the stack's direction.
+constexpr int32_t kUp = 10000;
+// Triangles the chunk test adds for the pair before the last one, so that a remainder that
+// would only just fit is reduced with the chunk and the last pair starts a small one.
+constexpr int64_t kLastPairAllowance = 170000;
+
+const char* const kTooSmall = "Area to calculate is too small";
+const char* const kCannotWrite = "Cannot write stl file.";
+const char* const kCannotReadTemporary = "Cannot read temporary stl file.";
+const char* const kCannotRead = "Cannot read stl file.";
+
+void SetSliceZ(MImage32& slice, int32_t z) { slice.SetPositionTag(static_cast<uint32_t>(z)); }
+
+// One run of the surface calculation: the open volume, the streaming writer and the images of
+// the current pair, and the files it has made so far, which it removes unless the run succeeds.
+class SurfaceBuild {
+ public:
+  SurfaceBuild(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans)
+      : params_(params), autoTrans_(autoTrans != 0),
+        limits_(SurfaceReductionLimitsFor(bufferMB)) {}
+  ~SurfaceBuild();
+  SurfaceBuild(const SurfaceBuild&) = delete;
+  SurfaceBuild& operator=(const SurfaceBuild&) = delete;
+
+  bool Run();
+
+ private:
+  bool ReadGeometry();
+  bool ChooseSlices();
+  bool CreateFiles();
+  bool WalkSlices();
+  bool ReduceChunk();
+  bool Finish();
+  bool ReduceRemainder();
+  bool ReduceWholeOutput();
+  bool Fail(const char* warning);
+
+  // The z (units) of a point of a slice at zMm: zMm itself, or with autoTrans zBase + `extra`
+  // mm + the distance from the first slice.
+  int32_t PlacedZ(float zMm, int32_t extra) const;
+  uint32_t EmitPair(const MImage32& lower, const MImage32& upper);
+
+  const MLyrMeshConvParams& params_;
+  const bool autoTrans_;
+  const SurfaceReductionLimits limits_;
+
+  M3ddFile volume_;
+  bool volumeOpen_ = false;
+  StlBinaryWriter writer_;
+  std::string output_;
+  MFileName intermediateName_;
+  std::string intermediate_;  // the file the writer streams into: the output or a temporary
+  bool outputCreated_ = false;
+  bool succeeded_ = false;
+  bool stepOpen_ = false;
+
+  // Geometry.
+  float cos_ = 1.0f;
+  float sinTerm_ = 0.0f;
+  float zBase_ = 0.0f;
+  float yExtent_ = 0.0f;
+  float cellSize_ = 0.0f;
+  uint8_t mirror_ = 0;
+  int32_t first_ = 0;
+  int32_t last_ = 0;
+
+  // Reduction.
+  bool reduce_ = false;
+  int32_t tolerance_ = 0;
+  double angle_ = 0.0;
+  int32_t iterations_ = 0;
+  bool headerPending_ = true;
+  bool chunked_ = false;
+  uint32_t total_ = 0;
+
+  // Slices: the pair in slice_[previous_] and slice_[1 - previous_], the full slice before
+  // thinning, the cap.
+  MImage32 slice_[2];
+  int previous_ = 0;
+  MImage32 scratch_;
+  MImage32 cap_;
+  int32_t s_ = kUp;
+  float zFirst_ = 0.0f;
+  float zLastRead_ = 0.0f;
+};
+
+SurfaceBuild::~SurfaceBuild() {
+  if (stepOpen_) ProgressEndStep();
+  writer_.Close();
+  if (volumeOpen_) volume_.CloseFile();
+  if (!intermediateName_.IsEmpty()) vx::platform::RemoveFile(intermediate_.c_str());
+  if (!succeeded_ && outputCreated_) vx::platform::RemoveFile(output_.c_str());
+}
+
+bool SurfaceBuild::Fail(const char* warning) {
+  if (warning != nullptr) WarningBox("%s", warning);
+  return false;
+}
+
+int32_t SurfaceBuild::PlacedZ(float zMm, int32_t extra) const {
+  if (!autoTrans_) return TruncateToInt(double(s_) * zMm);
+  // The distance from the first slice is taken in the stack's direction, so the stack always
+  // rises from the first slice; the 2 mm to each cap are taken upward, so that both caps lie
+  // outside the stack also when its slices run downward.
+  return TruncateToInt(double(params_.zBase) + double(extra) * kUp + (double(zMm) - zFirst_) * s_);
+}
+
+uint32_t SurfaceBuild::EmitPair(const MImage32& lower, const MImage32& upper) {
+  return SurfaceBetweenSlices(lower, upper, 0, cellSize_, writer_, mirror_, cos_, sinTerm_, zBase_,
+                              yExtent_);
+}
+
+bool SurfaceBuild::Run() {
+  if (!ReadGeometry() || !ChooseSlices() || !CreateFiles() || !WalkSlices() || !Finish())
+    return false;
+  succeeded_ = true;
+  return true;
+}
+
+bool SurfaceBuild::ReadGeometry() {
+  if (!volume_.OpenRead(params_.inputFile)) return false;
+  volumeOpen_ = true;
+
+  const double tilt = params_.GetTiltDegrees() * kPi / 180.0;
+  cos_ = static_cast<float>(std::cos(tilt));
+  sinTerm_ = static_cast<float>(-std::sin(tilt));
+
+  uint16_t rows = 0;
+  float pixelSize = 0.0f;
+  uint8_t rightHanded = 0;
+  if (!volume_.GetUShort(M3ddFile::kYSize, rows) ||
+      !volume_.GetFloat(M3ddFile::kPixelSize, pixelSize) || !std::isfinite(pixelSize) ||
+      pixelSize <= 0.0f)
+    return false;
+  // An unset RIGHT_HANDED counts as 0.
+  volume_.GetUByte(M3ddFile::kRightHanded, rightHanded);
+  if (sinTerm_ == 0.0f) {
+    yExtent_ = rows * pixelSize;
+  } else {
+    uint16_t tiltedRows = 0;
+    if (!volume_.GetUShort(M3ddFile::kGtYSize, tiltedRows) ||
+        !volume_.GetFloat(M3ddFile::kGtZBase, zBase_) || !std::isfinite(zBase_))
+      return false;
+    yExtent_ = tiltedRows * pixelSize;
+  }
+  cellSize_ = params_.xyStep * pixelSize;
+
+  mirror_ = rightHanded == 0 ? 1 : 0;
+  if (mirror_)
+    sinTerm_ = -sinTerm_;
+  else
+    yExtent_ = 0.0f;
+  return true;
+}
+
+bool SurfaceBuild::ChooseSlices() {
+  first_ = params_.firstSliceIndex;
+  last_ = params_.lastSliceIndex;
+  if (first_ >= last_ - 2) return Fail(kTooSmall);
+
+  const uint16_t* box = volume_.GetBox();
+  uint16_t slices = 0;
+  volume_.GetUShort(M3ddFile::kZSize, slices);
+  first_ = IntMax(first_, box[M3ddFile::kZFrom]);
+  last_ = IntMin(IntMin(last_, box[M3ddFile::kZTo]), int32_t(slices) - 1);
+  // Fewer than two slices with data in the range would leave one cap without the other.
+  if (first_ + params_.zSkip + 1 > last_) return Fail(kTooSmall);
+  return true;
+}
+
+bool SurfaceBuild::CreateFiles() {
+  output_ = params_.surfaceFile.GetPath();
+  if (output_.empty()) return Fail(kCannotWrite);
+  FILE* created = vx::platform::OpenFile(output_.c_str(), "wb");
+  if (created == nullptr) return Fail(kCannotWrite);
+  outputCreated_ = true;
+  if (std::fclose(created) != 0) return Fail(kCannotWrite);
+
+  tolerance_ = TruncateToInt(double(params_.reductionTolerance) * 0.0001 * 10000.0);
+  angle_ = params_.reductionAngle * 0.0001;
+  iterations_ = params_.reductionIterations;
+  reduce_ = params_.reductionTolerance != 0;
+
+  if (reduce_) {
+    // A name of its own, claimed by creating the file, so that two calculations writing into
+    // one directory never share their intermediate surface.
+    intermediateName_.MakeTempName(params_.surfaceFile.GetDirectoryPath(true), nullptr, nullptr,
+                                   MFileName::kSharedCounter);
+    if (intermediateName_.IsEmpty()) return Fail(kCannotWrite);
+    intermediate_ = intermediateName_.GetPath();
+    if (intermediate_.empty() || !vx::platform::PathExists(intermediate_.c_str())) {
+      intermediateName_.Free();
+      return Fail(kCannotWrite);
+    }
+  } else {
+    intermediate_ = output_;
+  }
+  if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
+  return true;
+}
+
+bool SurfaceBuild::WalkSlices() {
+  const uint16_t step = params_.xyStep;
+  zFirst_ = ReadThinnedSlice(volume_, first_, step, scratch_, slice_[previous_]);
+  if (zFirst_ == M3ddFile::kNoSlice) return false;
+  zLastRead_ = zFirst_;
+
+  ProgressBeginStep(0.0, 100.0, "Calculating Surface");
+  stepOpen_ = true;
+  const int32_t skip = params_.zSkip;
+  for (int32_t i = first_; i < last_ - skip;) {
+    ProgressSetPosition(double((i - first_) * 100 / (last_ - first_)));
+    const int32_t next = i + skip + 1;
+    MImage32& previous = slice_[previous_];
+    MImage32& current = slice_[1 - previous_];
+    const float zNext = ReadThinnedSlice(volume_, next, step, scratch_, current);
+    if (zNext == M3ddFile::kNoSlice) return false;
+    zLastRead_ = zNext;
+
+    if (i == first_) {
+      if (!MakeCapImage(cap_, previous.GetRows(), previous.GetColumns())) return false;
+      s_ = autoTrans_ && zNext <= zFirst_ ? -kUp : kUp;
+      SetSliceZ(cap_, autoTrans_ ? params_.zBase : PlacedZ(zFirst_, 0));
+      SetSliceZ(previous, PlacedZ(zFirst_, 2));
+      EmitPair(cap_, previous);
+    }
+    SetSliceZ(current, PlacedZ(zNext, 2));
+    const uint32_t n = EmitPair(previous, current);
+    previous_ = 1 - previous_;
+
+    const int64_t allowance = i + skip + 2 == last_ ? kLastPairAllowance : 0;
+    if (reduce_ && next != last_ && int64_t(n) + allowance >= limits_.chunkTriangles &&
+        !ReduceChunk())
+      return false;
+    i = next;
+  }
+  return true;
+}
+
+bool SurfaceBuild::ReduceChunk() {
+  if (!writer_.Close()) return Fail(kCannotWrite);
+  MTriangleMesh mesh;
+  if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
+    return Fail(kCannotReadTemporary);
+  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
+  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
+  headerPending_ = false;
+  mesh.ReleaseToPool();
+  if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
+  chunked_ = true;
+  return true;
+}
+
+bool SurfaceBuild::Finish() {
+  ProgressEndStep();
+  stepOpen_ = false;
+  SetSliceZ(cap_, PlacedZ(zLastRead_, 4));
+  EmitPair(slice_[previous_], cap_);
+
+  if (!writer_.Close()) return Fail(kCannotWrite);
+  if (!reduce_) return true;
+  return ReduceRemainder() && (!chunked_ || ReduceWholeOutput());
+}
+
+bool SurfaceBuild::ReduceRemainder() {
+  MTriangleMesh mesh;
+  if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
+    return Fail(kCannotReadTemporary);
+  if (!ReduceSurfaceMesh(mesh, tolerance_, chunked_ ? iterations_ / 2 : iterations_, angle_))
+    return false;
+  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_) ||
+      !PatchStlCountFromSize(output_.c_str()))
+    return Fail(kCannotWrite);
+  headerPending_ = false;
+  mesh.ReleaseToPool();
+  return true;
+}
+
+bool SurfaceBuild::ReduceWholeOutput() {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(output_, error);
+  if (error) return Fail(kCannotRead);
+  if (limits_.finalBytes <= 0 || size >= std::uintmax_t(limits_.finalBytes)) return true;
+
+  ProgressBeginStep(0.0, 100.0, "Final Reduction");
+  stepOpen_ = true;
+  MTriangleMesh mesh;
+  if (!LoadStlForReduction(output_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
+  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
+  MString saveError;
+  if (!SaveStlFile(mesh, output_.c_str(), saveError)) return Fail(kCannotWrite);
+  mesh.ReleaseToPool();
+  ProgressEndStep();
+  stepOpen_ = false;
+  return true;
+}
+
+}  // namespace
+
+bool MLyrMeshJob::BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB,
+                               uint16_t autoTrans) {
+  SurfaceBuild build(params, bufferMB, autoTrans);
+  return build.Run();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// MLyrMeshJob: the conversion job that turns 3DD volumes into triangle surfaces (STL, or VRML
+// made from the STL). This is the job's surface calculation; its job file and its run over the
+// inputs build on it.
+#include <cstdint>
+
+#include "rapid/MLyrConvParams.h"
+
+class MLyrMeshJob {
+ public:
+  MLyrMeshJob() = default;
+
+  // Calculates the closed triangle surface of the 3DD distance volume `params.inputFile` and
+  // writes it as a binary STL file to `params.surfaceFile`.
+  //
+  // Read from the record: zBase (z of the lower cap, units, only with autoTrans), tilt (1/10000
+  // degree), xyStep (pixels per cell side, 1 .. 255), zSkip (slices left out between the two
+  // slices of a pair), firstSliceIndex and lastSliceIndex (limited to the slices that hold
+  // data), reductionTolerance (units; 0 = no reduction), reductionAngle (1/10000 degree),
+  // reductionIterations.
+  //
+  // The slices are walked from first to last; the surface between each pair (marching cells,
+  // SurfaceBetweenSlices) is streamed into the STL, and the solid is closed by a cap at each
+  // end. Without autoTrans a point keeps its slice's z in mm and the caps lie flat in the
+  // planes of the first and the last slice; with autoTrans the lower cap lies at zBase, the
+  // first slice 2 mm above it (below it when the slices run downward), the others at their
+  // distance from the first, and the upper cap 2 mm beyond the last. A volume that is not
+  // right-handed is mirrored in y (and its triangles turned outward again).
+  //
+  // With reduction the triangles go to an intermediate file of a unique name in the output's
+  // directory; whenever it holds the chunk limit of bufferMB (SurfaceReductionLimits) it is
+  // reduced with half the iterations and appended to the output; the rest is reduced at the
+  // end (with all iterations when no chunk was reduced before), and an output built in chunks
+  // is reduced once more as a whole ("Final Reduction") when it is smaller than the final
+  // limit. The output's facet count always equals (file size − 84) / 50. The intermediate file
+  // never outlives the call.
+  //
+  // Progress: the step "Calculating Surface" over the slices, "Triangle Reduction" for each
+  // reduction, "Final Reduction" around the last one.
+  //
+  // → true when the whole surface was written. False, with no file left at the output's name,
+  // when the area has too few slices ("Area to calculate is too small": fewer than four in the
+  // requested range, or no pair of slices holding data in it), the volume cannot be opened or
+  // lacks its pixel size (or its tilt fields for a tilted volume), a slice cannot be read (the
+  // reader reports it), the output cannot be written ("Cannot write stl file."), an
+  // intermediate file cannot be read back ("Cannot read temporary stl file."), the output
+  // cannot be read back for the final reduction ("Cannot read stl file."), or memory runs out.
+  static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
+
+  MLyrMeshConvParams& Params() { return params_; }
+  const MLyrMeshConvParams& Params() const { return params_; }
+
+ private:
+  MLyrMeshConvParams params_;
+};

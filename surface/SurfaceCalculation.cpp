@@ -1,0 +1,116 @@
+#include "surface/SurfaceCalculation.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/MProgress.h"
+#include "foundation/MByteOrder.h"
+#include "foundation/MString.h"
+#include "imaging/M3ddFile.h"
+#include "imaging/MImage.h"
+#include "platform/FileSystem.h"
+#include "surface/MTriangleMesh.h"
+#include "surface/SliceInterpolation.h"
+#include "surface/StlFacet.h"
+#include "surface/StlFile.h"
+#include "surface/TriangleReduction.h"
+
+namespace {
+
+// Mesh names of intermediate surfaces keep this much of the output path, as the STL header
+// they came from would.
+constexpr uint16_t kMeshNameLength = 80;
+
+// Writes `count` as the facet count of the open binary STL and closes the stream → false when
+// the write or the close fails (the stream is closed either way).
+bool WriteCountAndClose(FILE* stream, uint32_t count) {
+  uint32_t stored = count;
+  MByteOrder().Swap32(&stored, 1);
+  bool ok = std::fseek(stream, kStlCountOffset, SEEK_SET) == 0 &&
+            std::fwrite(&stored, sizeof stored, 1, stream) == 1 && std::fflush(stream) == 0;
+  if (std::fclose(stream) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+SurfaceReductionLimits SurfaceReductionLimitsFor(int32_t bufferMB) {
+  const double bytes = std::floor(double(bufferMB) * 1048576.0 * double(0.2857143f));
+  SurfaceReductionLimits limits;
+  limits.finalBytes = static_cast<int64_t>(bytes);
+  limits.chunkTriangles = static_cast<int64_t>(std::floor(bytes / kStlFacetBytes));
+  return limits;
+}
+
+float ReadThinnedSlice(M3ddFile& volume, uint32_t index, uint16_t step, MImage32& scratch,
+                       MImage32& out) {
+  if (step == 0 || step > 255) return M3ddFile::kNoSlice;
+  if (step == 1) return volume.ReadSlice(index, out);
+  const float z = volume.ReadSlice(index, scratch);
+  if (z == M3ddFile::kNoSlice) return z;
+  if (!SubsampleImage(&scratch, &out, static_cast<uint8_t>(step))) return M3ddFile::kNoSlice;
+  return z;
+}
+
+bool MakeCapImage(MImage32& cap, uint16_t rows, uint16_t columns) {
+  if (!cap.Allocate(rows, columns)) return false;
+  int32_t* pixels = cap.GetPixels();
+  const uint32_t count = cap.GetPixelCount();
+  for (uint32_t i = 0; i < count; ++i) pixels[i] = kFarOutside;
+  cap.SetPixelsValid(true);
+  return true;
+}
+
+bool LoadStlForReduction(const char* path, const char* meshName, MTriangleMesh& mesh) {
+  MString name(meshName != nullptr ? meshName : "");
+  if (name.GetLength() > kMeshNameLength) name.Truncate(kMeshNameLength);
+  FILE* stream = vx::platform::OpenFile(path, "rb");
+  if (stream == nullptr) {
+    mesh.Clear();
+    return false;
+  }
+  StlReadReport report;
+  if (!LoadBinaryStl(mesh, stream, path, report)) return false;
+  mesh.SetName(name.c_str());
+  return true;
+}
+
+bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle) {
+  TriangleReduction reduction;
+  reduction.Init();
+  ProgressBeginStep(0.0, double(iterations), "Triangle Reduction");
+  const int32_t removed = reduction.Run(mesh, tolerance, iterations, angle);
+  ProgressEndStep();
+  return removed >= 0;
+}
+
+bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, uint32_t& total) {
+  FILE* stream = vx::platform::OpenReadWriteCreate(path);
+  if (stream == nullptr) return false;
+  if (std::fseek(stream, 0, SEEK_END) != 0) {
+    std::fclose(stream);
+    return false;
+  }
+  const int32_t written = WriteBinaryStl(mesh, stream, header ? 1 : 0);
+  if (written < 0) {
+    std::fclose(stream);
+    return false;
+  }
+  const uint32_t newTotal = total + static_cast<uint32_t>(written);
+  if (!WriteCountAndClose(stream, newTotal)) return false;
+  total = newTotal;
+  return true;
+}
+
+bool PatchStlCountFromSize(const char* path) {
+  FILE* stream = vx::platform::OpenFile(path, "rb+");
+  if (stream == nullptr) return false;
+  const bool atEnd = std::fseek(stream, 0, SEEK_END) == 0;
+  const long size = atEnd ? std::ftell(stream) : -1;
+  if (size < kStlFirstFacetOffset) {
+    std::fclose(stream);
+    return false;
+  }
+  const uint32_t count = static_cast<uint32_t>((size - kStlFirstFacetOffset) / kStlFacetBytes);
+  return WriteCountAndClose(stream, count);
+}
