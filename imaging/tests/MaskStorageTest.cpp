@@ -637,6 +637,18 @@ TEST_F(SegmentationFileTest, OldFilesAreReadInTheirByteOrder) {
   }
 }
 
+TEST_F(SegmentationFileTest, VersionsAbove209AreReadNewerOnesToo) {
+  for (const char* version : {"   2.091", "   2.100", "   3.500"}) {
+    OldFile old;
+    old.version = version;
+    dir.Write("old.seg", old.Build());
+    MString error;
+    EXPECT_TRUE(ReadSegmentationFile(target, dir.Name("old.seg"), error))
+        << version << ": " << error.c_str();
+    EXPECT_EQ(RunsOf(*target.GetRow(0, 0)), old.slices[0][0]) << version;
+  }
+}
+
 TEST_F(SegmentationFileTest, OnlyARecalculatedValueOfOneSetsTheFlag) {
   for (const char* value : {"    0", "    2", "65535"}) {
     OldFile old;
