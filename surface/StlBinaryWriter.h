@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/MString.h"
-#include "surface/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 #include "surface/StlFacet.h"
 
 class StlBinaryWriter {
@@ -63,7 +63,7 @@ class StlBinaryWriter {
   static constexpr int32_t kFacetsPerBlock = 1024;
 
   uint32_t open_ = 0;
-  ReplacingFile file_;
+  vx::platform::ReplacingFile file_;
   uint32_t count_ = 0;
   int32_t countPosition_ = 0;
   uint32_t collapsed_ = 0;

@@ -14,9 +14,9 @@
 #include "foundation/MByteOrder.h"
 #include "foundation/Point3.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 #include "surface/MTriangleMesh.h"
 #include "surface/MTrianglePool.h"
-#include "surface/ReplacingFile.h"
 #include "surface/StlFacet.h"
 
 namespace {
@@ -799,7 +799,7 @@ bool SaveStlFile(const MTriangleMesh& mesh, const char* path, MString& error)
 {
   error.Empty();
   const char* name = path ? path : "";
-  ReplacingFile file;
+  vx::platform::ReplacingFile file;
   if (!file.Open(name, true)) {
     error = MString("\"%s\" cannot be created: %s", name, file.SystemError());
     return false;

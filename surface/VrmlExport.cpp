@@ -6,8 +6,8 @@
 
 #include "foundation/MessageBoxes.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 #include "surface/MTriangleMesh.h"
-#include "surface/ReplacingFile.h"
 #include "surface/StlFile.h"
 
 namespace {
@@ -114,7 +114,7 @@ bool SaveVrmlFile(MTriangleMesh& mesh, const char* path, int version, MString& e
 {
   error.Empty();
   const char* name = path ? path : "";
-  ReplacingFile file;
+  vx::platform::ReplacingFile file;
   if (!file.Open(name, false)) {
     error = MString("\"%s\" cannot be created: %s", name, file.SystemError());
     return false;
@@ -147,7 +147,7 @@ bool WriteVrmlBesideStl(const char* stlPath)
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   const std::string vrml = (hasExtension ? stl.substr(0, dot) : stl) + ".wrl";
 
-  ReplacingFile file;
+  vx::platform::ReplacingFile file;
   if (!file.Open(vrml.c_str(), false)) {
     std::fclose(stream);
     WarningBox("Could not open VRML file");

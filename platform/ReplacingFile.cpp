@@ -1,0 +1,181 @@
+#include "platform/ReplacingFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx::platform {
+namespace {
+
+// The file a path finally names: a symbolic link is followed to its target.
+std::string ResolveTarget(const char* path) {
+  struct stat st;
+  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path, resolved)) return resolved;
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside `target` that no other writer uses → its descriptor, -1 (errno set) when
+// none can be made.
+int CreateBeside(const std::string& target, mode_t mode, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Makes a rename in `directory` last: it is on disk only once the directory entry is.
+void SyncDirectory(const std::string& directory) {
+  const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::RecordError(int error) { systemError_ = std::strerror(error); }
+
+bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode,
+                         SpecialTarget special) {
+  Abandon();
+  systemError_.clear();
+  target_.clear();
+  path_ = path ? path : "";
+  if (path_.empty()) {
+    RecordError(ENOENT);
+    return false;
+  }
+  target_ = ResolveTarget(path_.c_str());
+  const char* mode = binary ? "wb" : "w";
+
+  struct stat old;
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) {
+    RecordError(EISDIR);
+    return false;
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    if (special == SpecialTarget::kRefuse) {
+      RecordError(ENODEV);
+      return false;
+    }
+    stream_ = std::fopen(target_.c_str(), mode);
+    if (!stream_) {
+      RecordError(errno);
+      return false;
+    }
+    written_ = target_;
+    inPlace_ = true;
+    return true;
+  }
+
+  const int fd = CreateBeside(target_, exists ? (old.st_mode & 07777) : newFileMode, written_);
+  if (fd < 0) {
+    RecordError(errno);
+    written_.clear();
+    return false;
+  }
+  // The creation mode went through the umask; an existing file's bits are kept as they were.
+  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    RecordError(errno);
+    ::close(fd);
+    RemoveNewFile();
+    return false;
+  }
+  stream_ = ::fdopen(fd, mode);
+  if (!stream_) {
+    RecordError(errno);
+    ::close(fd);
+    RemoveNewFile();
+    return false;
+  }
+  return true;
+}
+
+bool ReplacingFile::CloseStream() {
+  errno = 0;
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  if (!ok) RecordError(errno ? errno : EIO);
+  if (ok && !inPlace_ && ::fsync(::fileno(stream_)) != 0) {
+    RecordError(errno);
+    ok = false;
+  }
+  if (std::fclose(stream_) != 0 && ok) {
+    RecordError(errno);
+    ok = false;
+  }
+  stream_ = nullptr;
+  return ok;
+}
+
+void ReplacingFile::RemoveNewFile() {
+  ::unlink(written_.c_str());
+  written_.clear();
+}
+
+bool ReplacingFile::Commit() { return Commit(nullptr); }
+
+bool ReplacingFile::Commit(const char* backupPath) {
+  if (!stream_) return false;
+  bool ok = CloseStream();
+  if (inPlace_) {
+    written_.clear();
+    inPlace_ = false;
+    return ok;
+  }
+
+  bool keptPrevious = false;
+  if (ok && backupPath && *backupPath && ::access(target_.c_str(), F_OK) == 0) {
+    ok = ::rename(target_.c_str(), backupPath) == 0;
+    if (!ok) RecordError(errno);
+    keptPrevious = ok;
+  }
+  if (ok && ::rename(written_.c_str(), target_.c_str()) != 0) {
+    RecordError(errno);
+    ok = false;
+    if (keptPrevious) ::rename(backupPath, target_.c_str());
+  }
+  if (!ok) {
+    RemoveNewFile();
+    return false;
+  }
+  written_.clear();
+  SyncDirectory(DirectoryOf(target_));
+  if (keptPrevious) {
+    const std::string backupDirectory = DirectoryOf(backupPath);
+    if (backupDirectory != DirectoryOf(target_)) SyncDirectory(backupDirectory);
+  }
+  return true;
+}
+
+void ReplacingFile::Abandon() {
+  if (stream_) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!inPlace_ && !written_.empty()) RemoveNewFile();
+  written_.clear();
+  inPlace_ = false;
+}
+
+}  // namespace vx::platform
