@@ -80,6 +80,16 @@ bool MBinaryFile::OpenPath(const char* path, uint16_t mode) {
   }
   if (m_stream == nullptr) return false;
   m_mode = mode;
+  m_ownsStream = true;
+  return true;
+}
+
+bool MBinaryFile::AttachNamed(FILE* stream, const char* path, uint16_t mode) {
+  MBinaryFile::Close();
+  m_name = CopyOf(path);
+  if (m_name == nullptr) return false;
+  m_stream = stream;
+  m_mode = mode;
   return true;
 }
 
@@ -107,12 +117,13 @@ bool MBinaryFile::Flush() {
 
 bool MBinaryFile::Close() {
   bool ok = true;
-  if (m_stream != nullptr && m_mode != ModeClosed) {
+  if (m_stream != nullptr && m_ownsStream) {
     // A write error seen earlier means the file does not hold what was written.
     ok = std::ferror(m_stream) == 0;
     if (std::fclose(m_stream) != 0) ok = false;
   }
   m_stream = nullptr;
+  m_ownsStream = false;
   std::free(m_name);
   m_name = nullptr;
   m_mode = ModeClosed;

@@ -209,6 +209,11 @@ class MBinaryFile {
   bool OpenPath(const char* path, uint16_t mode);
   // For files whose "open" is not a stream (memory files): records the mode.
   void SetMode(uint16_t mode) { m_mode = mode; }
+  // Works on `stream`, which another object owns and closes, as the file `path` open in `mode`
+  // (GetName and GetMode tell them); Close only forgets the stream. What was open before is
+  // closed as this class closes it; the byte order is kept. → false, nothing attached, when the
+  // name cannot be stored.
+  bool AttachNamed(FILE* stream, const char* path, uint16_t mode);
 
  private:
   int32_t ReadSwapped(void* items, int32_t count, int32_t size);
@@ -220,4 +225,6 @@ class MBinaryFile {
   char* m_name = nullptr;
   FILE* m_stream = nullptr;
   uint16_t m_mode = ModeClosed;
+  // False for a stream attached from elsewhere, which Close leaves open.
+  bool m_ownsStream = false;
 };

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -50,11 +49,10 @@ bool MChunkFile::OpenForWriting(const MFileName& name) {
     if (std::strcmp(backup.GetPath(), targetPath.c_str()) != 0) m_backupName = backup;
   }
 
-  MFileName temporary;
-  temporary.MakeTempName(name.GetDirectoryPath(true), nullptr, ".tmp", MFileName::kSharedCounter);
-  if (temporary.IsEmpty() || !MBinaryFile::Open(temporary, ModeWrite)) {
-    if (!temporary.IsEmpty()) vx::platform::RemoveFile(temporary.GetPath());
-    MBinaryFile::Close();
+  if (!m_replacement.Open(targetPath.c_str(), true, 0666,
+                          vx::platform::ReplacingFile::SpecialTarget::kRefuse) ||
+      !AttachNamed(m_replacement.Stream(), m_replacement.WritePath(), ModeWrite)) {
+    m_replacement.Abandon();
     ClearChunks();
     m_backupName.Free();
     return false;
@@ -91,33 +89,22 @@ bool MChunkFile::Close() {
 bool MChunkFile::FinishWriting() {
   const MFileName target(m_targetName);
   m_targetName.Free();
-  const std::string temporary = GetName() != nullptr ? GetName() : "";
-  bool ok = IsOpen() && !temporary.empty();
+  bool ok = IsOpen() && m_replacement.IsOpen();
   if (ok && HasKeptChunks()) {
     MBinaryFile previous;
     ok = previous.OpenRead(target) && CopyKeptChunks(previous);
   }
   if (!MBinaryFile::Close()) ok = false;
-
-  const std::string targetPath = target.GetPath();
-  const std::string backupPath = m_backupName.IsEmpty() ? "" : m_backupName.GetPath();
-  bool keptPrevious = false;
-  if (ok && !backupPath.empty()) {
-    ok = vx::platform::RenameFile(targetPath.c_str(), backupPath.c_str());
-    keptPrevious = ok;
+  if (!ok) {
+    m_replacement.Abandon();
+    return false;
   }
-  if (ok && !vx::platform::RenameFile(temporary.c_str(), targetPath.c_str())) {
-    ok = false;
-    if (keptPrevious) vx::platform::RenameFile(backupPath.c_str(), targetPath.c_str());
-  }
-  if (!ok && !temporary.empty()) vx::platform::RemoveFile(temporary.c_str());
-  return ok;
+  return m_replacement.Commit(m_backupName.IsEmpty() ? nullptr : m_backupName.GetPath());
 }
 
 void MChunkFile::AbandonWriting() {
-  const std::string temporary = GetName() != nullptr ? GetName() : "";
   MBinaryFile::Close();
-  if (!temporary.empty()) vx::platform::RemoveFile(temporary.c_str());
+  m_replacement.Abandon();
   m_targetName.Free();
 }
 

@@ -25,6 +25,7 @@
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MFileName.h"
+#include "platform/ReplacingFile.h"
 
 class MChunkFile : public MBinaryFile {
  public:
@@ -110,8 +111,9 @@ class MChunkFile : public MBinaryFile {
   MChunkHeader* m_chunks = nullptr;
   MFileName m_backupName;
   MChunkHeader* m_lastChunk = nullptr;
-  // While writing: the name the new file will take at Close (the stream itself writes to a
-  // temporary file beside it). Empty otherwise.
+  // While writing: the name the new file will take at Close, and the new file itself, which
+  // the stream writes beside the target. Empty and closed otherwise.
   MFileName m_targetName;
+  vx::platform::ReplacingFile m_replacement;
   bool m_damaged = false;
 };

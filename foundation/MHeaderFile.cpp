@@ -1,11 +1,8 @@
 #include "foundation/MHeaderFile.h"
 
-#include <atomic>
 #include <cstring>
-#include <unistd.h>
 
 #include "foundation/MFileName.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -51,44 +48,32 @@ bool MHeaderFile::Open(const MFileName& name, uint16_t mode) {
 }
 
 bool MHeaderFile::OpenReplacement(const std::string& target) {
-  if (vx::platform::IsDirectory(target.c_str())) return false;
-  static std::atomic<uint32_t> counter{0};
-  const std::string prefix = target + ".tmp-" + std::to_string(::getpid()) + "-";
-  std::string temporary;
-  bool created = false;
-  for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-    temporary = prefix + std::to_string(++counter);
-    const vx::platform::CreateResult result =
-        vx::platform::CreateFileExclusive(temporary.c_str());
-    if (result == vx::platform::CreateResult::Failed) return false;
-    created = result == vx::platform::CreateResult::Created;
-  }
-  if (!created) return false;
-  if (!OpenPath(temporary.c_str(), ModeWrite)) {
-    MBinaryFile::Close();
-    vx::platform::RemoveFile(temporary.c_str());
+  if (!m_replacement.Open(target.c_str(), true, 0666,
+                          vx::platform::ReplacingFile::SpecialTarget::kRefuse))
+    return false;
+  if (!AttachNamed(m_replacement.Stream(), m_replacement.WritePath(), ModeWrite)) {
+    m_replacement.Abandon();
     return false;
   }
-  m_targetPath = target;
-  m_temporaryPath = temporary;
   m_writeFailed = false;
   return true;
 }
 
 bool MHeaderFile::Close() {
   bool ok = MBinaryFile::Close();
-  if (m_targetPath.empty()) return ok;
-  ok = ok && !m_writeFailed &&
-       vx::platform::RenameFile(m_temporaryPath.c_str(), m_targetPath.c_str());
-  if (!ok) vx::platform::RemoveFile(m_temporaryPath.c_str());
-  m_targetPath.clear();
-  m_temporaryPath.clear();
+  if (!m_replacement.IsOpen()) return ok;
+  if (ok && !m_writeFailed) {
+    ok = m_replacement.Commit();
+  } else {
+    m_replacement.Abandon();
+    ok = false;
+  }
   m_writeFailed = false;
   return ok;
 }
 
 bool MHeaderFile::Reopen(uint16_t mode) {
-  if (m_targetPath.empty() && mode != ModeWrite) return MBinaryFile::Reopen(mode);
+  if (!m_replacement.IsOpen() && mode != ModeWrite) return MBinaryFile::Reopen(mode);
   if (mode == GetMode()) return IsOpen();
   const char* name = GetTargetName();
   if (name == nullptr) return false;
@@ -104,7 +89,7 @@ void MHeaderFile::DiscardWrite() {
 }
 
 const char* MHeaderFile::GetTargetName() const {
-  return m_targetPath.empty() ? GetName() : m_targetPath.c_str();
+  return m_replacement.IsOpen() ? m_replacement.Path() : GetName();
 }
 
 FILE* MHeaderFile::ReadableStream() const {

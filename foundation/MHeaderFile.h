@@ -24,6 +24,7 @@
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MFieldList.h"
+#include "platform/ReplacingFile.h"
 
 class MHeaderFile : public MBinaryFile {
  public:
@@ -60,8 +61,8 @@ class MHeaderFile : public MBinaryFile {
   // --- Opening and closing -----------------------------------------------------------------
 
   // Mode 2 opens a new temporary file beside the target (none when the target is a
-  // directory or the directory cannot take a new file); the other modes open as MBinaryFile
-  // does. While writing, GetName() is the temporary's path and GetTargetName() the target's.
+  // directory or a device or pipe, or the directory cannot take a new file); the other modes
+  // open as MBinaryFile does. While writing, GetName() is the temporary's path and GetTargetName() the target's.
   bool Open(const MFileName& name, uint16_t mode) override;
   // Closes the file. A file written in mode 2 replaces its target now, unless a write fell
   // short, a header could not be written or DiscardWrite was called: then the temporary is
@@ -151,7 +152,7 @@ class MHeaderFile : public MBinaryFile {
   void SetString(uint16_t index, const char* text);
 
  private:
-  // Opens a new temporary file beside `target` for writing.
+  // Opens a new temporary file beside `target` for writing (a special file is refused).
   bool OpenReplacement(const std::string& target);
   // The stream when the file can be read: not closed and not opened for writing only.
   FILE* ReadableStream() const;
@@ -166,8 +167,7 @@ class MHeaderFile : public MBinaryFile {
   uint16_t m_headerSize = 0;
   MFieldList m_controlFields;
 
-  // While a new file is written: the path it will replace and the temporary it goes to.
-  std::string m_targetPath;
-  std::string m_temporaryPath;
+  // While a new file is written: the file that takes its target's place at Close.
+  vx::platform::ReplacingFile m_replacement;
   bool m_writeFailed = false;
 };

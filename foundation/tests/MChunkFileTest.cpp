@@ -582,6 +582,23 @@ TEST_F(MChunkFileTest, ASaveWithAFailedWriteKeepsThePreviousFileAndItsBackup) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.prj", "p.bak"}));
 }
 
+TEST_F(MChunkFileTest, ASaveThroughALinkReplacesTheLinkedFileAndKeepsItsPermissions) {
+  m_scratch.WriteFile("p.prj", Marker() + Chunk("A", 2, 1, "old"));
+  std::filesystem::permissions(m_scratch.Path("p.prj"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(m_scratch.Path("p.prj"), m_scratch.Path("l.prj"));
+  MChunkFile file;
+  ASSERT_TRUE(file.Open(NameOf("l.prj"), MBinaryFile::ModeWrite));
+  ASSERT_TRUE(WriteChunk(file, "A", 2, 1, "new"));
+  ASSERT_TRUE(file.Close());
+  EXPECT_TRUE(std::filesystem::is_symlink(m_scratch.Path("l.prj")));
+  EXPECT_EQ(m_scratch.ReadFile("p.prj"), Marker() + Chunk("A", 2, 1, "new"));
+  EXPECT_EQ(m_scratch.ReadFile("l.bak"), Marker() + Chunk("A", 2, 1, "old"));
+  EXPECT_EQ(std::filesystem::status(m_scratch.Path("p.prj")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.prj", "l.prj", "l.bak"}));
+}
+
 TEST_F(MChunkFileTest, AFileNamedBakIsReplacedWithoutBackup) {
   m_scratch.WriteFile("q.bak", Marker() + Chunk("A", 2, 1, "old"));
   MChunkFile file;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -454,6 +455,32 @@ TEST_F(MHeaderFileTest, OpeningForWritingNeedsAPlaceForTheNewFile) {
   EXPECT_FALSE(file.Open(MFileName(), MBinaryFile::ModeWrite));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(Listing(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(MHeaderFileTest, ANewFileKeepsTheTargetsPermissionsAndItsLink) {
+  namespace fs = std::filesystem;
+  m_scratch.WriteFile("slice.img", "OLD");
+  fs::permissions(PathOf("slice.img"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(PathOf("slice.img"), PathOf("link.img"));
+  ImageHeaderFile file;
+  ASSERT_TRUE(file.Open(NameOf("link.img"), MBinaryFile::ModeWrite));
+  EXPECT_STREQ(file.GetTargetName(), PathOf("link.img").c_str());
+  ASSERT_EQ(file.WriteHeader(), 256);
+  ASSERT_TRUE(file.Close());
+  EXPECT_TRUE(fs::is_symlink(PathOf("link.img")));
+  EXPECT_EQ(m_scratch.ReadFile("slice.img").size(), 256u);
+  EXPECT_EQ(fs::status(PathOf("slice.img")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Listing().size(), 2u);
+}
+
+TEST_F(MHeaderFileTest, APipeIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe.img").c_str(), 0600), 0);
+  ImageHeaderFile file;
+  EXPECT_FALSE(file.Open(NameOf("pipe.img"), MBinaryFile::ModeWrite));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(std::filesystem::is_fifo(PathOf("pipe.img")));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pipe.img"});
 }
 
 TEST_F(MHeaderFileTest, ReopeningForReadingCommitsTheWrittenFile) {
