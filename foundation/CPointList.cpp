@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
+
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -151,22 +152,17 @@ bool CPointList::Contains(const CPoint3& p) const
 
 bool CPointList::WritePointFile(const char* path) const
 {
-    // Written beside the target and renamed over it only when complete, so a failed write
-    // leaves the previous file intact.
-    const std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file)
+    vx::platform::ReplacingFile file;
+    if (!file.Open(path, false, 0666, vx::platform::ReplacingFile::SpecialTarget::kRefuse))
         return false;
-    bool ok = true;
-    for (const Node* node = head_; node && ok; node = node->next)
-        ok = std::fprintf(file, "1 N   0 PUNT       M %10.4f %10.4f %10.4f\n", node->point->x,
-                          node->point->y, node->point->z) > 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    for (const Node* node = head_; node; node = node->next) {
+        if (std::fprintf(file.Stream(), "1 N   0 PUNT       M %10.4f %10.4f %10.4f\n",
+                         node->point->x, node->point->y, node->point->z) <= 0) {
+            file.Abandon();
+            return false;
+        }
+    }
+    return file.Commit();
 }
 
 bool CPointList::ReadPointFile(const char* path)

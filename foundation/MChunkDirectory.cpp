@@ -2,18 +2,15 @@
 
 #include <climits>
 #include <cstdint>
-#include <string>
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MFileName.h"
-#include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
 constexpr const char* kDataId = "DATA";
 constexpr const char* kIdentityId = "MUID";
-constexpr const char* kUpgradePrefix = "~qortag";
-constexpr const char* kUpgradeExtension = ".tmp";
 
 bool SeekTo(MBinaryFile& stream, int64_t position) {
   return position >= 0 && position <= INT32_MAX &&
@@ -215,16 +212,14 @@ bool MChunkDirectory::UpgradeFile(const MFileName& name, uint8_t major, uint8_t 
   MChunkDirectory directory;
   if (!directory.ScanFile(old)) return false;
 
-  MFileName upgraded;
-  upgraded.MakeTempName(name.GetDirectoryPath(true), kUpgradePrefix, kUpgradeExtension,
-                        MFileName::kSharedCounter);
-  if (upgraded.IsEmpty()) return false;
-  const std::string upgradedPath = upgraded.GetPath();
-
+  vx::platform::ReplacingFile replacement;
+  if (!replacement.Open(name.GetPath(), true, 0666,
+                        vx::platform::ReplacingFile::SpecialTarget::kRefuse))
+    return false;
   MBinaryFile out;
-  bool ok = out.OpenWrite(upgraded);
+  out.Attach(replacement.Stream());
   MChunkHeader marker(MChunkHeader::kMarkerId, major, minor);
-  ok = ok && marker.WriteHeader(out) && marker.EndChunk(out);
+  bool ok = marker.WriteHeader(out) && marker.EndChunk(out);
   for (uint32_t i = 0; ok && i < directory.GetCount(); ++i) {
     const MChunkHeader& chunk = *directory.GetAt(i);
     MChunkHeader outer(chunk);
@@ -235,9 +230,9 @@ bool MChunkDirectory::UpgradeFile(const MFileName& name, uint8_t major, uint8_t 
          data.WriteHeader(out) && out.CopyBytes(old, length) == length && data.EndChunk(out) &&
          outer.EndChunk(out);
   }
-  if (!out.Close()) ok = false;
-  old.Close();
-  if (ok) ok = vx::platform::RenameFile(upgradedPath.c_str(), name.GetPath());
-  if (!ok) vx::platform::RemoveFile(upgradedPath.c_str());
-  return ok;
+  if (!ok) {
+    replacement.Abandon();
+    return false;
+  }
+  return replacement.Commit();
 }

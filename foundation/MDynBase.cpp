@@ -6,7 +6,7 @@
 #include "foundation/MBinaryFile.h"
 #include "foundation/MDynClass.h"
 #include "foundation/MFileName.h"
-#include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -72,25 +72,20 @@ bool MDynBase::WriteFile(const MFileName& name)
   const std::string target = name.GetPath();
   if (target.empty())
     return false;
-  MFileName temporary;
-  temporary.MakeTempName(name.GetDirectoryPath(true), nullptr, ".tmp", MFileName::kSharedCounter);
-  if (temporary.IsEmpty())
+  using vx::platform::ReplacingFile;
+  ReplacingFile replacement;
+  if (!replacement.Open(target.c_str(), true, 0666, ReplacingFile::SpecialTarget::kRefuse))
     return false;
-  const std::string temporaryPath = temporary.GetPath();
-
   MBinaryFile file;
-  bool written = file.Open(temporary, MBinaryFile::ModeWrite);
-  if (written) {
-    file.GetByteOrder().SetFileOrder(kLittleEndian);
-    // The marker is never ended: its length stays 0.
-    MChunkHeader marker(MChunkHeader::kMarkerId);
-    written = marker.WriteHeader(file) && Write(file);
-    written = file.Close() && written;
+  file.Attach(replacement.Stream());
+  file.GetByteOrder().SetFileOrder(kLittleEndian);
+  // The marker is never ended: its length stays 0.
+  MChunkHeader marker(MChunkHeader::kMarkerId);
+  if (!marker.WriteHeader(file) || !Write(file)) {
+    replacement.Abandon();
+    return false;
   }
-  written = written && vx::platform::RenameFile(temporaryPath.c_str(), target.c_str());
-  if (!written)
-    vx::platform::RemoveFile(temporaryPath.c_str());
-  return written;
+  return replacement.Commit();
 }
 
 bool MDynBase::WriteTo(MBinaryFile& stream)

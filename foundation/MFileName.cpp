@@ -8,6 +8,7 @@
 
 #include "foundation/MBinaryFile.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -445,18 +446,19 @@ bool MFileName::CopyFrom(const MFileName& source) const {
   if (IsSame(source)) return true;
   MBinaryFile in;
   if (!in.OpenRead(source)) return false;
-  // The copy goes to a fresh file beside the target and replaces it only when complete, so a
-  // failed copy leaves the previous target as it was.
-  MFileName temporary;
-  temporary.MakeTempName(GetDirectoryPath(true), nullptr, nullptr, kSharedCounter);
-  if (!temporary.HasFilePart()) return false;
+  // The copy replaces the target only when complete, so a failed copy leaves the previous
+  // target as it was, and copying a file onto another spelling of itself loses nothing.
+  vx::platform::ReplacingFile replacement;
+  if (!replacement.Open(GetPath(), true, 0666,
+                        vx::platform::ReplacingFile::SpecialTarget::kRefuse))
+    return false;
   MBinaryFile out;
-  bool ok = out.OpenWrite(temporary) && out.CopyFrom(in);
-  if (!out.Close()) ok = false;
-  const std::string temporaryPath = temporary.GetPath();
-  if (ok) ok = vx::platform::RenameFile(temporaryPath.c_str(), GetPath());
-  if (!ok) vx::platform::RemoveFile(temporaryPath.c_str());
-  return ok;
+  out.Attach(replacement.Stream());
+  if (!out.CopyFrom(in)) {
+    replacement.Abandon();
+    return false;
+  }
+  return replacement.Commit();
 }
 
 bool MFileName::SetFromProgramPath() {
