@@ -18,3 +18,8 @@ enum class ResliceCase : uint8_t {
 // case but a line in the slice plane, and a normal with a component that is not a number is
 // unsupported unless an earlier test already chose a case.
 ResliceCase ChooseResliceCase(const float n[3]);
+
+// trunc(v) into `index` → false for a value that is not finite or does not fit 32 bits.
+bool TruncateIndex(float v, int32_t& index);
+// Whether trunc(v) is an index in 0 .. limit - 1 (into `index`).
+bool IndexInside(float v, uint32_t limit, int32_t& index);
