@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/MProgress.h"
 
@@ -17,6 +18,16 @@ std::unique_ptr<MMaskRun[]> NewRuns(uint32_t n) {
 }
 
 int16_t Col(int32_t column) { return static_cast<int16_t>(column); }
+
+// Exchanges the bodies of two handles by assignment, which only moves reference counts: a copy
+// would give an empty handle a new body.
+template <class T>
+void SwapHandles(MHandle<T>& a, MHandle<T>& b) {
+  MHandle<T> kept;
+  kept = a;
+  a = b;
+  b = kept;
+}
 
 }  // namespace
 
@@ -404,6 +415,27 @@ void MSegmentation::Free() {
   FreeMaps();
 }
 
+void MSegmentation::SwapVolume(MSegmentation& other) {
+  if (&other == this) return;
+  SwapHandles(geometry_, other.geometry_);
+  std::swap(tiltState_, other.tiltState_);
+  SwapHandles(sliceOrder_, other.sliceOrder_);
+  SwapHandles(tiltTables_, other.tiltTables_);
+  std::swap(gridSize_, other.gridSize_);
+  std::swap(xSize_, other.xSize_);
+  std::swap(ySize_, other.ySize_);
+  std::swap(zSize_, other.zSize_);
+  std::swap(xOrigin_, other.xOrigin_);
+  std::swap(yOrigin_, other.yOrigin_);
+  std::swap(zOrigin_, other.zOrigin_);
+  std::swap(recalculated_, other.recalculated_);
+  std::swap(slices_, other.slices_);
+  std::swap(byGrid_, other.byGrid_);
+  std::swap(byRepresentative_, other.byRepresentative_);
+  modified_ = 1;
+  other.modified_ = 1;
+}
+
 bool MSegmentation::Create(uint16_t xSize, uint16_t ySize, uint16_t zSize, int16_t xOrigin,
                            int16_t yOrigin, int16_t zOrigin) {
   modified_ = 1;
@@ -661,6 +693,10 @@ MMaskRow* MSegmentation::GetSliceRows(uint16_t z) {
 }
 
 MMaskRow* MSegmentation::GetGridRows(uint16_t g) {
+  return byGrid_ != nullptr && g < gridSize_[2] ? byGrid_[g] : nullptr;
+}
+
+const MMaskRow* MSegmentation::GetGridRows(uint16_t g) const {
   return byGrid_ != nullptr && g < gridSize_[2] ? byGrid_[g] : nullptr;
 }
 

@@ -200,6 +200,12 @@ class MSegmentation : public MMaskTable {
               int16_t zOrigin);
   // Sets modified, destroys every row and the slice maps; sizes stay.
   void Free();
+  // Exchanges the volumes of the two segmentations: rows, sizes, origins, slice maps and grid
+  // size, tilt state, the geometry, slice-order and tilt-table handles and the recalculated
+  // flag. The mask tables stay where they are; both segmentations are marked modified. Only
+  // pointers, numbers and reference counts change hands, so it cannot fail. Swapping with
+  // itself changes nothing.
+  void SwapVolume(MSegmentation& other);
   // Stores the slice grid and rebuilds both maps from it; gridSize becomes (xSize, ySize, grid
   // slices). False, with empty maps, when the allocation fails or the grid names no slice.
   bool SetSliceOrder(const MHandle<MImageOrder>& order);
@@ -287,6 +293,7 @@ class MSegmentation : public MMaskTable {
   MMaskRow* GetSliceRows(uint16_t z);
   // The rows of the stored slice shown by grid slice g; null without a grid or past it.
   MMaskRow* GetGridRows(uint16_t g);
+  const MMaskRow* GetGridRows(uint16_t g) const;
   // The rows of the stored slice that grid slice g represents best; null when g represents
   // none.
   MMaskRow* GetRepresentativeRows(uint16_t g);

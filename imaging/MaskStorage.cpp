@@ -130,19 +130,14 @@ bool ReadRowRuns(MBinaryFile& file, uint16_t n, uint64_t& left, MSegmentation& v
   return true;
 }
 
-// Makes `target` the volume that was read into `fresh`: Create with its sizes and origins, the
-// rows handed over, the recalculated flag copied → false when Create runs out of memory (the
-// target's volume is then empty).
-bool TakeVolume(MSegmentation& target, MSegmentation& fresh) {
-  if (!target.Create(fresh.GetXSize(), fresh.GetYSize(), fresh.GetZSize(), fresh.GetXOrigin(),
-                     fresh.GetYOrigin(), fresh.GetZOrigin()))
-    return false;
-  for (uint16_t z = 0; z < fresh.GetZSize(); ++z) {
-    for (uint16_t y = 0; y < fresh.GetYSize(); ++y)
-      target.GetRow(y, z)->TakeRuns(*fresh.GetRow(y, z));
-  }
-  target.SetRecalculated(fresh.GetRecalculated());
-  return true;
+// Makes `target` the volume that was read into `fresh`, which receives the target's old volume
+// to free. The target keeps its geometry, slice grid and tilt tables; the volume read comes
+// untilted and without slice maps, which SetSliceOrder rebuilds.
+void TakeVolume(MSegmentation& target, MSegmentation& fresh) {
+  fresh.GetGeometry() = target.GetGeometry();
+  fresh.GetSliceOrder() = target.GetSliceOrder();
+  fresh.GetTiltTables() = target.GetTiltTables();
+  target.SwapVolume(fresh);
 }
 
 bool RefuseSize(const MString& path, uint16_t columns, MString& error) {
@@ -349,10 +344,7 @@ bool ReadMasks(MSegmentation& segmentation, const MFileName& name, MString& erro
   if (!ReadVolumeChunk(file, volumeHeader, fresh, path, error)) return false;
   file.Close();
 
-  if (!TakeVolume(segmentation, fresh)) {
-    error.Format("There is not enough memory to read %s.", path.c_str());
-    return false;
-  }
+  TakeVolume(segmentation, fresh);
   for (uint16_t k = 0; k < MMaskTable::kMaskCount; ++k)
     segmentation.GetMask(k)->CopyFrom(*table.GetMask(k));
   if (minor >= 1) {
@@ -455,10 +447,7 @@ bool ReadSegmentationFile(MSegmentation& segmentation, const MFileName& name, MS
   }
   file.Close();
 
-  if (!TakeVolume(segmentation, fresh)) {
-    error.Format("There is not enough memory to read %s.", path.c_str());
-    return false;
-  }
+  TakeVolume(segmentation, fresh);
   segmentation.SetRecalculated(recalculated == 1 ? 1 : 0);
   segmentation.SetModified(false);
   return true;

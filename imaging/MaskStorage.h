@@ -11,10 +11,9 @@
 //
 // Readers trust nothing they read: sizes, counts and runs are checked against the file and the
 // volume (runs sorted, disjoint and inside the row) before anything is built, and the volume is
-// built apart from the segmentation, which takes it over only when the whole file was good. So
-// a bad file changes nothing and gives false with a message in `error`. The one exception is
-// memory running out while the segmentation takes over the new volume: its volume is then
-// empty (sizes 0) and its table unchanged.
+// built apart from the segmentation, which takes it over only when the whole file was good, by
+// exchanging volumes (MSegmentation::SwapVolume), which allocates nothing. So a bad file, or
+// memory running out while reading, changes nothing and gives false with a message in `error`.
 //
 // The caller shows the messages; after ReadMasks it calls SetSliceOrder.
 #include "foundation/MString.h"
@@ -34,17 +33,17 @@ bool WriteMasks(MSegmentation& segmentation, const MFileName& name, MString& err
 
 // Reads a segment file: the table from the first "MMASKS" chunk of major version 1 (a minor
 // version of 0 has no current index and no table colour, which then stay), the volume from the
-// first "MSGMNT" chunk of major version 1 (Create with its sizes and origins, so the tilt state
-// is 0 and the slice maps must be rebuilt). The modified flag is set afterwards. False with a
-// message, nothing changed, when the file cannot be opened, a chunk is missing or cannot be
-// read whole, a size or count does not fit the chunk, or a row's runs are not sorted and
-// disjoint inside the row.
+// first "MSGMNT" chunk of major version 1 with its sizes and origins, untilted and without
+// slice maps, which must be rebuilt; the segmentation's geometry, slice grid and tilt tables
+// stay. The modified flag is set afterwards. False with a message, nothing changed, when the
+// file cannot be opened, a chunk is missing or cannot be read whole, a size or count does not
+// fit the chunk, a row's runs are not sorted and disjoint inside the row, or memory runs out.
 bool ReadMasks(MSegmentation& segmentation, const MFileName& name, MString& error);
 
-// Reads an old segmentation file (MSegmentationFile) into the volume; the mask table is not
-// touched. The recalculated flag is set exactly when RECALCULATED is 1; the modified flag is
-// cleared. False with a message, nothing changed, when the file cannot be opened, its header
-// cannot be read or lacks one of its eight fields, its VERSION is 2.09 or lower, SWAP_TYPE is
-// no byte-order code (0..7), the body ends early or a row's runs are not sorted and disjoint
-// inside the row.
+// Reads an old segmentation file (MSegmentationFile) into the volume, taken over as by
+// ReadMasks; the mask table is not touched. The recalculated flag is set exactly when
+// RECALCULATED is 1; the modified flag is cleared. False with a message, nothing changed, when
+// the file cannot be opened, its header cannot be read or lacks one of its eight fields, its
+// VERSION is 2.09 or lower, SWAP_TYPE is no byte-order code (0..7), the body ends early, a
+// row's runs are not sorted and disjoint inside the row, or memory runs out.
 bool ReadSegmentationFile(MSegmentation& segmentation, const MFileName& name, MString& error);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -267,6 +268,8 @@ TEST(MSegmentationTest, SliceMapsFollowTheGrid) {
   EXPECT_EQ(seg.GetGridRows(5), nullptr);
   EXPECT_EQ(seg.GetRepresentativeRows(2), seg.GetSliceRows(1));
   EXPECT_EQ(seg.GetRepresentativeRows(1), nullptr);
+  const MSegmentation& view = seg;
+  for (uint16_t g = 0; g < 6; ++g) EXPECT_EQ(view.GetGridRows(g), seg.GetGridRows(g)) << g;
 }
 
 class TiltTest : public ::testing::Test {
@@ -324,6 +327,79 @@ TEST_F(TiltTest, RowsDrawnInTheExtraRowsAreDroppedOnTheWayBack) {
   for (uint16_t y = 0; y < kRows; ++y) EXPECT_EQ(Row(y, 0), (RunList{{y, y, 0x1}}));
   uint16_t box[6];
   EXPECT_FALSE(seg.GetMaskBounds(box, 0x8));
+}
+
+TEST_F(TiltTest, SwapVolumeExchangesEverythingButTheMaskTables) {
+  MHandle<MImageOrder> order;
+  ASSERT_TRUE(order.Get()->Allocate(kSlices, 2));
+  const uint16_t gridToSlice[2] = {0, 2};
+  const uint16_t sliceToGrid[kSlices] = {0, 0, 1};
+  std::copy(gridToSlice, gridToSlice + 2, order.Get()->gridToSlice);
+  std::copy(sliceToGrid, sliceToGrid + kSlices, order.Get()->sliceToGrid);
+  ASSERT_TRUE(seg.SetSliceOrder(order));
+  ASSERT_TRUE(seg.ApplyTiltCorrection(tables, 1));
+  seg.GetGeometry().Get()->pixelSize = 0.5f;
+  seg.SetRecalculated(1);
+  seg.UseMask(0)->SetName("Tilted");
+  MSegmentation other;
+  ASSERT_TRUE(other.Create(4, 2, 2, 7, 8, 9));
+  ASSERT_TRUE(other.GetRow(1, 1)->InsertRun(1, 2, 0x4, 0));
+  other.UseMask(3)->SetName("Small");
+
+  MMaskRow* const slice2 = seg.GetSliceRows(2);
+  MMaskRow* const otherSlice1 = other.GetSliceRows(1);
+  const MHandle<MGeometryRecord> geometry = seg.GetGeometry();
+  const int32_t tableCount = tables.GetRefCount();
+  seg.SetModified(false);
+  other.SetModified(false);
+  seg.SwapVolume(other);
+
+  // The tilted volume moved whole: rows, maps, sizes, state and handles.
+  EXPECT_EQ(other.GetSliceRows(2), slice2);
+  EXPECT_EQ(other.GetXSize(), 10);
+  EXPECT_EQ(other.GetYSize(), kRows + 2);
+  EXPECT_EQ(other.GetZSize(), kSlices);
+  EXPECT_EQ(other.GetTiltState(), 1);
+  EXPECT_EQ(other.GetRecalculated(), 1);
+  EXPECT_EQ(other.GetGridSize(2), 2);
+  EXPECT_EQ(other.GetGridRows(1), slice2);
+  EXPECT_EQ(other.GetRepresentativeRows(1), slice2);
+  EXPECT_TRUE(other.GetSliceOrder().IsSame(order));
+  EXPECT_TRUE(other.GetTiltTables().IsSame(tables));
+  EXPECT_TRUE(other.GetGeometry().IsSame(geometry));
+  EXPECT_EQ(tables.GetRefCount(), tableCount);
+  EXPECT_EQ(RunsOf(*other.GetRow(2, 0)), (RunList{{0, 0, 0x1}}));
+  // The small one took its place.
+  EXPECT_EQ(seg.GetSliceRows(1), otherSlice1);
+  EXPECT_EQ(seg.GetXSize(), 4);
+  EXPECT_EQ(seg.GetYSize(), 2);
+  EXPECT_EQ(seg.GetZSize(), 2);
+  EXPECT_EQ(seg.GetXOrigin(), 7);
+  EXPECT_EQ(seg.GetYOrigin(), 8);
+  EXPECT_EQ(seg.GetZOrigin(), 9);
+  EXPECT_EQ(seg.GetTiltState(), 0);
+  EXPECT_EQ(seg.GetRecalculated(), 0);
+  EXPECT_EQ(seg.GetGridSize(2), 0);
+  EXPECT_EQ(seg.GetGridRows(0), nullptr);
+  EXPECT_EQ(seg.GetSliceOrder().GetPtr(), nullptr);
+  EXPECT_EQ(seg.GetTiltTables().GetPtr(), nullptr);
+  EXPECT_EQ(seg.GetGeometry().GetPtr(), nullptr);
+  EXPECT_EQ(RunsOf(*seg.GetRow(1, 1)), (RunList{{1, 2, 0x4}}));
+  // The tables stay; both count as changed.
+  EXPECT_EQ(seg.GetMask(0)->GetName(), "Tilted");
+  EXPECT_EQ(other.GetMask(3)->GetName(), "Small");
+  EXPECT_TRUE(seg.IsModified());
+  EXPECT_TRUE(other.IsModified());
+
+  other.SwapVolume(other);
+  EXPECT_EQ(other.GetSliceRows(2), slice2);
+  EXPECT_EQ(other.GetTiltState(), 1);
+
+  // The moved volume is whole: it goes back to the untilted layout with its own tables.
+  ASSERT_TRUE(other.ApplyTiltCorrection(other.GetTiltTables(), 0));
+  for (uint16_t z = 0; z < kSlices; ++z)
+    for (uint16_t y = 0; y < kRows; ++y)
+      EXPECT_EQ(RunsOf(*other.GetRow(y, z)), (RunList{{y, y + z, 1u << z}})) << y << "," << z;
 }
 
 TEST_F(TiltTest, RefusedTablesAndStatesChangeNothing) {

@@ -18,6 +18,7 @@
 #include "foundation/MFileName.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MSegmentationFile.h"
+#include "imaging/tests/NothrowAllocationFailure.h"
 
 namespace {
 
@@ -401,6 +402,87 @@ TEST_F(SegmentFileTest, MalformedFilesAreRefusedWithAMessageAndChangeNothing) {
   }
 }
 
+// Tilt tables for DrawOther's 2 slices of 2 rows, one extra row, and a grid of both slices.
+struct OtherLayout {
+  MHandle<MTiltTable> tables;
+  MHandle<MImageOrder> order;
+  MHandle<MGeometryRecord> geometry;
+
+  void Apply(MSegmentation& s) {
+    MTiltTable* t = tables.Get();
+    ASSERT_TRUE(t->Allocate(2));
+    t->untiltedRows = 2;
+    t->tiltedRows = 3;
+    t->shift[1] = t->complement[0] = 1;
+    MImageOrder* o = order.Get();
+    ASSERT_TRUE(o->Allocate(2, 2));
+    o->gridToSlice[1] = o->sliceToGrid[1] = 1;
+    geometry.Get()->pixelSize = 0.8f;
+    s.GetGeometry() = geometry;
+    ASSERT_TRUE(s.SetSliceOrder(order));
+    ASSERT_TRUE(s.ApplyTiltCorrection(tables, 1));
+  }
+};
+
+TEST_F(SegmentFileTest, ATiltCorrectedTargetTakesTheVolumeUntiltedAndKeepsItsHandles) {
+  OtherLayout layout;
+  layout.Apply(target);
+  const Snapshot drawnBefore = SnapshotOf(drawn);
+  const Bytes good = DrawnFile();
+  std::vector<Chunk> chunks = ChunksOf(good);
+  chunks[1].data.pop_back();
+  dir.Write("bad.sgd", ChunkFile(chunks));
+
+  // A bad file leaves the layout as it was: state, rows, maps and handles.
+  const Snapshot before = SnapshotOf(target);
+  MMaskRow* const grid1 = target.GetGridRows(1);
+  MString error;
+  EXPECT_FALSE(ReadMasks(target, dir.Name("bad.sgd"), error));
+  EXPECT_EQ(SnapshotOf(target), before);
+  EXPECT_EQ(target.GetTiltState(), 1);
+  EXPECT_EQ(target.GetGridSize(2), 2);
+  EXPECT_EQ(target.GetGridRows(1), grid1);
+  EXPECT_EQ(target.GetSliceRows(1), grid1);
+
+  ASSERT_TRUE(ReadMasks(target, dir.Name("drawn.sgd"), error)) << error.c_str();
+  EXPECT_EQ(SnapshotOf(target), drawnBefore);
+  EXPECT_EQ(target.GetTiltState(), 0);
+  EXPECT_EQ(target.GetGridSize(2), 0);
+  EXPECT_EQ(target.GetGridRows(0), nullptr);
+  EXPECT_TRUE(target.GetTiltTables().IsSame(layout.tables));
+  EXPECT_TRUE(target.GetSliceOrder().IsSame(layout.order));
+  EXPECT_TRUE(target.GetGeometry().IsSame(layout.geometry));
+  // The old volume went with the scratch volume of the read.
+  EXPECT_EQ(layout.tables.GetRefCount(), 2);
+  EXPECT_EQ(layout.order.GetRefCount(), 2);
+}
+
+TEST_F(SegmentFileTest, MemoryRunningOutAnywhereInAReadLeavesTheTargetAsItWas) {
+  const Snapshot drawnBefore = SnapshotOf(drawn);
+  DrawnFile();
+  bool refused = true;
+  int successes = 0;
+  for (; refused && successes < 100000; ++successes) {
+    DrawOther(target);
+    target.SetModified(false);
+    const Snapshot before = SnapshotOf(target);
+    MString error;
+    bool read = false;
+    {
+      imaging_test::ScopedNothrowAllocationFailure failure(successes);
+      read = ReadMasks(target, dir.Name("drawn.sgd"), error);
+      refused = failure.Refused();
+    }
+    EXPECT_EQ(SnapshotOf(target), read ? drawnBefore : before) << successes;
+    EXPECT_EQ(target.IsModified(), read) << successes;
+    if (!read) {
+      EXPECT_GT(error.GetLength(), 0) << successes;
+    }
+  }
+  EXPECT_FALSE(refused) << "still refusing after " << successes << " allocations";
+  EXPECT_EQ(SnapshotOf(target), drawnBefore);
+}
+
 TEST_F(SegmentFileTest, AFailedWriteKeepsThePreviousFileAndTheModifiedFlag) {
   MString error;
   MSegmentation small;
@@ -659,6 +741,44 @@ TEST_F(SegmentationFileTest, OnlyARecalculatedValueOfOneSetsTheFlag) {
     ASSERT_TRUE(ReadSegmentationFile(target, dir.Name("old.seg"), error)) << error.c_str();
     EXPECT_EQ(target.GetRecalculated(), 0) << value;
   }
+}
+
+TEST_F(SegmentationFileTest, MemoryRunningOutAnywhereInAReadLeavesTheTargetAsItWas) {
+  const OldFile old;
+  dir.Write("old.seg", old.Build());
+  // A typed header whose string fields get no memory ends the program, so memory runs out
+  // only behind the construction of the file's header, the read's first step.
+  int successes = 0;
+  {
+    imaging_test::ScopedNothrowAllocationFailure counting(-1);
+    MSegmentationFile header;
+    successes = counting.Granted();
+  }
+  bool refused = true;
+  for (; refused && successes < 100000; ++successes) {
+    DrawOther(target);
+    target.SetModified(true);
+    const Snapshot before = SnapshotOf(target);
+    MString error;
+    bool read = false;
+    {
+      imaging_test::ScopedNothrowAllocationFailure failure(successes);
+      read = ReadSegmentationFile(target, dir.Name("old.seg"), error);
+      refused = failure.Refused();
+    }
+    if (read) {
+      EXPECT_EQ(target.GetXSize(), 12) << successes;
+      EXPECT_EQ(target.GetZSize(), 2) << successes;
+      EXPECT_EQ(RunsOf(*target.GetRow(0, 0)), old.slices[0][0]) << successes;
+      EXPECT_EQ(RunsOf(*target.GetRow(1, 1)), old.slices[1][1]) << successes;
+      EXPECT_FALSE(target.IsModified()) << successes;
+    } else {
+      EXPECT_EQ(SnapshotOf(target), before) << successes;
+      EXPECT_TRUE(target.IsModified()) << successes;
+      EXPECT_GT(error.GetLength(), 0) << successes;
+    }
+  }
+  EXPECT_FALSE(refused) << "still refusing after " << successes << " allocations";
 }
 
 TEST_F(SegmentationFileTest, MalformedOldFilesAreRefusedWithAMessageAndChangeNothing) {
