@@ -12,7 +12,7 @@
 // Attach on one sharer changes the buffer under the others, whose sizes stay as they were; the
 // operations here that touch elements (FillBorder, CopyToImage16) check the buffer's real length
 // and write nothing when it is shorter than the sizes say. Callers that index GetData themselves
-// must stay below GetElementCount of an array they sized.
+// must stay below GetElementCount, and first ask HoldsAllElements of an array they did not size.
 //
 // The instances: bytes (uint8_t; FillBorder, CopyToImage16), 32-bit integers (int32_t;
 // CopyToImage16 with offset and clamping), 16-bit values (int16_t or uint16_t; the targets of
@@ -95,6 +95,11 @@ public:
     }
 
     uint32_t GetElementCount() const { return uint32_t(ElementCountOf(dimensionCount_, size_)); }
+
+    // Whether GetData points at GetElementCount elements of the shared buffer: false while the
+    // array has no buffer or an empty one, and false when a sharer has resized or re-attached
+    // the buffer to fewer elements than this array's sizes say. Creates nothing.
+    bool HoldsAllElements() const { return HeldElements(GetElementCount()) != nullptr; }
 
     uint32_t GetDimensionCount() const { return dimensionCount_; }
 

@@ -9,18 +9,18 @@
 
 namespace {
 
-// The pixels of a two-dimensional image whose buffer holds all columns × rows of its sizes;
-// null for any other array.
-uint8_t* HeldPixels(MNdArray<uint8_t>& image) {
-  if (image.GetDimensionCount() != 2) return nullptr;
-  const uint64_t count = uint64_t(image.GetSize(0)) * image.GetSize(1);
-  const MShared<MBuffer<uint8_t>>* body = image.GetDataHandle().GetPtr();
-  if (count == 0 || body == nullptr || body->GetPayload().GetCount() < count) return nullptr;
-  return image.GetData();
+// Whether the image is two-dimensional with its buffer holding all columns × rows pixels.
+bool HoldsPlane(const MNdArray<uint8_t>& image) {
+  return image.GetDimensionCount() == 2 && image.GetElementCount() != 0 &&
+         image.HoldsAllElements();
 }
 
+// The pixels of an image that HoldsPlane; null for any other array.
+uint8_t* HeldPixels(MNdArray<uint8_t>& image) {
+  return HoldsPlane(image) ? image.GetData() : nullptr;
+}
 const uint8_t* HeldPixels(const MNdArray<uint8_t>& image) {
-  return HeldPixels(const_cast<MNdArray<uint8_t>&>(image));
+  return HoldsPlane(image) ? image.GetData() : nullptr;
 }
 
 bool CarriesAll(uint32_t bits, uint32_t mask) { return (bits & mask) == mask; }
@@ -82,12 +82,10 @@ bool GetPlaneSize(const MSegmentation& segmentation, uint8_t mode, uint32_t inde
       return false;
   }
   if (c == 0 || r == 0) return false;
-  // The grid's rows are reached only through the non-const map; the lookup changes nothing.
-  MSegmentation& maps = const_cast<MSegmentation&>(segmentation);
   const uint32_t firstGrid = mode == kPlaneSlice ? index : 0;
   const uint32_t endGrid = mode == kPlaneSlice ? index + 1 : grid;
   for (uint32_t g = firstGrid; g < endGrid; ++g)
-    if (maps.GetGridRows(uint16_t(g)) == nullptr) return false;
+    if (segmentation.GetGridRows(uint16_t(g)) == nullptr) return false;
   columns = c;
   rows = r;
   return true;

@@ -11,10 +11,8 @@ namespace {
 // The raster's elements when it is a 2D array of exactly columns × rows elements held in full.
 const uint8_t* SliceElements(const MNdArray<uint8_t>& raster, uint32_t columns, uint32_t rows) {
   if (raster.GetDimensionCount() != 2 || raster.GetSize(0) != columns ||
-      raster.GetSize(1) != rows)
+      raster.GetSize(1) != rows || !raster.HoldsAllElements())
     return nullptr;
-  const auto* body = raster.GetDataHandle().GetPtr();
-  if (body == nullptr || body->GetPayload().GetCount() < uint64_t(columns) * rows) return nullptr;
   return raster.GetData();
 }
 

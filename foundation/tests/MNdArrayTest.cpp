@@ -155,6 +155,51 @@ TEST(MNdArrayTest, ClearSizesReleasesTheBuffer)
     EXPECT_EQ(other.GetElementCount(), 512u);
 }
 
+TEST(MNdArrayTest, HoldsAllElementsFollowsTheSharedBuffer)
+{
+    uint8_t memory[6] = {};
+    ByteArray sized;
+    ASSERT_TRUE(sized.SetSize(4, 3, 0));
+    ByteArray shrunk;
+    ASSERT_TRUE(shrunk.SetSize(4, 3, 0));
+    ByteArray shrinker(shrunk);
+    ASSERT_TRUE(shrinker.SetSize(2, 2, 0));
+    ByteArray grown;
+    ASSERT_TRUE(grown.SetSize(4, 3, 0));
+    ByteArray grower(grown);
+    ASSERT_TRUE(grower.SetSize(5, 5, 0));
+    ByteArray attached;
+    ASSERT_TRUE(attached.SetSize(4, 3, 0));
+    ByteArray attacher(attached);
+    ASSERT_TRUE(attacher.Attach(memory, 3, 2, 0));
+    ByteArray none;
+    ByteArray copied;
+    ByteArray emptyBuffer(copied); // the copy gave both an empty buffer
+    ByteArray cleared;
+    ASSERT_TRUE(cleared.SetSize(2, 2, 0));
+    cleared.ClearSizes();
+
+    struct Case {
+        const char* what;
+        const ByteArray& array;
+        bool holds;
+    } const cases[] = {
+        {"an array it sized", sized, true},
+        {"a sharer's shrink under it", shrunk, false},
+        {"the shrinking sharer", shrinker, true},
+        {"a sharer's growth under it", grown, true},
+        {"memory of 6 attached under its 12", attached, false},
+        {"the attaching sharer", attacher, true},
+        {"an array without buffer", none, false},
+        {"a copy sharing an empty buffer", emptyBuffer, false},
+        {"a cleared array", cleared, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.array.HoldsAllElements(), c.holds) << c.what;
+    EXPECT_EQ(none.GetDataHandle().GetPtr(), nullptr);
+    EXPECT_NE(emptyBuffer.GetDataHandle().GetPtr(), nullptr);
+}
+
 std::vector<int> Bytes(const ByteArray& a)
 {
     std::vector<int> out;
