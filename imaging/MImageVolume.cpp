@@ -62,11 +62,14 @@ bool MImageVolume::SetSlicePosition(uint16_t slice, float position) {
 
 bool MImageVolume::GetSlicePosition(uint16_t gridSlice, float& position) const {
   const MShared<MImageOrder>* body = m_sliceOrder.GetPtr();
-  if (!m_positions || body == nullptr) return false;
+  if (body == nullptr) return false;
   const MImageOrder& order = body->GetPayload();
   if (gridSlice >= order.gridCount) return false;
-  const uint16_t slice = order.GetIndex(gridSlice);
-  if (slice >= m_slices) return false;
+  return GetStoredSlicePosition(order.GetIndex(gridSlice), position);
+}
+
+bool MImageVolume::GetStoredSlicePosition(uint16_t slice, float& position) const {
+  if (!m_positions || slice >= m_slices) return false;
   position = m_positions[slice];
   return true;
 }

@@ -93,6 +93,10 @@ class MImageVolume : public MVolumeBase {
   // The position of the stored slice that represents grid slice `gridSlice`; false when there
   // is no slice grid yet, the grid slice is past it, or the volume has no positions.
   bool GetSlicePosition(uint16_t gridSlice, float& position) const;
+  // The position of stored slice `slice` as the volume holds it: the position it was loaded
+  // with, or its corrected position while the tilt correction is applied. False for a slice
+  // past the volume or a volume without positions.
+  bool GetStoredSlicePosition(uint16_t slice, float& position) const;
 
   // Fills the run of (row, slice) with MImageRun::Fill: pixels[0 .. last − first] are the
   // 12-bit values of the columns first .. last, null for an empty row. Returns the number of

@@ -94,18 +94,16 @@ const MTiltTable* TiltTablesOf(MImageVolume* volume, uint16_t slices) {
   return tables;
 }
 
-// The positions of the stored slices as the image volume holds them: from its tilt tables in
-// its tilt state, or, without tables (a volume that was never tilt-corrected), the positions it
-// was loaded with, the images' SLICE_POS → false when an image file cannot be read.
-bool SlicePositions(MMaskExportSeries& series, MImageVolume* volume, uint16_t slices,
-                    std::vector<float>& positions) {
+// The positions of the stored slices as the image volume holds them (the corrected ones while
+// its tilt correction is applied). Without a volume holding a position for every slice, the
+// images' SLICE_POS, which a volume is loaded with → false when an image file cannot be read.
+bool SlicePositions(const MMaskExportSeries& series, const MImageVolume* volume,
+                    uint16_t slices, std::vector<float>& positions) {
   positions.assign(slices, 0.0f);
-  if (const MTiltTable* tables = TiltTablesOf(volume, slices)) {
-    const float* source =
-        volume->GetTiltState() == 0 ? tables->untiltedPositions : tables->correctedPositions;
-    std::copy(source, source + slices, positions.begin());
-    return true;
-  }
+  bool held = volume != nullptr;
+  for (uint16_t s = 0; s < slices && held; ++s)
+    held = volume->GetStoredSlicePosition(s, positions[s]);
+  if (held) return true;
   for (uint16_t s = 0; s < slices; ++s) {
     MImageFile file;
     if (!OpenSlice(series, s, file, positions[s])) return false;

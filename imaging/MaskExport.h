@@ -32,9 +32,10 @@ struct MMaskExportSeries {
 // 0 as the 3DD file `name`:
 // - the slices from the mask's lowest to its highest (GetMaskBounds), widened to the slices of
 //   the mask's labels when `labels` is given (the first slice whose position is not below a
-//   label's lowest, up to the one not below its highest; positions from the image volume's
-//   tilt tables in its tilt state, or the image files' SLICE_POS when it has none); the box is
-//   the mask's bounds with the slices renumbered from 0;
+//   label's lowest, up to the one not below its highest; positions as the image volume holds
+//   them, corrected while its tilt correction is applied, or the image files' SLICE_POS when
+//   there is no volume holding every slice's position); the box is the mask's bounds with the
+//   slices renumbered from 0;
 // - header: X_SIZE and Y_SIZE of the mask volume, Z_SIZE the slices exported, PIXEL_SIZE and
 //   GANTRY_TILT of the geometry, ORIENTATION the geometry's code with its second letter turned
 //   to its opposite when `flip` is not 0, RIGHT_HANDED of that code, PATIENT_NAME, INSTITUTE,

@@ -156,6 +156,7 @@ TEST(MImageVolume, NewVolumeHoldsNothing) {
   EXPECT_EQ(volume.GetRun(0, 0), nullptr);
   float position = 0;
   EXPECT_FALSE(volume.GetSlicePosition(0, position));
+  EXPECT_FALSE(volume.GetStoredSlicePosition(0, position));
   EXPECT_FALSE(volume.SetSlicePosition(0, 1.0f));
   EXPECT_FALSE(volume.BuildSliceGrid());
   EXPECT_FALSE(volume.CorrectGantryTilt());
@@ -574,6 +575,45 @@ TEST(MImageVolume, ApplyTiltCorrectionMovesEachSlicesRows) {
       EXPECT_EQ(volume.GetGridRun(rows - 1, g), volume.GetRun(rows - 1, g));
     }
   }
+}
+
+TEST(MImageVolume, StoredSlicePositionsFollowTheTiltCorrectionAndOutliveUnloading) {
+  const MGreyWindow12 window = TestWindow();
+  MHandle<MGeometryRecord> project;
+  project.Get()->gantryTilt = 20.0f;
+  project.Get()->pixelSize = 0.5f;
+  // Irregular positions: stored slice s is not grid slice s.
+  const std::vector<float> positions = {0, 2, 3, 6};
+  const DenseSeries s = MakeSeries(8, 4, positions, 5);
+  MImageVolume volume;
+  ASSERT_TRUE(LoadVolume(volume, s, window, project));
+  const WantTilt want = ComputeTilt(positions, 20.0, 0.5);
+  const struct {
+    const char* what;
+    int32_t state;
+    bool unload;
+  } steps[] = {{"loaded", 0, false},        {"corrected upwards", 1, false},
+               {"corrected", -1, false},     {"back untilted", 0, false},
+               {"corrected again", -1, false}, {"unloaded", -1, true}};
+  for (const auto& step : steps) {
+    if (step.unload) {
+      volume.Unload();
+    } else {
+      ASSERT_TRUE(volume.ApplyTiltCorrection(step.state)) << step.what;
+    }
+    for (uint16_t slice = 0; slice < 4; ++slice) {
+      float position = -1;
+      ASSERT_TRUE(volume.GetStoredSlicePosition(slice, position)) << step.what;
+      EXPECT_NEAR(position, step.state == 0 ? positions[slice] : want.corrected[slice], 1e-5)
+          << step.what << ", slice " << slice;
+    }
+    float position = -1;
+    EXPECT_FALSE(volume.GetStoredSlicePosition(4, position)) << step.what;
+    EXPECT_EQ(position, -1) << step.what;
+  }
+  volume.FreeAll();
+  float position = -1;
+  EXPECT_FALSE(volume.GetStoredSlicePosition(0, position));
 }
 
 TEST(MImageVolume, FirstSliceMovesByTheLargestShiftForPlusOne) {

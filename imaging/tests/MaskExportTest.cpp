@@ -173,10 +173,13 @@ class MaskExportTest : public ::testing::Test {
     }
   }
 
-  // Tilt tables on the image volume: untilted positions kPositions, corrected ones 10 .. 14.
+  // An image volume loaded at kPositions, with tilt tables whose corrected positions are
+  // 10 .. 14, in tilt state `state`.
   void GiveVolumeTiltTables(int32_t state) {
     MImageVolume& volume = *series.volume.Get();
     ASSERT_TRUE(volume.Create(kColumns, kRows, kSlices));
+    for (uint16_t s = 0; s < kSlices; ++s)
+      ASSERT_TRUE(volume.SetSlicePosition(s, kPositions[s]));
     MTiltTable& tables = *volume.GetTiltHelper();
     ASSERT_TRUE(tables.Allocate(kSlices));
     tables.untiltedRows = kRows;
@@ -329,6 +332,8 @@ TEST_F(MaskExportTest, ATiltedSeriesGivesTheKeptSlicePositionAndTheTiltedRows) {
 }
 
 TEST_F(MaskExportTest, LabelsOfTheMaskTravelAndWidenTheSliceRange) {
+  constexpr int32_t kNoVolume = -2;
+  constexpr int32_t kOwnPositions = 2;
   auto label = [](MLabelSet& set, int slot, const char* text, int mask, float bottom,
                   float top) {
     MLabelFont& l = set.labels[slot];
@@ -346,19 +351,30 @@ TEST_F(MaskExportTest, LabelsOfTheMaskTravelAndWidenTheSliceRange) {
   struct Case {
     const char* what;
     float bottom, top;
-    int32_t tiltState;  // -2: no tilt tables, the images' positions count
+    // -1, 0, 1: a volume with tilt tables in that state; kNoVolume: the images' positions
+    // count; kOwnPositions: a volume at 10 .. 14 without tilt tables.
+    int32_t volume;
     uint16_t zFrom, zSize;
   } const cases[] = {
-      {"below the mask", 10.2f, 11.0f, -2, 1, 3},
-      {"below the first slice", 2.0f, 3.0f, -2, 0, 4},
-      {"above the last slice", 13.0f, 99.0f, -2, 2, 3},
-      {"inside the mask's slices", 13.0f, 14.5f, -2, 2, 2},
+      {"below the mask", 10.2f, 11.0f, kNoVolume, 1, 3},
+      {"below the first slice", 2.0f, 3.0f, kNoVolume, 0, 4},
+      {"above the last slice", 13.0f, 99.0f, kNoVolume, 2, 3},
+      {"inside the mask's slices", 13.0f, 14.5f, kNoVolume, 2, 2},
       {"on corrected positions", 11.2f, 11.2f, -1, 2, 2},
+      {"on corrected positions, tilted upwards", 11.2f, 11.2f, 1, 2, 2},
       {"on untilted positions", 11.2f, 11.2f, 0, 1, 3},
+      {"on the volume's own positions", 11.2f, 11.2f, kOwnPositions, 2, 2},
   };
   for (const Case& c : cases) {
     series.volume = MHandle<MImageVolume>();
-    if (c.tiltState != -2) GiveVolumeTiltTables(c.tiltState);
+    if (c.volume == kOwnPositions) {
+      MImageVolume& volume = *series.volume.Get();
+      ASSERT_TRUE(volume.Create(kColumns, kRows, kSlices));
+      for (uint16_t s = 0; s < kSlices; ++s)
+        ASSERT_TRUE(volume.SetSlicePosition(s, 10.0f + s));
+    } else if (c.volume != kNoVolume) {
+      GiveVolumeTiltTables(c.volume);
+    }
     MLabelSet labels;
     label(labels, 2, "OTHER", 0, 1.0f, 99.0f);
     label(labels, 5, "MINE", kMask, c.bottom, c.top);
