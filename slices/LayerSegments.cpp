@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "slices/NodeChain.h"
+
 namespace {
 
 struct FreeDeleter {
@@ -43,13 +45,7 @@ MHatch* AdoptHatch(int32_t* values, int32_t n, int16_t kind)
 void AppendAtTail(MPolylineList& list, MPolyline* node)
 {
   node->next = nullptr;
-  if (list.head == nullptr) {
-    list.head = node;
-  } else {
-    MPolyline* tail = list.head;
-    while (tail->next != nullptr) tail = tail->next;
-    tail->next = node;
-  }
+  AppendChain(list.head, node);
   ++list.count;
 }
 
@@ -248,18 +244,7 @@ bool AddOrientedCopies(MPolylineList& list, const MPolylineList& from)
   return true;
 }
 
-void Reverse(MHatchList& list)
-{
-  MHatch* reversed = nullptr;
-  MHatch* node = list.head;
-  while (node != nullptr) {
-    MHatch* next = node->next;
-    node->next = reversed;
-    reversed = node;
-    node = next;
-  }
-  list.head = reversed;
-}
+void Reverse(MHatchList& list) { ReverseChain(list.head); }
 
 bool NearestPoint(const MHatchList& list, int32_t x, int32_t y, int32_t& outX, int32_t& outY)
 {

@@ -4,16 +4,9 @@
 #include <cstring>
 #include <new>
 
-namespace {
+#include "slices/NodeChain.h"
 
-void DeleteChain(MHatch* node)
-{
-  while (node != nullptr) {
-    MHatch* next = node->next;
-    delete node;
-    node = next;
-  }
-}
+namespace {
 
 void ExtendOver(MSliceBox& box, const MHatch& hatch)
 {
@@ -70,24 +63,13 @@ int MHatch::Direction(const MHatch* hatch)
 
 MHatchList::~MHatchList() { DeleteChain(head); }
 
-MHatchList::MHatchList(MHatchList&& other) noexcept
-    : box(other.box), count(other.count), head(other.head)
-{
-  other.box.Reset();
-  other.count = 0;
-  other.head = nullptr;
-}
+MHatchList::MHatchList(MHatchList&& other) noexcept { TakeChainOf(*this, other); }
 
 MHatchList& MHatchList::operator=(MHatchList&& other) noexcept
 {
   if (this != &other) {
     DeleteChain(head);
-    box = other.box;
-    count = other.count;
-    head = other.head;
-    other.box.Reset();
-    other.count = 0;
-    other.head = nullptr;
+    TakeChainOf(*this, other);
   }
   return *this;
 }
@@ -102,13 +84,7 @@ void MHatchList::Init()
 
 void MHatchList::Clear() { Init(); }
 
-MHatch* MHatchList::Tail() const
-{
-  MHatch* last = head;
-  if (last == nullptr) return nullptr;
-  while (last->next != nullptr) last = last->next;
-  return last;
-}
+MHatch* MHatchList::Tail() const { return ChainTail(head); }
 
 bool MHatchList::Add(const int32_t* values, int32_t n, int8_t kind)
 {
@@ -128,12 +104,7 @@ bool MHatchList::AddPoints(const int32_t* points, int32_t pointCount, int8_t kin
 void MHatchList::Append(MHatch* hatch)
 {
   hatch->next = nullptr;
-  MHatch* last = Tail();
-  if (last == nullptr) {
-    head = hatch;
-  } else {
-    last->next = hatch;
-  }
+  AppendChain(head, hatch);
   ++count;
   ExtendOver(box, *hatch);
 }
@@ -156,12 +127,7 @@ bool MHatchList::AppendCopies(const MHatchList& other)
     chain = copy;
     ++copied;
   }
-  MHatch* last = Tail();
-  if (last == nullptr) {
-    head = chain;
-  } else {
-    last->next = chain;
-  }
+  AppendChain(head, chain);
   count += copied;
   box.Unite(other.box);
   return true;
@@ -170,14 +136,7 @@ bool MHatchList::AppendCopies(const MHatchList& other)
 bool MHatchList::TakeAll(MHatchList& other)
 {
   if (&other == this) return true;
-  if (other.head != nullptr) {
-    MHatch* last = Tail();
-    if (last == nullptr) {
-      head = other.head;
-    } else {
-      last->next = other.head;
-    }
-  }
+  if (other.head != nullptr) AppendChain(head, other.head);
   count += other.count;
   other.head = nullptr;
   other.count = 0;
@@ -188,15 +147,7 @@ bool MHatchList::TakeAll(MHatchList& other)
 
 MHatch* MHatchList::Remove(MHatch* previous, MHatch* node)
 {
-  MHatch* following = node->next;
-  if (previous == nullptr) {
-    head = following;
-  } else {
-    previous->next = following;
-  }
-  delete node;
-  --count;
-  return following;
+  return RemoveNode(*this, previous, node);
 }
 
 void MHatchList::UpdateBox()

@@ -1,15 +1,8 @@
 #include "slices/MPolylineList.h"
 
-namespace {
+#include "slices/NodeChain.h"
 
-void DeleteChain(MPolyline* node)
-{
-  while (node != nullptr) {
-    MPolyline* next = node->next;
-    delete node;
-    node = next;
-  }
-}
+namespace {
 
 void ExtendOver(MSliceBox& box, const MPolyline& polyline)
 {
@@ -20,24 +13,13 @@ void ExtendOver(MSliceBox& box, const MPolyline& polyline)
 
 MPolylineList::~MPolylineList() { DeleteChain(head); }
 
-MPolylineList::MPolylineList(MPolylineList&& other) noexcept
-    : box(other.box), count(other.count), head(other.head)
-{
-  other.box.Reset();
-  other.count = 0;
-  other.head = nullptr;
-}
+MPolylineList::MPolylineList(MPolylineList&& other) noexcept { TakeChainOf(*this, other); }
 
 MPolylineList& MPolylineList::operator=(MPolylineList&& other) noexcept
 {
   if (this != &other) {
     DeleteChain(head);
-    box = other.box;
-    count = other.count;
-    head = other.head;
-    other.box.Reset();
-    other.count = 0;
-    other.head = nullptr;
+    TakeChainOf(*this, other);
   }
   return *this;
 }
@@ -102,15 +84,7 @@ bool MPolylineList::AddOuterCopies(const MPolylineList& other)
 bool MPolylineList::TakeAll(MPolylineList& other)
 {
   if (&other == this) return true;
-  if (other.head != nullptr) {
-    if (head == nullptr) {
-      head = other.head;
-    } else {
-      MPolyline* last = head;
-      while (last->next != nullptr) last = last->next;
-      last->next = other.head;
-    }
-  }
+  if (other.head != nullptr) AppendChain(head, other.head);
   count += other.count;
   box.Unite(other.box);
   other.head = nullptr;
@@ -145,29 +119,10 @@ bool MPolylineList::Copy(const MPolylineList& other)
 
 MPolyline* MPolylineList::Remove(MPolyline* previous, MPolyline* node)
 {
-  MPolyline* following = node->next;
-  if (previous == nullptr) {
-    head = following;
-  } else {
-    previous->next = following;
-  }
-  delete node;
-  --count;
-  return following;
+  return RemoveNode(*this, previous, node);
 }
 
-void MPolylineList::Reverse()
-{
-  MPolyline* reversed = nullptr;
-  MPolyline* node = head;
-  while (node != nullptr) {
-    MPolyline* next = node->next;
-    node->next = reversed;
-    reversed = node;
-    node = next;
-  }
-  head = reversed;
-}
+void MPolylineList::Reverse() { ReverseChain(head); }
 
 void MPolylineList::ComputeOrientations()
 {
