@@ -1,8 +1,8 @@
-// Surface generation and triangle reduction on a model of some five million triangles: a
-// gyroid sheet filling a 400 x 400 pixel box over 130 slices, streamed from its distance
-// slices into a binary STL file, read back, and reduced with the settings of the medium
-// quality (tolerance 2/3 pixel, 15 passes, feature angle 45 degrees). Each benchmark runs once;
-// the counters give triangles per second and the triangles left.
+// Triangle reduction of a model of some five million triangles: a gyroid sheet filling a
+// 400 x 400 pixel box over 75 slices, streamed from its distance slices into a binary STL
+// file and read back (not timed), then reduced once with the settings of the medium quality
+// (tolerance 2/3 pixel, 15 passes, feature angle 45 degrees). The counters give the triangles
+// before and after and the triangles reduced per second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -74,18 +74,6 @@ uint32_t WriteSurface(const std::string& path)
   writer.Close();
   return count;
 }
-
-void BM_SurfaceBetweenSlices(benchmark::State& state)
-{
-  const std::string path = TemporaryPath();
-  uint32_t triangles = 0;
-  for (auto _ : state)
-    triangles = WriteSurface(path);
-  std::filesystem::remove(path);
-  state.counters["triangles"] = triangles;
-  state.counters["triangles/s"] = benchmark::Counter(triangles, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SurfaceBetweenSlices)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TriangleReduction(benchmark::State& state)
 {

@@ -20,7 +20,7 @@ __extension__ typedef __int128 Wide;
 
 constexpr double kPi = 3.14159265359;
 
-// Vertices are visited and progress is advanced in lumps of this many vertices.
+// The progress is advanced in lumps of this many vertices.
 constexpr uint32_t kProgressLump = 1024;
 
 // A tolerance no pass reaches.
@@ -33,7 +33,8 @@ int32_t ToleranceFor(double distance)
   return t < double(kNever) ? int32_t(t) : kNever;
 }
 
-enum class VertexClass { kFlat = 1, kOneFeature = 2, kOpen = 3, kStraightFeature = 4, kCorner = 5 };
+// Class 3, the open fan, is found by the fan walk before any classification.
+enum class VertexClass { kFlat = 1, kOneFeature = 2, kStraightFeature = 4, kCorner = 5 };
 
 enum class Outcome { kKept, kRemoved, kOutOfMemory };
 
@@ -202,6 +203,8 @@ class VertexRemoval {
   // tolerance stays below it. kNever when no tolerance will do, 0 when only the rest of the
   // mesh held the removal back.
   Outcome Process(MVertex& v, int32_t tolerance, int32_t& needed);
+  // Moves the look-ahead on the records the pool will hand out by one link.
+  void StepPoolLookahead() { pool_.Step(); }
 
  private:
   static constexpr size_t kReservedFan = 1024;
@@ -435,7 +438,6 @@ Outcome VertexRemoval::Apply(MVertex& v)
 
 Outcome VertexRemoval::Process(MVertex& v, int32_t tolerance, int32_t& needed)
 {
-  pool_.Step();
   needed = kNever;
   if (!WalkFan(v))
     return Outcome::kKept;
@@ -474,24 +476,25 @@ void PrefetchAhead(const std::vector<MVertex*>& live, const std::vector<int32_t>
                    int32_t tolerance)
 {
   const auto visited = [&](size_t k) { return k < live.size() && needed[k] <= tolerance; };
-  if (visited(i + 16))
-    __builtin_prefetch(live[i + 16]);
-  if (visited(i + 8))
-    __builtin_prefetch(live[i + 8]->incident);
-  if (visited(i + 4) && live[i + 4]->mark == 0) {
-    const MVertex* ahead = live[i + 4];
+  const auto unmarked = [&](size_t k) { return visited(k) && live[k]->mark == 0; };
+  if (visited(i + 20))
+    __builtin_prefetch(live[i + 20]);
+  if (visited(i + 12))
+    __builtin_prefetch(live[i + 12]->incident);
+  if (unmarked(i + 6)) {
+    const MVertex* ahead = live[i + 6];
     for (uint16_t k = 0; k < ahead->count; ++k)
       __builtin_prefetch(ahead->incident[k]);
   }
-  for (size_t d : {size_t(2), size_t(1)}) {
-    if (!visited(i + d) || live[i + d]->mark != 0)
+  for (size_t d : {size_t(3), size_t(1)}) {
+    if (!unmarked(i + d))
       continue;
     const MVertex* ahead = live[i + d];
     for (uint16_t k = 0; k < ahead->count; ++k) {
       for (const MVertex* u : ahead->incident[k]->vertex) {
         if (u == ahead)
           continue;
-        if (d == 2)
+        if (d == 3)
           __builtin_prefetch(u);
         else
           __builtin_prefetch(u->incident);
@@ -555,6 +558,7 @@ int32_t TriangleReduction::Run(MTriangleMesh& mesh, int32_t tolerance, int32_t i
         advanced = place[i];
       }
       PrefetchAhead(live, needed, i, passTolerance);
+      removal.StepPoolLookahead();
       if (needed[i] > passTolerance)
         continue;
       MVertex& v = *live[i];
