@@ -424,6 +424,26 @@ TEST_F(TriangleReductionTest, ARemovalNeverAddsAnEdgeThatIsAlreadyThere)
   }
 }
 
+// A fan holding a triangle of zero area (v, u0 and u1 on one line): its zero normal makes
+// feature edges and faces no projection, so v stays, and nothing computed is NaN.
+TEST_F(TriangleReductionTest, AZeroAreaTriangleKeepsItsVertex)
+{
+  MTriangleMesh mesh;
+  MVertex* v = mesh.AddVertex(0, 0, 0);
+  MVertex* ring[5] = {mesh.AddVertex(10000, 0, 0), mesh.AddVertex(20000, 0, 0), mesh.AddVertex(0, 10000, 0),
+                      mesh.AddVertex(-10000, 0, 0), mesh.AddVertex(0, -10000, 0)};
+  for (int k = 0; k < 5; ++k)
+    ASSERT_NE(mesh.AddTriangle(v, ring[k], ring[(k + 1) % 5]), nullptr);
+  for (double angle : {0.0, 30.0, 60.0}) {
+    EXPECT_EQ(reduction_.Run(mesh, TriangleReduction::kMaxTolerance, 3, angle), 0);
+    EXPECT_EQ(v->count, 5);
+  }
+  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
+    for (float n : t->normal)
+      EXPECT_FALSE(std::isnan(n));
+  }
+}
+
 TEST_F(TriangleReductionTest, ZeroIterationsChangeNothing)
 {
   MTriangleMesh mesh;
