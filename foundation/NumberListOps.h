@@ -19,6 +19,21 @@ bool IsFull(const List* list) {
   return list->count == std::numeric_limits<decltype(list->count)>::max();
 }
 
+// A new node made by `fill` for `list`, not linked yet; null when the count is at its maximum
+// or no node could be allocated.
+template <class List, class Fill>
+auto MakeNode(const List* list, Fill fill) -> decltype(list->head) {
+  using Node = std::remove_pointer_t<decltype(list->head)>;
+  if (IsFull(list)) {
+    return nullptr;
+  }
+  Node* node = NewNode<Node>();
+  if (node != nullptr) {
+    fill(node);
+  }
+  return node;
+}
+
 // The link a new node with `key` goes into: in front of the first node whose key is greater than
 // or equal to it, or behind the last node. Null when `unique` and the walk stops on an equal key.
 template <auto Key, class Node, class K>
@@ -53,14 +68,10 @@ auto InsertSorted(List* list, K key, bool unique, bool* present, Fill fill) -> d
     *present = true;
     return nullptr;
   }
-  if (IsFull(list)) {
-    return nullptr;
-  }
-  Node* node = NewNode<Node>();
+  Node* node = MakeNode(list, fill);
   if (node == nullptr) {
     return nullptr;
   }
-  fill(node);
   const bool wasEmpty = list->head == nullptr;
   node->next = *link;
   *link = node;
@@ -73,14 +84,10 @@ auto InsertSorted(List* list, K key, bool unique, bool* present, Fill fill) -> d
 template <class List, class Fill>
 auto Append(List* list, Fill fill) -> decltype(list->head) {
   using Node = std::remove_pointer_t<decltype(list->head)>;
-  if (IsFull(list)) {
-    return nullptr;
-  }
-  Node* node = NewNode<Node>();
+  Node* node = MakeNode(list, fill);
   if (node == nullptr) {
     return nullptr;
   }
-  fill(node);
   if (list->count == 0) {
     list->head = nullptr;
   }
@@ -98,14 +105,10 @@ auto Append(List* list, Fill fill) -> decltype(list->head) {
 template <class List, class Fill>
 auto PushFront(List* list, Fill fill) -> decltype(list->head) {
   using Node = std::remove_pointer_t<decltype(list->head)>;
-  if (IsFull(list)) {
-    return nullptr;
-  }
-  Node* node = NewNode<Node>();
+  Node* node = MakeNode(list, fill);
   if (node == nullptr) {
     return nullptr;
   }
-  fill(node);
   if (list->count == 0) {
     list->head = nullptr;
   }
