@@ -36,6 +36,19 @@ bool Clip(int32_t& first, int32_t& last, int32_t from, int32_t to) {
   return first <= last;
 }
 
+// The runs holding any of `bits` in rows y0 .. y1 of slices z0 .. z1.
+uint64_t RunsWithBits(MMaskRow* const* slices, uint32_t z0, uint32_t z1, uint32_t y0,
+                      uint32_t y1, uint32_t bits) {
+  uint64_t runs = 0;
+  for (uint32_t z = z0; z <= z1; ++z) {
+    for (uint32_t y = y0; y <= y1; ++y) {
+      const MMaskRow& row = slices[z][y];
+      for (uint16_t i = 0; i < row.GetCount(); ++i) runs += row.GetRun(i).HasBits(bits);
+    }
+  }
+  return runs;
+}
+
 // The box of a tool: pairs in ascending order, then limited to the volume. False when the
 // seed lies outside the ordered box or the volume.
 struct ToolBox {
@@ -172,13 +185,7 @@ bool MSegmentation::RegionGrow(uint16_t x, uint16_t y, uint16_t z, uint32_t sour
 
   // Every queued run lost its source bits and never regains them: the source runs of the
   // box's rows bound the queue.
-  uint64_t bound = 0;
-  for (uint32_t zz = box.z[0]; zz <= box.z[1]; ++zz) {
-    for (uint32_t yy = box.y[0]; yy <= box.y[1]; ++yy) {
-      const MMaskRow& row = slices_[zz][yy];
-      for (uint16_t i = 0; i < row.GetCount(); ++i) bound += row.GetRun(i).HasBits(source);
-    }
-  }
+  const uint64_t bound = RunsWithBits(slices_, box.z[0], box.z[1], box.y[0], box.y[1], source);
   MWorkQueue<GrowEntry> queue;
   if (bound == 0 || !queue.Reserve(bound)) return false;
 
@@ -314,13 +321,7 @@ bool MSegmentation::FloodRows(uint16_t x, uint16_t y, uint16_t z, uint32_t sourc
   if (x >= xSize_ || y >= ySize_ || z < zFrom || z > zTo) return false;
 
   // Every queued row had at least one source run turned, and turned runs stay turned.
-  uint64_t bound = 0;
-  for (uint32_t zz = zFrom; zz <= zTo; ++zz) {
-    for (uint32_t yy = 0; yy < ySize_; ++yy) {
-      const MMaskRow& row = slices_[zz][yy];
-      for (uint16_t i = 0; i < row.GetCount(); ++i) bound += row.GetRun(i).HasBits(source);
-    }
-  }
+  const uint64_t bound = RunsWithBits(slices_, zFrom, zTo, 0, ySize_ - 1u, source);
   MWorkQueue<FloodEntry> queue;
   if (bound == 0 || !queue.Reserve(bound)) return false;
 
