@@ -16,22 +16,10 @@
 #include "foundation/MDynClass.h"
 #include "foundation/MFileName.h"
 #include "foundation/MMemFile.h"
+#include "foundation/tests/RecordBytes.h"
 #include "foundation/tests/ScratchDirectory.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes U32(uint32_t v)
-{
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
 
 Bytes F32(float f)
 {
@@ -39,39 +27,6 @@ Bytes F32(float f)
   std::memcpy(&v, &f, 4);
   return U32(v);
 }
-
-// A chunk whose length field says `length`, whatever its data hold.
-Bytes ChunkWithLength(const char* id, uint8_t major, uint8_t minor, uint32_t length,
-                      const Bytes& data)
-{
-  Bytes header(6, 0);
-  std::memcpy(header.data(), id, std::strlen(id));
-  header.push_back(major);
-  header.push_back(minor);
-  return header + U32(length) + data;
-}
-
-Bytes Chunk(const char* id, uint8_t major, uint8_t minor, const Bytes& data)
-{
-  return ChunkWithLength(id, major, minor, uint32_t(data.size()), data);
-}
-
-// A memory stream holding `bytes`, positioned at the start.
-struct MemStream {
-  explicit MemStream(const Bytes& bytes = {})
-  {
-    file.OpenWrite(0, nullptr);
-    if (!bytes.empty())
-      file.Write(bytes.data(), int32_t(bytes.size()), 1);
-    file.Seek(0, 0);
-  }
-  Bytes Contents()
-  {
-    const int32_t length = file.GetLength();
-    return Bytes(file.GetBuffer(), file.GetBuffer() + (length > 0 ? length : 0));
-  }
-  MMemFile file;
-};
 
 // --- The classes of the records ------------------------------------------------------------
 //

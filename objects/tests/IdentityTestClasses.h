@@ -1,6 +1,6 @@
 #pragma once
 // Registered classes with an identity for the tests of MUID and of object records that carry
-// one, and byte builders for hand-made records:
+// one, and the bytes of their records (built with RecordBytes.h):
 //
 //   IdBase "IDBASE" 2.0 (MUID): u32 flags
 //   IdPoint "IDPNT" 1.0 (IdBase): int32 x, y
@@ -11,60 +11,14 @@
 //
 // IdPoint and IdBase register before their bases (IdentityTestClasses.cpp).
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MDynBase.h"
 #include "foundation/MDynClass.h"
 #include "foundation/MMemFile.h"
+#include "foundation/tests/RecordBytes.h"
 #include "objects/MUID.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes operator+(Bytes a, const Bytes& b)
-{
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-inline Bytes U32(uint32_t v)
-{
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-inline Bytes ChunkWithLength(const char* id, uint8_t major, uint8_t minor, uint32_t length,
-                             const Bytes& data)
-{
-  Bytes header(6, 0);
-  std::memcpy(header.data(), id, std::strlen(id));
-  header.push_back(major);
-  header.push_back(minor);
-  return header + U32(length) + data;
-}
-
-inline Bytes Chunk(const char* id, uint8_t major, uint8_t minor, const Bytes& data)
-{
-  return ChunkWithLength(id, major, minor, uint32_t(data.size()), data);
-}
-
-// A memory stream holding `bytes`, positioned at the start.
-struct MemStream {
-  explicit MemStream(const Bytes& bytes = {})
-  {
-    file.OpenWrite(0, nullptr);
-    if (!bytes.empty())
-      file.Write(bytes.data(), int32_t(bytes.size()), 1);
-    file.Seek(0, 0);
-  }
-  Bytes Contents()
-  {
-    const int32_t length = file.GetLength();
-    return Bytes(file.GetBuffer(), file.GetBuffer() + (length > 0 ? length : 0));
-  }
-  MMemFile file;
-};
 
 class IdBase : public virtual MUID {
  public:
