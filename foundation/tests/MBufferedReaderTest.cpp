@@ -6,22 +6,9 @@
 
 #include "foundation/MBufferedReader.h"
 #include "foundation/tests/FatalTrap.h"
+#include "foundation/tests/TemporaryStream.h"
 
 namespace {
-
-struct CloseFile {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<FILE, CloseFile>;
-
-Stream StreamWith(const std::string& bytes) {
-  Stream stream(std::tmpfile());
-  if (stream) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
-    std::rewind(stream.get());
-  }
-  return stream;
-}
 
 TEST(MBufferedReader, TokensEndAtADelimiterThatStaysUnread) {
   Stream stream = StreamWith("NAME\t  value with blanks\r\n");

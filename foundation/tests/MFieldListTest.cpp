@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/MFieldList.h"
+#include "foundation/tests/TemporaryStream.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ const MFieldList::Definition kDefinitions[] = {
 };
 constexpr int32_t kCount = 6;
 enum { kPixelType, kXSize, kYSize, kPixelSize, kLevel, kOffset };
-
-struct CloseFile {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<FILE, CloseFile>;
-
-Stream StreamWith(const std::string& bytes) {
-  Stream stream(std::tmpfile());
-  if (stream) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
-    std::rewind(stream.get());
-  }
-  return stream;
-}
 
 std::string ContentsOf(FILE* stream) {
   std::string bytes;
