@@ -41,6 +41,10 @@ class MNodeFreeList {
   // is ignored.
   void Free(Node* node);
 
+  // Deletes a node that Alloc of this free list handed out, for a caller that is done with it
+  // and does not want it pooled; the counts no longer include it. A null node is ignored.
+  void Delete(Node* node);
+
   // Deletes every free node. Nodes handed out are not touched; they may still come back.
   void Clear();
 
@@ -123,6 +127,15 @@ void MNodeFreeList<Node, RefillCount>::Free(Node* node) {
     return;
   }
   free_.AddTail(node);
+}
+
+template <class Node, uint32_t RefillCount>
+void MNodeFreeList<Node, RefillCount>::Delete(Node* node) {
+  if (node == nullptr) {
+    return;
+  }
+  delete node;
+  --allocated_;
 }
 
 template <class Node, uint32_t RefillCount>

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "foundation/MRecordBlocks.h"
+
 namespace {
+
+using TriangleBlocks = MRecordBlocks<sizeof(MTriangle)>;
 
 // The single-precision third that mean z values are formed with.
 constexpr double kThird = double(0.33333334f);
@@ -10,6 +14,25 @@ constexpr double kUnitsPerMm = 10000.0;
 constexpr double kDegreesPerRadian = 57.29577951307855;
 
 }  // namespace
+
+void* MTriangle::operator new(size_t bytes)
+{
+  void* record = operator new(bytes, std::nothrow);
+  if (record == nullptr) {
+    throw std::bad_alloc();
+  }
+  return record;
+}
+
+void* MTriangle::operator new(size_t, const std::nothrow_t&) noexcept { return TriangleBlocks::Allocate(); }
+
+void MTriangle::operator delete(void* record) noexcept { TriangleBlocks::Release(record); }
+
+void MTriangle::ReleaseEmptyRecordBlocks() { TriangleBlocks::ReleaseEmptyBlocks(); }
+
+uint32_t MTriangle::RecordBlockCount() { return TriangleBlocks::BlockCount(); }
+
+uint64_t MTriangle::RecordCount() { return TriangleBlocks::LiveCount(); }
 
 void MTriangle::ClearGeometry()
 {

@@ -11,11 +11,14 @@
 //                     triangle the edge-line marks (bits 1, 2, 4 for edges 0, 1, 2);
 //   work[3]           low four bits: the fan number of the topology pass, which clearing and
 //                     copying the geometry part leave as they were.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "surface/MVertex.h"
 
-class MTriangle {
+// Final: its records come from blocks sized for exactly this class.
+class MTriangle final {
  public:
   static constexpr uint8_t kFanBits = 0x0F;
 
@@ -29,6 +32,16 @@ class MTriangle {
   MTriangle() = default;
   MTriangle(const MTriangle&) = delete;
   MTriangle& operator=(const MTriangle&) = delete;
+
+  // Every `new` and `delete` of a triangle goes through the record blocks.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* record) noexcept;
+  // Frees the record blocks whose records have all been deleted.
+  static void ReleaseEmptyRecordBlocks();
+  // Blocks holding triangle records, and records allocated (for tests).
+  static uint32_t RecordBlockCount();
+  static uint64_t RecordCount();
 
   // Normal 0, vertices null, work bytes 0 (the fan number kept). The links are not touched.
   void ClearGeometry();

@@ -1,5 +1,7 @@
 #include "surface/MTrianglePool.h"
 
+#include "surface/HashSet.h"
+
 template class MNodeFreeList<MTriangle, 1000>;
 
 namespace {
@@ -86,6 +88,9 @@ void MTrianglePool::Trim(uint32_t n)
   FreeList& pool = FreeList::Global();
   if (n == 0) {
     pool.Clear();
+    MTriangle::ReleaseEmptyRecordBlocks();
+    HashSetNode::ReleaseEmptyRecordBlocks();
+    MVertex::ReleaseEmptyArrayBlocks();
     return;
   }
   const uint32_t pooled = pool.FreeCount();

@@ -34,8 +34,9 @@ class MTrianglePool {
   // Adds new records until at least n are pooled (in refills of 1000, so up to 999 more).
   // False when the heap runs out first; the records made so far stay pooled.
   static bool Fill(uint32_t n);
-  // n = 0: deletes every pooled record. Otherwise relinks the pool in ascending address order
-  // and deletes records from the front until n remain.
+  // n = 0: deletes every pooled record, and returns the memory of every emptied block of mesh
+  // records (triangles, vertex nodes, incident arrays) to the heap. Otherwise relinks the pool
+  // in ascending address order and deletes records from the front until n remain.
   static void Trim(uint32_t n);
 
   static uint32_t PooledCount() { return FreeList::Global().FreeCount(); }

@@ -6,7 +6,8 @@
 // The incident array lists the triangles that use the vertex in the order they were added. It
 // grows by 12 entries when full and, after a removal, shrinks to exactly the count once 12 or
 // more entries are free (to no array at count 0). Its count is 16-bit: a vertex carries at most
-// 65535 triangles.
+// 65535 triangles. The vertex allocates and frees the array itself, by its capacity: arrays of
+// up to 24 entries come from shared blocks, larger ones from the heap (malloc).
 #include <cstdint>
 
 class MTriangle;
@@ -42,6 +43,10 @@ struct MVertex {
   // Appends t to the incident array. False when the array is at 65535 entries or cannot grow;
   // nothing changes then.
   bool AddTriangle(MTriangle* t);
+  // Makes room for at least `entries` incident triangles at once, so that a reader that knows
+  // how many triangles a vertex gets allocates its array once → false when the array cannot
+  // grow (it stays as it was). A larger array is kept as it is.
+  bool ReserveTriangles(uint16_t entries);
   // Removes the first entry that is t → true; false when t is not incident.
   bool RemoveTriangle(const MTriangle* t);
   // Removes entry `index` (below count), shifting the rest down; shrinks the array as above.
@@ -57,6 +62,9 @@ struct MVertex {
   bool HasTriangle(const MTriangle* t) const;
 
   void ClearClass() { flags = static_cast<uint8_t>(flags & ~kClassBits); }
+
+  // Frees the shared blocks of incident arrays that hold no array any more.
+  static void ReleaseEmptyArrayBlocks();
 
  private:
   // Reallocates the array to `entries` entries (0: frees it) → false when that fails.

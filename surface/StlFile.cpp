@@ -70,91 +70,144 @@ bool FitsMeshUnits(const StlFacet& facet)
   return true;
 }
 
-// The order of the vertex set: z, then x, then y.
-bool KeyLess(const Point3i& a, const Point3i& b)
-{
-  if (a.z != b.z)
-    return a.z < b.z;
-  if (a.x != b.x)
-    return a.x < b.x;
-  return a.y < b.y;
-}
+// Mesh-unit coordinates as words whose unsigned order is the coordinates' signed order.
+uint32_t OrderWord(int32_t v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
+int32_t FromOrderWord(uint32_t w) { return static_cast<int32_t>(w ^ 0x80000000u); }
 
-bool SamePoint(const Point3i& a, const int32_t p[3])
-{
-  return a.x == p[0] && a.y == p[1] && a.z == p[2];
-}
-
-// The distinct corners of a file's facets. A first pass over the file notes every corner;
-// Build puts them into the mesh's vertex set in key order, so that each one joins the end of
-// the ordered set instead of being searched for and splitting it in the middle; the second
-// pass finds each facet's vertices here.
+// The corners of a file's facets, made into the mesh's vertices in one go. Reading notes every
+// corner; Build then makes one vertex per distinct position and links them all into the vertex
+// set in key order in one pass: the set is never searched, and never split in the middle. From
+// then on every corner is known by the number of its vertex in key order.
 //
-// Files list every vertex in about six facets, mostly close together, so both passes keep the
-// corners met lately in a small table addressed by their coordinates and skip the work for
-// those.
+// Files list every vertex in about six facets, mostly close together, so noting keeps the
+// positions met lately in a small table addressed by their coordinates and gives a repeated
+// corner the note it had before; Build merges the repeats that the table missed.
 class VertexTable {
  public:
-  // Notes a corner (first pass) → false when memory runs out.
-  bool Note(const int32_t p[3])
+  VertexTable() = default;
+  // Deletes the vertices that Build made but could not link into the mesh.
+  ~VertexTable()
+  {
+    if (!linked_)
+      for (HashSetNode* node : nodes_)
+        delete node;
+  }
+  VertexTable(const VertexTable&) = delete;
+  VertexTable& operator=(const VertexTable&) = delete;
+
+  // Makes room for the corners of `facets` facets and for as many positions → false when
+  // memory runs out. Noting beyond that still works.
+  bool Reserve(size_t facets)
   {
     try {
-      if (recentIndex_.empty())
-        recentIndex_.assign(kRecentSlots, 0);
-      uint32_t& slot = recentIndex_[Slot(p)];
-      if (slot != 0 && SamePoint(points_[slot - 1], p))
-        return true;
-      points_.emplace_back(p[0], p[1], p[2]);
-      slot = static_cast<uint32_t>(points_.size());
+      corners_.reserve(3 * facets);
+      noted_.reserve(facets);
       return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
   }
 
-  // Adds the noted corners to the mesh's vertex set, in key order → false when memory runs out.
-  bool Build(MTriangleMesh& mesh)
+  // Notes the next corner → false when memory runs out.
+  bool Note(const int32_t p[3])
   {
     try {
-      std::vector<uint32_t>().swap(recentIndex_);
-      std::sort(points_.begin(), points_.end(), KeyLess);
-      points_.erase(std::unique(points_.begin(), points_.end(),
-                                [](const Point3i& a, const Point3i& b) {
-                                  return a.x == b.x && a.y == b.y && a.z == b.z;
-                                }),
-                    points_.end());
-      vertices_.reserve(points_.size());
-      recentVertices_.assign(kRecentSlots, nullptr);
+      if (recent_.empty())
+        recent_.assign(kRecentSlots, Noted{0, 0, kNoNote});
+      const uint64_t zx = (uint64_t(OrderWord(p[2])) << 32) | OrderWord(p[0]);
+      const uint32_t y = OrderWord(p[1]);
+      Noted& recent = recent_[Slot(p)];
+      if (recent.index != kNoNote && recent.zx == zx && recent.y == y) {
+        corners_.push_back(recent.index);
+        return true;
+      }
+      if (noted_.size() >= kMaxNotes)
+        return false;
+      recent = {zx, y, static_cast<uint32_t>(noted_.size())};
+      noted_.push_back(recent);
+      corners_.push_back(recent.index);
+      return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
-    for (const Point3i& p : points_) {
-      MVertex* v = mesh.AddVertex(p.x, p.y, p.z);
-      if (!v)
+  }
+
+  // Makes the vertices of the noted corners in the mesh's empty vertex set, which is marked
+  // ordered, and sets the mesh's box around them. With `countUses`, also counts how many
+  // facets with three distinct vertices use each vertex. False when memory runs out; the mesh
+  // then has no vertex.
+  bool Build(MTriangleMesh& mesh, bool countUses)
+  {
+    HashSet& set = mesh.VertexSet();
+    if (!set.Comparator() &&
+        set.Init(CompareVertexKey, HashSet::kDefaultCapacity, HashSet::kDefaultSegmentLimit) < 0)
+      return false;
+    mesh.SortVertexSet();  // the set is empty: this only marks it ordered
+    try {
+      std::vector<Noted>().swap(recent_);
+      std::sort(noted_.begin(), noted_.end(), [](const Noted& a, const Noted& b) {
+        return a.zx != b.zx ? a.zx < b.zx : a.y < b.y;
+      });
+      // Each note gets the key-order number of its position; noted_ keeps one entry per
+      // position.
+      std::vector<uint32_t> number(noted_.size());
+      size_t distinct = 0;
+      for (size_t i = 0; i < noted_.size(); ++distinct) {
+        const Noted first = noted_[i];
+        for (; i < noted_.size() && noted_[i].zx == first.zx && noted_[i].y == first.y; ++i)
+          number[noted_[i].index] = static_cast<uint32_t>(distinct);
+        noted_[distinct] = first;
+      }
+      noted_.resize(distinct);
+
+      // The vertices, allocated in key order so that walking the vertex set walks memory
+      // forward.
+      nodes_.reserve(distinct);
+      for (const Noted& position : noted_) {
+        HashSetNode* node = new (std::nothrow)
+            HashSetNode(FromOrderWord(static_cast<uint32_t>(position.zx)), FromOrderWord(position.y),
+                        FromOrderWord(static_cast<uint32_t>(position.zx >> 32)));
+        if (!node)
+          return false;
+        nodes_.push_back(node);
+      }
+      std::vector<Noted>().swap(noted_);
+      for (uint32_t& corner : corners_)
+        corner = number[corner];
+      std::vector<uint32_t>().swap(number);
+      if (!set.AppendSortedNodes(nodes_.data(), static_cast<int32_t>(distinct)))
         return false;
-      vertices_.push_back(v);
+      linked_ = true;
+      if (countUses)
+        CountUses();
+    } catch (const std::bad_alloc&) {
+      return false;
     }
+    if (!nodes_.empty())
+      mesh.ResetBoundingBox();
     return true;
   }
 
-  // The mesh vertex at p (second pass). A corner that was not noted, in a file that changed
-  // between the passes, is added to the mesh then. Null when memory runs out.
-  MVertex* Find(MTriangleMesh& mesh, const int32_t p[3])
-  {
-    MVertex*& recent = recentVertices_[Slot(p)];
-    if (recent && recent->x == p[0] && recent->y == p[1] && recent->z == p[2])
-      return recent;
-    const Point3i key(p[0], p[1], p[2]);
-    const auto at = std::lower_bound(points_.begin(), points_.end(), key, KeyLess);
-    MVertex* v = at != points_.end() && SamePoint(*at, p) ? vertices_[static_cast<size_t>(at - points_.begin())]
-                                                           : mesh.AddVertex(p);
-    if (v)
-      recent = v;
-    return v;
-  }
+  // After Build: the number of the vertex at a corner (corners counted in the order noted),
+  // and the vertex of a number.
+  uint32_t Number(size_t corner) const { return corners_[corner]; }
+  MVertex* Vertex(uint32_t number) const { return &nodes_[number]->vertex; }
+  // After Build with countUses: facets with three distinct vertices that use the vertex, at
+  // most 65535.
+  uint16_t Uses(uint32_t number) const { return uses_[number]; }
 
  private:
   static constexpr size_t kRecentSlots = size_t(1) << 16;
+  // Notes are numbered in uint32 and the vertex set counts in int32.
+  static constexpr size_t kMaxNotes = INT32_MAX;
+  static constexpr uint32_t kNoNote = UINT32_MAX;
+
+  // A noted position (z and x, and y, as order words) and the index of the note.
+  struct Noted {
+    uint64_t zx;
+    uint32_t y;
+    uint32_t index;
+  };
 
   static size_t Slot(const int32_t p[3])
   {
@@ -163,39 +216,122 @@ class VertexTable {
     return (hash ^ (hash >> 16)) & (kRecentSlots - 1);
   }
 
-  std::vector<Point3i> points_;
-  std::vector<MVertex*> vertices_;
-  // First pass: 1 + the index in points_ of a corner met lately, 0 for none.
-  std::vector<uint32_t> recentIndex_;
-  // Second pass: vertices met lately.
-  std::vector<MVertex*> recentVertices_;
+  void CountUses()
+  {
+    uses_.assign(nodes_.size(), 0);
+    for (size_t c = 0; c + 2 < corners_.size(); c += 3) {
+      const uint32_t a = corners_[c], b = corners_[c + 1], d = corners_[c + 2];
+      if (a == b || b == d || a == d)
+        continue;
+      for (const uint32_t v : {a, b, d})
+        if (uses_[v] < MVertex::kMaxIncident)
+          ++uses_[v];
+    }
+  }
+
+  std::vector<Noted> noted_;
+  // Per corner: the index of its note until Build, then the number of its vertex.
+  std::vector<uint32_t> corners_;
+  // Notes met lately, by the slot of their position; index kNoNote in an unused slot.
+  std::vector<Noted> recent_;
+  // The vertices by number; owned here until they are linked into the mesh.
+  std::vector<HashSetNode*> nodes_;
+  bool linked_ = false;
+  std::vector<uint16_t> uses_;
+};
+
+// The triangle records of the facets read, in file order, each holding its facet's normal,
+// chained through their `next` links. Records still here at the end go back to the pool.
+class FacetRecords {
+ public:
+  FacetRecords() = default;
+  ~FacetRecords()
+  {
+    while (MTriangle* t = TakeFirst())
+      MTrianglePool::Give(t);
+  }
+  FacetRecords(const FacetRecords&) = delete;
+  FacetRecords& operator=(const FacetRecords&) = delete;
+
+  // A record from the pool with the normal, at the end of the chain → false when none can be
+  // had.
+  bool Add(const float normal[3])
+  {
+    MTriangle* t = MTrianglePool::Take();
+    if (!t)
+      return false;
+    for (int k = 0; k < 3; ++k)
+      t->normal[k] = normal[k];
+    if (tail_)
+      tail_->next = t;
+    else
+      head_ = t;
+    tail_ = t;
+    return true;
+  }
+
+  // The first record, unlinked; null when none is left.
+  MTriangle* TakeFirst()
+  {
+    MTriangle* t = head_;
+    if (t) {
+      head_ = t->next;
+      if (!head_)
+        tail_ = nullptr;
+      t->next = nullptr;
+    }
+    return t;
+  }
+
+ private:
+  MTriangle* head_ = nullptr;
+  MTriangle* tail_ = nullptr;
 };
 
 enum class FacetOutcome { kKept, kDropped, kNoRoom };
 
-// Adds the facet's triangle to the mesh (a record from the pool) unless it is degenerate or
-// repeats a triangle of the mesh.
-FacetOutcome AddFacet(MTriangleMesh& mesh, VertexTable& table, const StlFacet& facet)
+// Whether a triangle of the mesh already has t's three vertices, in any order. Any of the three
+// incident lists holds such a triangle, so the shortest one is searched: the centre of a fan of
+// thousands of facets would otherwise be searched once for each of them.
+bool RepeatsATriangle(const MTriangle& t)
 {
-  MVertex* vertices[3];
-  for (int k = 0; k < 3; ++k) {
-    int32_t p[3];
-    CornerUnits(facet, k, p);
-    vertices[k] = table.Find(mesh, p);
-    if (!vertices[k])
-      return FacetOutcome::kNoRoom;
+  const MVertex* fewest = t.vertex[0];
+  for (int k = 1; k < 3; ++k)
+    if (t.vertex[k]->count < fewest->count)
+      fewest = t.vertex[k];
+  for (uint16_t i = 0; i < fewest->count; ++i) {
+    const MTriangle* other = fewest->incident[i];
+    if (other->IndexOfVertex(t.vertex[0]) >= 0 && other->IndexOfVertex(t.vertex[1]) >= 0 &&
+        other->IndexOfVertex(t.vertex[2]) >= 0)
+      return true;
   }
-  MTriangle* t = MTrianglePool::Take();
-  if (!t)
-    return FacetOutcome::kNoRoom;
-  for (int k = 0; k < 3; ++k) {
-    t->normal[k] = facet.normal[k];
-    t->vertex[k] = vertices[k];
-  }
-  if (t->IsDegenerate() || t->FindDuplicate()) {
+  return false;
+}
+
+// Makes facet `facet` (counted from 0, its record t) a triangle of the mesh unless it is
+// degenerate or repeats a triangle of the mesh; the record goes back to the pool then. With
+// `reserve`, a vertex's incident array is allocated at its first triangle for all the facets
+// that use it.
+FacetOutcome LinkFacet(MTriangleMesh& mesh, const VertexTable& table, size_t facet, MTriangle* t, bool reserve)
+{
+  uint32_t number[3];
+  for (int k = 0; k < 3; ++k)
+    number[k] = table.Number(3 * facet + static_cast<size_t>(k));
+  // Equal positions are one vertex, so two equal numbers make a degenerate facet.
+  if (number[0] == number[1] || number[1] == number[2] || number[0] == number[2]) {
     MTrianglePool::Give(t);
     return FacetOutcome::kDropped;
   }
+  for (int k = 0; k < 3; ++k)
+    t->vertex[k] = table.Vertex(number[k]);
+  if (RepeatsATriangle(*t)) {
+    MTrianglePool::Give(t);
+    return FacetOutcome::kDropped;
+  }
+  if (reserve)
+    for (int k = 0; k < 3; ++k)
+      if (t->vertex[k]->capacity == 0)
+        t->vertex[k]->ReserveTriangles(table.Uses(number[k]));  // failing, it leaves LinkTriangle to grow it
   if (!mesh.LinkTriangle(t)) {
     MTrianglePool::Give(t);
     return FacetOutcome::kNoRoom;
@@ -206,27 +342,6 @@ FacetOutcome AddFacet(MTriangleMesh& mesh, VertexTable& table, const StlFacet& f
 bool NoMemory(MTriangleMesh& mesh, StlReadReport& report, const char* name)
 {
   return Fail(mesh, report, MString("\"%s\" cannot be read: memory ran out", name));
-}
-
-// Adds one facet of the second pass and counts it → true; false with the message when the
-// mesh cannot take it.
-bool TakeFacet(MTriangleMesh& mesh, VertexTable& table, const StlFacet& facet, const char* name,
-               StlReadReport& report)
-{
-  ++report.facetsRead;
-  switch (AddFacet(mesh, table, facet)) {
-    case FacetOutcome::kKept:
-      return true;
-    case FacetOutcome::kDropped:
-      ++report.facetsDropped;
-      return true;
-    case FacetOutcome::kNoRoom:
-      break;
-  }
-  return Fail(mesh, report,
-              MString("\"%s\" cannot be read: memory ran out, or a vertex is shared by more than "
-                      "65535 facets (facet %d)",
-                      name, report.facetsRead));
 }
 
 // What every reader does to a mesh it filled.
@@ -270,6 +385,35 @@ class ProgressStep {
   bool shown_;
 };
 
+// Makes the recorded facets triangles of the mesh in file order and counts them in the report,
+// moving the progress (when given) half a facet for each → true; false with the message when
+// the mesh cannot take one.
+bool LinkFacets(MTriangleMesh& mesh, const VertexTable& table, FacetRecords& records, bool reserve,
+                const char* name, StlReadReport& report, const ProgressStep* progress)
+{
+  size_t facet = 0;
+  while (MTriangle* t = records.TakeFirst()) {
+    ++report.facetsRead;
+    switch (LinkFacet(mesh, table, facet++, t, reserve)) {
+      case FacetOutcome::kKept:
+        break;
+      case FacetOutcome::kDropped:
+        ++report.facetsDropped;
+        break;
+      case FacetOutcome::kNoRoom:
+        return Fail(mesh, report,
+                    MString("\"%s\" cannot be read: memory ran out, or a vertex is shared by more than "
+                            "65535 facets (facet %d)",
+                            name, report.facetsRead));
+    }
+    if (progress && facet % kFacetsPerBlock == 0)
+      progress->Advance(0.5 * kFacetsPerBlock);
+  }
+  if (progress)
+    progress->Advance(0.5 * static_cast<double>(facet % kFacetsPerBlock));
+  return true;
+}
+
 // --- Binary reading --------------------------------------------------------------------------
 
 bool ReadBinaryFacets(MTriangleMesh& mesh, MBinaryFile& file, const char* name,
@@ -303,51 +447,43 @@ bool ReadBinaryFacets(MTriangleMesh& mesh, MBinaryFile& file, const char* name,
     return NoMemory(mesh, report, name);
   }
   const MByteOrder& order = file.GetByteOrder();
+  // Reading the facets moves the progress half-way, making their triangles the other half.
   const ProgressStep progress(withProgress, expected);
   VertexTable table;
-
-  // Both passes read the facets in blocks; each pass moves the progress by half a facet.
-  // onFacet(index, facet) returns false to stop the pass (having failed the read).
-  const auto pass = [&](auto onFacet) {
-    if (!file.Seek(kStlFirstFacetOffset, 0))
-      return Fail(mesh, report, MString("\"%s\" cannot be read: its first facet cannot be reached", name));
-    for (int32_t done = 0; done < expected;) {
-      const int32_t n = std::min(kFacetsPerBlock, expected - done);
-      const int32_t got = file.Read(block.data(), n, kStlFacetBytes);
-      if (got != n)
-        return Fail(mesh, report,
-                    MString("\"%s\" cannot be read: it ends or fails after facet %d of %d", name,
-                            done + got, expected));
-      for (int32_t i = 0; i < n; ++i) {
-        StlFacet facet;
-        facet.Decode(block.data() + static_cast<size_t>(i) * kStlFacetBytes, order);
-        if (!onFacet(done + i + 1, facet))
-          return false;
+  FacetRecords records;
+  if (!table.Reserve(static_cast<size_t>(expected)))
+    return NoMemory(mesh, report, name);
+  if (!file.Seek(kStlFirstFacetOffset, 0))
+    return Fail(mesh, report, MString("\"%s\" cannot be read: its first facet cannot be reached", name));
+  for (int32_t done = 0; done < expected;) {
+    const int32_t n = std::min(kFacetsPerBlock, expected - done);
+    const int32_t got = file.Read(block.data(), n, kStlFacetBytes);
+    if (got != n)
+      return Fail(mesh, report,
+                  MString("\"%s\" cannot be read: it ends or fails after facet %d of %d", name,
+                          done + got, expected));
+    for (int32_t i = 0; i < n; ++i) {
+      StlFacet facet;
+      facet.Decode(block.data() + static_cast<size_t>(i) * kStlFacetBytes, order);
+      int32_t p[3];
+      for (int k = 0; k < 3; ++k) {
+        if (!CornerUnits(facet, k, p))
+          return Fail(mesh, report,
+                      MString("\"%s\" cannot be read: facet %d has a coordinate that is no number or "
+                              "lies beyond 214748 mm",
+                              name, done + i + 1));
+        if (!table.Note(p))
+          return NoMemory(mesh, report, name);
       }
-      done += n;
-      progress.Advance(0.5 * n);
-    }
-    return true;
-  };
-
-  const bool noted = pass([&](int32_t index, const StlFacet& facet) {
-    int32_t p[3];
-    for (int k = 0; k < 3; ++k) {
-      if (!CornerUnits(facet, k, p))
-        return Fail(mesh, report,
-                    MString("\"%s\" cannot be read: facet %d has a coordinate that is no number or "
-                            "lies beyond 214748 mm",
-                            name, index));
-      if (!table.Note(p))
+      if (!records.Add(facet.normal))
         return NoMemory(mesh, report, name);
     }
-    return true;
-  });
-  if (!noted)
-    return false;
-  if (!MTrianglePool::Fill(static_cast<uint32_t>(expected)) || !table.Build(mesh))
+    done += n;
+    progress.Advance(0.5 * n);
+  }
+  if (!table.Build(mesh, trim))
     return NoMemory(mesh, report, name);
-  if (!pass([&](int32_t, const StlFacet& facet) { return TakeFacet(mesh, table, facet, name, report); }))
+  if (!LinkFacets(mesh, table, records, trim, name, report, &progress))
     return false;
   FinishMesh(mesh, trim);
   return true;
@@ -566,14 +702,15 @@ bool ReadAsciiFacets(MTriangleMesh& mesh, FILE* stream, const char* name, StlRea
   if (std::fseek(stream, 0, SEEK_SET) != 0)
     return Fail(mesh, report, MString("\"%s\" cannot be read from its start", name));
 
-  // The first pass checks the whole text and notes the corners before anything is built.
-  int32_t facets = 0;
+  // The whole text is checked, and the corners and normals noted, before anything is built.
   VertexTable table;
+  FacetRecords records;
   {
     auto tokens = std::make_unique<TextTokens>(stream);
     AsciiStlParser parser(*tokens, name);
     const ProgressStep progress(true, StreamLength(stream));
     parser.SetProgress(&progress);
+    int32_t facets = 0;
     bool noRoom = false;
     MString error;
     const bool parsed = parser.Parse(error, [&](const StlFacet& facet) {
@@ -585,6 +722,10 @@ bool ReadAsciiFacets(MTriangleMesh& mesh, FILE* stream, const char* name, StlRea
           return false;
         }
       }
+      if (!records.Add(facet.normal)) {
+        noRoom = true;
+        return false;
+      }
       return ++facets < INT32_MAX;
     });
     if (noRoom)
@@ -592,17 +733,10 @@ bool ReadAsciiFacets(MTriangleMesh& mesh, FILE* stream, const char* name, StlRea
     if (!parsed)
       return Fail(mesh, report, error.GetLength() ? error : MString("\"%s\" holds too many facets", name));
   }
-  if (!MTrianglePool::Fill(static_cast<uint32_t>(facets)) || !table.Build(mesh))
+  if (!table.Build(mesh, true))
     return NoMemory(mesh, report, name);
-  if (std::fseek(stream, 0, SEEK_SET) != 0)
-    return Fail(mesh, report, MString("\"%s\" cannot be read from its start", name));
-  auto tokens = std::make_unique<TextTokens>(stream);
-  AsciiStlParser parser(*tokens, name);
-  MString error;
-  if (!parser.Parse(error, [&](const StlFacet& facet) { return TakeFacet(mesh, table, facet, name, report); })) {
-    // An empty error means TakeFacet has failed the read and reported it already.
-    return error.GetLength() ? Fail(mesh, report, error) : false;
-  }
+  if (!LinkFacets(mesh, table, records, true, name, report, nullptr))
+    return false;
   FinishMesh(mesh, true);
   return true;
 }

@@ -5,10 +5,10 @@
 // Readers replace the mesh's contents. Every facet's vertices are converted to mesh units and
 // merged into the vertex set; a facet with two equal vertices, or with the three vertices of a
 // triangle already read (in any order), is dropped, its vertices staying in the set. Facet
-// normals are taken over unchanged. Readers go over the facets twice: the first pass checks
-// them and gathers their corners, which join the vertex set in key order; the second builds
-// the triangles in file order. A finished mesh has its corners set, its volume and wall
-// area not computed, the unchanged-since-read mark and flag bit 0 set.
+// normals are taken over unchanged. Readers go over the file once, checking every facet and
+// noting its corners and normal; the distinct corners then join the vertex set in key order in
+// one pass, and the triangles are built in file order. A finished mesh has its corners set,
+// its volume and wall area not computed, the unchanged-since-read mark and flag bit 0 set.
 //
 // A reader gives false, with the mesh left empty and a message naming the file in the report,
 // for a file it cannot trust: too short for its header, a facet count that the file cannot
@@ -57,8 +57,8 @@ bool ReadStlFile(MTriangleMesh& mesh, const char* path, StlReadReport& report);
 // not close it again). `name` names the file in messages.
 bool ReadStlFile(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report);
 
-// Reads a binary STL from the start of the file, with one progress step over the facets (each
-// pass moving it half-way).
+// Reads a binary STL from the start of the file, with one progress step over the facets
+// (reading them moves it half-way, building their triangles the other half).
 // Reads min(header count, facets the file size holds) facets: a header count of 0 stands for
 // as many facets as the file holds (a writer that never patched its count); a count beyond
 // what the size allows is an error. Bytes after the last facet are not read. Trims the
@@ -71,7 +71,7 @@ bool LoadBinaryStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadR
 //   facet normal nx ny nz outer loop vertex x y z (three times) endloop endfacet
 // (each keyword in lower or in upper case), then "endsolid". Text between the facets (the
 // solid's name, "endsolid" and "solid" of a further solid) is passed over. Progress follows the
-// stream position over the file length in the first pass. Closes the stream.
+// stream position over the file length while the text is read. Closes the stream.
 bool ReadAsciiStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadReport& report);
 
 // --- Writers ---------------------------------------------------------------------------------

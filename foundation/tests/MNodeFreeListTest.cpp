@@ -85,6 +85,22 @@ TEST(MNodeFreeListTest, ClearDeletesOnlyTheFreeNodes) {
   pool.Free(held[0]);
 }  // the destructor deletes the four: the leak check would report them otherwise
 
+TEST(MNodeFreeListTest, DeleteDropsAHandedOutNodeFromTheCounts) {
+  MNodeFreeList<WideNode, 10> pool;
+  WideNode* a = pool.Alloc();
+  WideNode* b = pool.Alloc();
+  ASSERT_EQ(pool.LiveCount(), 2u);
+  pool.Delete(a);
+  EXPECT_EQ(pool.LiveCount(), 1u);
+  EXPECT_EQ(pool.AllocatedCount(), 9u);
+  EXPECT_EQ(pool.FreeCount(), 8u) << "the free nodes are not touched";
+  pool.Delete(nullptr);
+  EXPECT_EQ(pool.AllocatedCount(), 9u);
+  pool.Free(b);
+  EXPECT_EQ(pool.LiveCount(), 0u);
+  EXPECT_EQ(pool.FreeCount(), 9u);
+}  // the destructor deletes the nine: the leak check would report a node counted twice or lost
+
 TEST(MNodeFreeListTest, AnExhaustedHeapGivesAShortRefillOrNull) {
   const struct {
     int budget;

@@ -1,0 +1,38 @@
+#include "platform/LargeBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using vx::platform::AllocateLargeBlock;
+using vx::platform::FreeLargeBlock;
+using vx::platform::kLargePageBytes;
+
+TEST(LargeBlocks, BlocksAreAlignedToALargePageAndHoldWhatWasAskedFor)
+{
+  const size_t sizes[] = {1, kLargePageBytes - 1, kLargePageBytes, kLargePageBytes + 1, 3 * kLargePageBytes};
+  for (const size_t bytes : sizes) {
+    SCOPED_TRACE(bytes);
+    auto* block = static_cast<unsigned char*>(AllocateLargeBlock(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePageBytes, 0u);
+    // The size is rounded up to whole large pages: all of them are usable.
+    const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    std::memset(block, 0xA5, rounded);
+    EXPECT_EQ(block[rounded - 1], 0xA5);
+    FreeLargeBlock(block);
+  }
+}
+
+TEST(LargeBlocks, NothingAskedOrTooMuchGivesNull)
+{
+  EXPECT_EQ(AllocateLargeBlock(0), nullptr);
+  EXPECT_EQ(AllocateLargeBlock(SIZE_MAX), nullptr);
+  EXPECT_EQ(AllocateLargeBlock(SIZE_MAX - kLargePageBytes + 2), nullptr);
+  FreeLargeBlock(nullptr);
+}
+
+}  // namespace
