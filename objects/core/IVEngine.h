@@ -124,6 +124,9 @@ class IVEngine : public MUpdateBase {
 
   // The pane's scene, null before one is set.
   virtual IVScene* GetScene() const = 0;
+  // The 2D slice state: true while the engine draws or picks for a 2D slice view. Objects skip
+  // their 3D drawing while it is set and draw on slices only while it is set.
+  virtual bool IsSliceState() const = 0;
   // The device context the next render, output or interaction draws on; null before the first.
   virtual CDC* GetDC() const = 0;
   // Adds passes (IVObject::kPass... bits) to redraw at the next render.

@@ -59,6 +59,7 @@ class RecordingEngine : public IVEngine {
     return false;
   }
   IVScene* GetScene() const override { return scene; }
+  bool IsSliceState() const override { return sliceState; }
   CDC* GetDC() const override { return dc; }
   void Invalidate(uint8_t mask) override {
     Record("Invalidate");
@@ -78,6 +79,7 @@ class RecordingEngine : public IVEngine {
   float depth = -3.4028235e38f;
   uint8_t builtMode = 0;
   uint8_t pending = 0;
+  bool sliceState = false;
   IVScene* scene = nullptr;
   CDC* dc = nullptr;
 
