@@ -14,6 +14,17 @@ constexpr int kMinBarWidth = 5;
 // Characters of text kept before the bar narrows.
 constexpr int kMinTextWidth = 20;
 
+// The text with control characters (line breaks, escapes), which would move the cursor off
+// the line, as blanks; at most `limit` characters.
+std::string Printable(const char* text, size_t limit) {
+  std::string line;
+  for (const char* c = text ? text : ""; *c && line.size() < limit; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    line += (byte < 0x20 || byte == 0x7F) ? ' ' : *c;
+  }
+  return line;
+}
+
 }  // namespace
 
 TerminalProgressDisplay::TerminalProgressDisplay(FILE* stream)
@@ -41,13 +52,8 @@ std::string TerminalProgressDisplay::ComposeLine(const char* text, int percentag
   }
   suffix += percent;
 
-  std::string line;
-  const int textWidth = width - static_cast<int>(suffix.size());
-  for (const char* c = text ? text : ""; *c && static_cast<int>(line.size()) < textWidth; ++c) {
-    const unsigned char byte = static_cast<unsigned char>(*c);
-    // Control characters (line breaks, escapes) would move the cursor off the line.
-    line += (byte < 0x20 || byte == 0x7F) ? ' ' : *c;
-  }
+  const int textWidth = std::max(width - static_cast<int>(suffix.size()), 0);
+  std::string line = Printable(text, static_cast<size_t>(textWidth));
   line += suffix;
   if (static_cast<int>(line.size()) > width) line.resize(width);
   return line;
@@ -66,8 +72,33 @@ void TerminalProgressDisplay::Draw(const std::string& line) {
   drawn_ = line;
 }
 
+void TerminalProgressDisplay::HideLine() {
+  if (!isTerminal_ || drawn_.empty()) return;
+  hidden_ = drawn_;
+  Draw("");
+}
+
+void TerminalProgressDisplay::ShowLine() {
+  if (!isTerminal_ || hidden_.empty()) return;
+  Draw(hidden_);
+  hidden_.clear();
+}
+
 void TerminalProgressDisplay::Show(const ProgressReport& report) {
-  if (!isTerminal_) return;
+  if (!isTerminal_) {
+    if (!report.runOpen) {
+      logged_.clear();
+      return;
+    }
+    const std::string text = Printable(report.statusText, std::string::npos);
+    if ((report.reason & kProgressText) != 0 && text != logged_) {
+      fprintf(stream_, "%s\n", text.c_str());
+      fflush(stream_);
+      logged_ = text;
+    }
+    return;
+  }
+  hidden_.clear();
   if (!report.runOpen) {
     // "Ready." is the idle text of a status bar; on a terminal the line simply goes.
     Draw("");

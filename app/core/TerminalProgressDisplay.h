@@ -1,8 +1,13 @@
 #pragma once
 // Progress on a terminal, for runs without windows: one line with the status text, a bar and
 // the percentage, redrawn in place with a carriage return and cleared when the last run ends.
-// On a stream that is not a terminal (a log file, a pipe) nothing is written, so redirected
-// output stays free of redrawn lines.
+// On a stream that is not a terminal (a log file, a pipe) each new status text of an open run
+// is written once as a plain line and percentages are left out, so redirected output holds no
+// redrawn lines.
+//
+// Messages written to the same terminal in between (warnings on standard error) go between
+// HideLine and ShowLine, so that they stand on lines of their own under a progress line that
+// comes back after them.
 #include <cstdio>
 #include <string>
 
@@ -23,6 +28,12 @@ class TerminalProgressDisplay : public ProgressDisplay {
   // and then goes on narrow terminals, the percentage stays.
   static std::string ComposeLine(const char* text, int percentage, int columns);
 
+  // Clears the progress line from the terminal and keeps it for ShowLine; nothing on a stream
+  // that is not a terminal or when no line is drawn.
+  void HideLine();
+  // Draws the line HideLine took away again.
+  void ShowLine();
+
  private:
   // The terminal's width in columns; 80 when it does not say.
   int Columns() const;
@@ -31,5 +42,7 @@ class TerminalProgressDisplay : public ProgressDisplay {
 
   FILE* stream_;
   bool isTerminal_;
-  std::string drawn_;  // the line now on the screen; empty when none is
+  std::string drawn_;   // the line now on the screen; empty when none is
+  std::string hidden_;  // the line HideLine cleared
+  std::string logged_;  // the status text last written as a plain line
 };

@@ -49,7 +49,17 @@ TEST(TerminalProgressDisplay, LongTextIsCutToTheWidth) {
   EXPECT_EQ(line.substr(line.size() - 28), " [########            ]  42%");
 }
 
-TEST(TerminalProgressDisplay, WritesNothingWhenNotATerminal) {
+// Reads the whole file from its start.
+std::string Contents(FILE* file) {
+  std::string all;
+  rewind(file);
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) all.append(buffer, n);
+  return all;
+}
+
+TEST(TerminalProgressDisplay, WritesOnePlainLinePerNewTextWhenNotATerminal) {
   FILE* file = tmpfile();
   ASSERT_NE(file, nullptr);
   TerminalProgressDisplay display(file);
@@ -59,8 +69,24 @@ TEST(TerminalProgressDisplay, WritesNothingWhenNotATerminal) {
   p.Begin("Exporting 3DD", false);
   p.BeginStep(0, 10, nullptr);
   p.SetPosition(5);
+  p.EndStep();
+  p.BeginStep(0, 10, "slice %d\n", 2);
+  p.Advance(3);
+  p.BeginStep(0, 10, nullptr);  // nested: no new text
+  p.EndStep();
+  p.EndStep();
+  p.BeginStep(0, 10, nullptr);
+  p.EndStep();
+  display.HideLine();  // nothing to hide in a log
+  display.ShowLine();
   p.End();
-  EXPECT_EQ(ftell(file), 0L);
+  p.Begin("Exporting 3DD", false);  // the same text in a new run is written again
+  p.End();
+  EXPECT_EQ(Contents(file),
+            "Exporting 3DD\n"
+            "Exporting 3DD (slice 2 )\n"
+            "Exporting 3DD : Pass 3\n"
+            "Exporting 3DD\n");
   fclose(file);
 }
 
@@ -131,6 +157,25 @@ TEST(TerminalProgressDisplay, RedrawsOneLineInPlaceOnATerminal) {
   const std::string want = "\r" + first + "\r" + half + "\r" + done + erase + "\r" + done + "\r" +
                            std::string(done.size(), ' ') + "\r";
   EXPECT_EQ(pty.CloseAndRead(), want);
+}
+
+TEST(TerminalProgressDisplay, AMessageStandsOnItsOwnLineUnderTheRedrawnLine) {
+  PseudoTerminal pty;
+  ASSERT_NE(pty.Terminal(), nullptr);
+  TerminalProgressDisplay display(pty.Terminal());
+  display.HideLine();  // no line yet: nothing written
+  MProgress p;
+  p.SetDisplay(&display);
+  p.Begin("Converting", false);
+  display.HideLine();
+  fputs("Warning: a message\n", pty.Terminal());
+  display.ShowLine();
+  display.ShowLine();  // shown once
+  p.End();
+
+  const std::string line = TerminalProgressDisplay::ComposeLine("Converting", 0, 60);
+  const std::string blank = "\r" + std::string(line.size(), ' ') + "\r";
+  EXPECT_EQ(pty.CloseAndRead(), "\r" + line + blank + "Warning: a message\n\r" + line + blank);
 }
 
 }  // namespace
