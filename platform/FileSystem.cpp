@@ -61,6 +61,12 @@ bool IsDirectory(const char* path) {
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsRegularFile(const char* path) {
+  if (IsEmptyPath(path)) return false;
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool MakeDirectory(const char* path) {
   if (IsEmptyPath(path)) return false;
   if (mkdir(path, 0777) == 0) return true;

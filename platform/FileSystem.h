@@ -24,6 +24,9 @@ bool GetCurrentDirectory(char* buffer, size_t size);
 bool PathExists(const char* path);
 // True when `path` is a directory.
 bool IsDirectory(const char* path);
+// True when `path` is a regular file (following links): never a FIFO, socket or device node,
+// whose opening could block or reach hardware.
+bool IsRegularFile(const char* path);
 
 // Creates one directory → true when it was created or is a directory already.
 bool MakeDirectory(const char* path);

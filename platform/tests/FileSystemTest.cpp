@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,18 @@ TEST_F(FileSystemTest, CreateFileExclusiveNeverTouchesWhatExists) {
   EXPECT_EQ(vx::platform::CreateFileExclusive(Path("d").c_str()), CreateResult::Exists);
   EXPECT_EQ(vx::platform::CreateFileExclusive(Path("none/x").c_str()), CreateResult::Failed);
   EXPECT_EQ(vx::platform::CreateFileExclusive(""), CreateResult::Failed);
+}
+
+TEST_F(FileSystemTest, OnlyRegularFilesAreRegular) {
+  Write("f", "x");
+  fs::create_directory(Path("d"));
+  ASSERT_EQ(::mkfifo(Path("p").c_str(), 0600), 0);
+  EXPECT_TRUE(vx::platform::IsRegularFile(Path("f").c_str()));
+  EXPECT_FALSE(vx::platform::IsRegularFile(Path("d").c_str()));
+  EXPECT_FALSE(vx::platform::IsRegularFile(Path("p").c_str()));
+  EXPECT_FALSE(vx::platform::IsRegularFile("/dev/null"));
+  EXPECT_FALSE(vx::platform::IsRegularFile(Path("missing").c_str()));
+  EXPECT_FALSE(vx::platform::IsRegularFile(""));
 }
 
 TEST_F(FileSystemTest, DirectoriesAreMadeTestedAndRemoved) {
