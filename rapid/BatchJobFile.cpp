@@ -6,6 +6,7 @@
 #include "platform/ReplacingFile.h"
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
+#include "rapid/MPyloJob.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ std::unique_ptr<MBatchJob> CreateJob(uint8_t kind) {
     case MBatchJob::kStl:
     case MBatchJob::kVrml:
       return std::make_unique<MLyrMeshJob>();
+    case MBatchJob::kSupport:
+      return std::make_unique<MPyloJob>();
     default:
       return nullptr;
   }

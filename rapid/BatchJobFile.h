@@ -3,8 +3,8 @@
 // batch worker's loading step, which reads a job file back into a job of its kind and runs it.
 //
 // Kinds 0 to 5 make the layer-format jobs (MLyrCliJob .. MLyrIgesJob), 6 and 7 the surface job
-// (MLyrMeshJob); the support job (255) is refused until support generation exists. Paths in
-// job files are plain data: they are only ever opened as files.
+// (MLyrMeshJob), 255 the support job (MPyloJob). Paths in job files are plain data: they are
+// only ever opened as files.
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +21,7 @@ enum class JobLoadResult {
   kRunFailed,   // the job ran and failed (its run reported why)
 };
 
-// A new job of `kind`: the classes above; null for any other kind and for 255.
+// A new job of `kind`: the classes above; null for any other kind.
 std::unique_ptr<MBatchJob> CreateJob(uint8_t kind);
 
 // Writes `kind` and the job into the job file at `path` through a replacing file: the previous
@@ -33,6 +33,5 @@ bool SaveJobFile(const char* path, uint8_t kind, const MBatchJob& job, MString& 
 // damaged file with a warning box "The job file %s cannot be run:\n%s") and runs it. The job
 // file is left where it is.
 JobLoadResult LoadJob(const char* jobFile);
-// The same for a support job (kind 255) only: every other kind is refused, and so, until
-// support generation exists, is kind 255.
+// The same for a support job (kind 255) only: every other kind is refused.
 JobLoadResult LoadSupportJob(const char* jobFile);

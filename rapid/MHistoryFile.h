@@ -19,6 +19,7 @@
 #include "slices/MSliceFile.h"
 #include "slices/MSortedList.h"
 
+class MPyloParams;
 struct MSliceLayer;
 
 class MHistoryFile {
@@ -76,6 +77,22 @@ class MHistoryFile {
   bool CloseSlot(uint16_t slot);
   // Every slot goes, the height list is emptied, the scratch file is removed and made anew.
   void Reset();
+
+  // Support generation (SupportGeneration.cpp): writes the supports of the part in `slot` into
+  // the layer file `output` of params.outputType, one support layer at the height of every
+  // part layer at or below params.endHeight, from the top down, and the base below the lowest
+  // (BuildSupports: walls along both grid directions, perforated and clear of the part by
+  // xyOffset; BuildSupportsSsl: walls along x as continuous paths, for SSL). The layer file is
+  // written as a work file beside `output` and takes its place only once it is complete, so a
+  // failure leaves no file behind and the file that stood at `output` as it was. `params` gets
+  // the grid origins, layer thickness and the settings the path derives for this input.
+  // → false, with the reason in Error(), for a slot not in use, fewer than two part layers at
+  // or below endHeight, unusable parameters (grid spacings ≤ 0, an angle outside (0°, 90°],
+  // a distance beyond the int32 range, a base of more than kMaxBaseLayers layers), a layer
+  // that can no longer be read, or an output that cannot be written.
+  static constexpr int64_t kMaxBaseLayers = 100000;
+  bool BuildSupports(MPyloParams& params, uint16_t slot, const MFileName& output);
+  bool BuildSupportsSsl(MPyloParams& params, uint16_t slot, const MFileName& output);
 
   // The heights of all slots, ascending.
   MSortedList& Layers() { return layers_; }

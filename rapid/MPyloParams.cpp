@@ -71,6 +71,26 @@ bool MPyloParams::Read(JobFileReader& in) {
   return true;
 }
 
+bool MPyloParams::Usable(MString* why) const {
+  if (hatchSpacingX <= 0 || hatchSpacingY <= 0) {
+    why->Format("%s %d: the support grid spacing must be above 0",
+                hatchSpacingX <= 0 ? "XHatch" : "YHatch",
+                hatchSpacingX <= 0 ? hatchSpacingX : hatchSpacingY);
+    return false;
+  }
+  const float angles[2] = {supportAngle, perforationAngle};
+  const char* keys[2] = {"SupportAngle", "PerforationAngle"};
+  for (int i = 0; i < 2; ++i) {
+    // Written so that a value that is not a number fails too.
+    if (!(angles[i] > 0.0f && angles[i] <= 90.0f)) {
+      why->Format("%s %g: the angle must lie above 0 and at most 90 degrees", keys[i],
+                  double(angles[i]));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool MPyloParams::WriteSettings(const char* path, const char* section) const {
   bool ok = WriteInteger(path, section, "NumberStraightLayers", numberStraightLayers);
   ok = WriteBool(path, section, "PerforateBorders", perforateBorders != 0) && ok;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/MFileName.h"
+#include "foundation/MString.h"
 #include "slices/MSliceParams.h"
 
 class JobFileReader;
@@ -36,6 +37,11 @@ class MPyloParams : public MSliceParams {
   // number, more than kMaxInputs name pairs or a path the reader refuses; fields read before the
   // refusal may have changed.
   bool Read(JobFileReader& in);
+
+  // Whether support generation can run with these values → false, with `why` naming the key,
+  // for a grid spacing ("XHatch", "YHatch") ≤ 0 or an angle ("SupportAngle",
+  // "PerforationAngle") outside (0°, 90°] or not a number.
+  bool Usable(MString* why) const;
 
   // The settings keys in `section` of the settings file at `path`, in their order:
   // "NumberStraightLayers", "PerforateBorders" ("TRUE" or "FALSE"), "PerforationAngle",

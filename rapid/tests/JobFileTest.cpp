@@ -120,11 +120,17 @@ class JobFileTest : public testing::Test {
 };
 
 TEST_F(JobFileTest, EveryKindReadsBackAndWritesTheSameBytes) {
-  for (uint8_t kind = 0; kind <= 7; ++kind) {
+  for (const uint8_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 255}) {
     std::unique_ptr<MBatchJob> job = CreateJob(kind);
     ASSERT_NE(job, nullptr);
     if (auto* layer = dynamic_cast<MLyrJob*>(job.get())) FillLayerJob(*layer, 2);
     if (auto* mesh = dynamic_cast<MLyrMeshJob*>(job.get())) FillMeshJob(*mesh);
+    if (auto* support = dynamic_cast<MPyloJob*>(job.get())) {
+      support->inputs.emplace_back("/data/part.cli");
+      support->outputs.emplace_back("/data/support.ssl");
+      support->params.outputType = 5;
+      support->params.supportAngle = 45.0f;
+    }
     const std::string bytes = Save(kind, *job);
     ASSERT_EQ(static_cast<uint8_t>(bytes[0]), kind);
     std::string error;
@@ -168,8 +174,6 @@ TEST_F(JobFileTest, AJobWithoutInputsCarriesBothSliceRecordsAndConvertsNothing) 
 TEST_F(JobFileTest, TheRootJobDoesNothing) {
   MBatchJob job;
   EXPECT_FALSE(job.Run());
-  MPyloJob support;
-  EXPECT_FALSE(support.Run());
 }
 
 // --- Malformed job files ---------------------------------------------------------------------
@@ -258,7 +262,8 @@ TEST_F(JobFileTest, LoadJobTellsItsResultsApart) {
   MString error;
   ASSERT_TRUE(SaveJobFile(Path("support.job").c_str(), MBatchJob::kSupport, support, error));
   EXPECT_EQ(LoadJob(Path("support.job").c_str()), JobLoadResult::kInvalid);
-  EXPECT_EQ(LoadSupportJob(Path("support.job").c_str()), JobLoadResult::kInvalid);
+  // A support job without inputs has nothing to do.
+  EXPECT_EQ(LoadSupportJob(Path("support.job").c_str()), JobLoadResult::kDone);
 
   MLyrCliJob empty;
   ASSERT_TRUE(SaveJobFile(Path("empty.job").c_str(), MBatchJob::kCli, empty, error));
