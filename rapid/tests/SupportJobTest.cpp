@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/MBinaryFile.h"
@@ -55,10 +57,27 @@ struct Segment {
   int32_t x1, y1, x2, y2;
 };
 
+bool operator<(const Segment& a, const Segment& b) {
+  return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
+}
+bool operator==(const Segment& a, const Segment& b) {
+  return std::tie(a.x1, a.y1, a.x2, a.y2) == std::tie(b.x1, b.y1, b.x2, b.y2);
+}
+
 struct ReadLayer {
   int32_t z = 0;
   std::vector<Segment> segments;
 };
+
+// The walls of a layer, each from its lower end, sorted.
+std::vector<Segment> Walls(const ReadLayer& layer) {
+  std::vector<Segment> walls = layer.segments;
+  for (Segment& s : walls) {
+    if (std::tie(s.x2, s.y2) < std::tie(s.x1, s.y1)) s = {s.x2, s.y2, s.x1, s.y1};
+  }
+  std::sort(walls.begin(), walls.end());
+  return walls;
+}
 
 // The length of [a0, a1] ∩ [b0, b1].
 int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
@@ -339,7 +358,7 @@ TEST_F(SupportJobTest, BaseAndGridBounds) {
     const char* name;
     uint8_t type;
     int32_t supportHeight;
-    int32_t thickness;  // of the input's layers
+    float angle;
     bool built;
   };
   // A very low SSL support height would write billions of layers.
@@ -357,6 +376,75 @@ TEST_F(SupportJobTest, BaseAndGridBounds) {
   // A negative support height writes no base below the lowest part layer.
   EXPECT_EQ(ReadBack(MSliceFile::kCli, scratch_.File("negative height.cli")).front().z, kZFirst);
   EXPECT_TRUE(Warned("more than 100000 layers"));
+}
+
+TEST_F(SupportJobTest, TheBaseOfATwoLayerSslPartStartsBelowTheTop) {
+  const std::string part = WritePart(MSliceFile::kCli, "two.cli", 2);
+  MPyloJob job;
+  Fill(job, MSliceFile::kSsl, {part}, {scratch_.File("two.ssl")});
+  job.params.supportHeight = kZFirst - 2 * kT;
+  ASSERT_TRUE(job.Run());
+  std::vector<int32_t> heights;
+  for (const ReadLayer& layer : ReadBack(MSliceFile::kSsl, scratch_.File("two.ssl"))) {
+    heights.push_back(layer.z);
+    EXPECT_FALSE(layer.segments.empty());
+  }
+  EXPECT_EQ(heights, (std::vector<int32_t>{kZFirst - 2 * kT, kZFirst - kT, kZFirst}));
+}
+
+// The perforation shifts from layer to layer; without a length, or without straight layers to
+// leave its first place, every base layer is the same.
+TEST_F(SupportJobTest, PerforationOfTheBase) {
+  const std::string part = WritePart(MSliceFile::kCli, "part.cli");
+  struct Case {
+    const char* name;
+    int32_t length;
+    uint16_t straightLayers;
+    bool same;
+  };
+  const Case cases[] = {
+      {"perforated", 12000, 5, false},
+      {"no length", 0, 5, true},
+      {"no straight layers", 12000, 0, true},
+  };
+  std::vector<std::vector<ReadLayer>> outputs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MPyloJob job;
+    Fill(job, MSliceFile::kCli, {part}, {scratch_.File(c.name)});
+    job.params.supportHeight = 100000;
+    job.params.perforationLength = c.length;
+    job.params.numberStraightLayers = c.straightLayers;
+    ASSERT_TRUE(job.Run());
+    const std::vector<ReadLayer> layers =
+        ReadBack(MSliceFile::kCli, scratch_.File(std::string(c.name) + ".cli"));
+    // The lowest 2 mm stay solid; compare the base layers above them (as sets of walls: the
+    // order and direction of the hatching change from layer to layer).
+    const std::vector<Segment> first = Walls(layers[20000 / kT + 1]);
+    bool same = true;
+    for (const ReadLayer& layer : layers) {
+      if (layer.z > 20000 && layer.z <= kZFirst) same = same && Walls(layer) == first;
+    }
+    EXPECT_EQ(same, c.same);
+    outputs.push_back(layers);
+  }
+  // Perforation takes wall away: the solid bottom has fewer, longer pieces.
+  EXPECT_GT(outputs[0][20000 / kT + 1].segments.size(), outputs[0][0].segments.size());
+  EXPECT_EQ(outputs[1][20000 / kT + 1].segments.size(), outputs[1][0].segments.size());
+}
+
+TEST_F(SupportJobTest, ALayerThatCanNoLongerBeReadFailsTheInput) {
+  const std::string part = WritePart(MSliceFile::kCli, "part.cli");
+  MHistoryFile store;
+  ASSERT_TRUE(store.AddInputFile(part.c_str(), MSliceFile::kCli)) << store.Error();
+  ASSERT_EQ(::truncate(part.c_str(), 200), 0);
+  MPyloParams params;
+  EXPECT_FALSE(store.BuildSupports(params, 0, MFileName(scratch_.File("out.cli").c_str())));
+  EXPECT_NE(std::string(store.Error()).find("can no longer be read"), std::string::npos);
+  EXPECT_FALSE(MFileName(scratch_.File("out.cli").c_str()).Exists());
+  EXPECT_FALSE(store.BuildSupportsSsl(params, 0, MFileName(scratch_.File("out.ssl").c_str())));
+  EXPECT_FALSE(store.BuildSupports(params, 1, MFileName(scratch_.File("out.cli").c_str())));
+  EXPECT_NE(std::string(store.Error()).find("not in use"), std::string::npos);
 }
 
 TEST_F(SupportJobTest, TheJobFileCarriesTheParametersAndTheWorkerRunsIt) {
