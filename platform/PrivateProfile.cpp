@@ -74,7 +74,7 @@ Profile Parse(std::string_view contents) {
   while (!contents.empty()) {
     size_t lf = contents.find('\n');
     std::string_view text = contents.substr(0, lf);
-    std::string ending;
+    std::string_view ending;
     if (lf == std::string_view::npos) {
       contents = {};
     } else {
@@ -87,7 +87,7 @@ Profile Parse(std::string_view contents) {
       if (!endingSeen) profile.newline = ending;
       endingSeen = true;
     }
-    profile.lines.push_back(ClassifyLine(std::string(text), std::move(ending)));
+    profile.lines.push_back(ClassifyLine(std::string(text), std::string(ending)));
   }
   return profile;
 }

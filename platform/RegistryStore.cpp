@@ -172,7 +172,10 @@ std::string Folded(std::string_view name) {
 // backslash).
 std::string KeyIdentity(const Key& key) {
   std::string identity = std::to_string(key.root);
-  for (const std::string& level : key.levels) identity += "\\" + Folded(level);
+  for (const std::string& level : key.levels) {
+    identity += '\\';
+    identity += Folded(level);
+  }
   return identity;
 }
 

@@ -58,7 +58,7 @@ bool ReadFacts(const MFileName& name, VolumeFacts& facts) {
   volume.GetFloat(M3ddFile::kPixelSize, facts.pixelSize);
   char orientation[MFieldValue::kTextSize] = {};
   volume.GetString(M3ddFile::kOrientation, orientation);
-  std::strncpy(facts.orientation, orientation, 3);
+  std::memcpy(facts.orientation, orientation, 3);
   facts.labels = volume.GetLabels().slotMask != 0;
   const uint16_t* box = volume.GetBox();
   const uint32_t lowest = box[M3ddFile::kZFrom];

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -434,7 +435,7 @@ bool GlyphContours(FT_Face face, char character, double unitsPerFontUnit,
 
 bool WriteGlyph(MBinaryFile& out, const char* name, const std::vector<Facet>& facets) {
   char field[kGlyphNameBytes] = {};
-  std::snprintf(field, sizeof field, "%s", name);
+  std::memcpy(field, name, std::min(std::strlen(name), sizeof field - 1));
   int32_t count = static_cast<int32_t>(facets.size());
   int32_t skip = 4 + kStlFacetBytes * count;
   std::vector<uint8_t> records(size_t(kStlFacetBytes) * facets.size());
