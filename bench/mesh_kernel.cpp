@@ -2,7 +2,8 @@
 // time:
 //  - the topology pass (UpdateTopology(30)) on a torus of some 1.5 M triangles read from a
 //    binary STL file, beside the time of that read;
-//  - the normal pass with orientation (OrientOutward) on the same torus wound inward;
+//  - the normal pass with orientation (OrientOutward) on the same torus wound inward, and on
+//    one whose every fifth triangle is wound the other way (mixed windings);
 //  - filling a planar star-shaped ring of 10 000 nodes (the rim of a cone) by FillAllRings;
 //  - FixGaps on a torus of some 1 M triangles cut by eight cracks 0.005 mm wide (stitched within
 //    0.02 mm), read, topology and fixing together.
@@ -10,7 +11,8 @@
 //
 // When VTK is installed the same data go through vtkFeatureEdges (boundary, feature at 30
 // degrees, non-manifold) followed by vtkPolyDataConnectivityFilter (all regions),
-// vtkPolyDataNormals (consistency and auto-orientation, no splitting) and vtkContourTriangulator;
+// vtkPolyDataNormals (consistency and auto-orientation, no splitting; on both tori) and
+// vtkContourTriangulator;
 // when admesh is on the path it runs on the cracked file (exact and nearby checks at 0.02 mm, one
 // iteration, no output written), its processor time taken from the child's resource usage. Each
 // peer's time and the ratio peer / ours (above 1: ours is faster) are printed at the end.
@@ -128,7 +130,24 @@ IndexedMesh MakeTorus(long triangles, bool cracks, int reverseEvery) {
   return mesh;
 }
 
-// Writes the triangles as binary STL with zero normals → false when the file cannot be written.
+// The unit normal of triangle t by its winding, zero for a triangle without area.
+void FacetNormal(const IndexedMesh& mesh, uint32_t t, float normal[3]) {
+  const float* p[3];
+  for (int v = 0; v < 3; ++v) p[v] = &mesh.positions[3 * size_t(mesh.indices[3 * t + v])];
+  double a[3], b[3];
+  for (int k = 0; k < 3; ++k) {
+    a[k] = double(p[1][k]) - p[0][k];
+    b[k] = double(p[2][k]) - p[1][k];
+  }
+  const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                       a[0] * b[1] - a[1] * b[0]};
+  const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  for (int k = 0; k < 3; ++k) normal[k] = length > 0.0 ? float(c[k] / length) : 0.0f;
+}
+
+// Writes the triangles as binary STL with the normals of their windings, as the files of a
+// reconstruction carry them (the topology pass finds sharp edges by these stored normals) →
+// false when the file cannot be written.
 bool WriteStl(const IndexedMesh& mesh, const std::string& path) {
   FILE* stream = std::fopen(path.c_str(), "wb");
   if (stream == nullptr) return false;
@@ -138,6 +157,9 @@ bool WriteStl(const IndexedMesh& mesh, const std::string& path) {
   bool ok = std::fwrite(header, 1, 80, stream) == 80 && std::fwrite(&count, 4, 1, stream) == 1;
   std::vector<uint8_t> facet(50, 0);
   for (uint32_t t = 0; ok && t < count; ++t) {
+    float normal[3];
+    FacetNormal(mesh, t, normal);
+    std::memcpy(&facet[0], normal, 12);
     for (int v = 0; v < 3; ++v)
       std::memcpy(&facet[size_t(12 + 12 * v)], &mesh.positions[3 * mesh.indices[3 * t + v]], 12);
     ok = std::fwrite(facet.data(), 1, 50, stream) == 50;
@@ -149,8 +171,8 @@ struct Timing {
   bool ran = false;
   double seconds = 0.0;
 };
-Timing g_read, g_topology, g_orient, g_fill, g_fix;
-Timing g_vtkTopology, g_vtkNormals, g_vtkFill, g_admesh;
+Timing g_read, g_topology, g_orient, g_orientMixed, g_fill, g_fix;
+Timing g_vtkTopology, g_vtkNormals, g_vtkNormalsMixed, g_vtkFill, g_admesh;
 std::string g_fixNote;
 
 // The inputs, made once.
@@ -160,6 +182,10 @@ const IndexedMesh& TopologyTorus() {
 }
 const IndexedMesh& ReversedTorus() {
   static const IndexedMesh mesh = MakeTorus(g_triangles, false, 1);
+  return mesh;
+}
+const IndexedMesh& MixedTorus() {
+  static const IndexedMesh mesh = MakeTorus(g_triangles, false, 5);
   return mesh;
 }
 const IndexedMesh& CrackedTorus() {
@@ -175,7 +201,7 @@ const std::string& FileOf(const IndexedMesh& mesh, const char* name) {
   return files.back().second;
 }
 void RemoveFiles() {
-  for (const char* name : {"torus.stl", "reversed.stl", "cracked.stl"})
+  for (const char* name : {"torus.stl", "reversed.stl", "mixed.stl", "cracked.stl"})
     std::filesystem::remove(TemporaryPath(name));
 }
 
@@ -219,22 +245,32 @@ void BM_ReadAndUpdateTopology(benchmark::State& state) {
   g_read.ran = g_topology.ran = true;
   state.counters["triangles"] = mesh.TriangleCount();
   state.counters["rings"] = mesh.BorderRings().Count();
+  state.counters["sharp lines"] = mesh.SharpEdgeLines().Count();
   Release(mesh);
 }
 BENCHMARK(BM_ReadAndUpdateTopology)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OrientOutward(benchmark::State& state) {
+void OrientOutward(benchmark::State& state, const IndexedMesh& torus, const char* name,
+                   Timing& timing) {
   MTriangleMesh mesh;
-  if (!Load(mesh, FileOf(ReversedTorus(), "reversed.stl"), state)) return;
+  if (!Load(mesh, FileOf(torus, name), state)) return;
   const double start = ProcessSeconds();
   for (auto _ : state)
     if (!mesh.OrientOutward()) state.SkipWithError("out of memory");
-  g_orient.seconds = ProcessSeconds() - start;
-  g_orient.ran = true;
+  timing.seconds = ProcessSeconds() - start;
+  timing.ran = true;
   state.counters["triangles"] = mesh.TriangleCount();
+  state.counters["volume mm3"] = mesh.ComputeVolume();
   Release(mesh);
 }
+void BM_OrientOutward(benchmark::State& state) {
+  OrientOutward(state, ReversedTorus(), "reversed.stl", g_orient);
+}
 BENCHMARK(BM_OrientOutward)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_OrientOutwardMixed(benchmark::State& state) {
+  OrientOutward(state, MixedTorus(), "mixed.stl", g_orientMixed);
+}
+BENCHMARK(BM_OrientOutwardMixed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FillRing(benchmark::State& state) {
   const std::vector<float> ring = RingPoints();
@@ -324,12 +360,13 @@ void BM_VtkFeatureEdgesAndConnectivity(benchmark::State& state) {
   g_vtkTopology.seconds = ProcessSeconds() - start;
   g_vtkTopology.ran = true;
   state.counters["regions"] = connectivity->GetNumberOfExtractedRegions();
+  state.counters["edges"] = double(edges->GetOutput()->GetNumberOfLines());
 }
 BENCHMARK(BM_VtkFeatureEdgesAndConnectivity)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_VtkPolyDataNormals(benchmark::State& state) {
+void VtkPolyDataNormals(benchmark::State& state, const IndexedMesh& torus, Timing& timing) {
   vtkNew<vtkPolyData> input;
-  ToPolyData(ReversedTorus(), input);
+  ToPolyData(torus, input);
   vtkNew<vtkPolyDataNormals> normals;
   normals->SetInputData(input);
   normals->SplittingOff();
@@ -338,10 +375,17 @@ void BM_VtkPolyDataNormals(benchmark::State& state) {
   normals->ComputeCellNormalsOn();
   const double start = ProcessSeconds();
   for (auto _ : state) normals->Update();
-  g_vtkNormals.seconds = ProcessSeconds() - start;
-  g_vtkNormals.ran = true;
+  timing.seconds = ProcessSeconds() - start;
+  timing.ran = true;
+}
+void BM_VtkPolyDataNormals(benchmark::State& state) {
+  VtkPolyDataNormals(state, ReversedTorus(), g_vtkNormals);
 }
 BENCHMARK(BM_VtkPolyDataNormals)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_VtkPolyDataNormalsMixed(benchmark::State& state) {
+  VtkPolyDataNormals(state, MixedTorus(), g_vtkNormalsMixed);
+}
+BENCHMARK(BM_VtkPolyDataNormalsMixed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_VtkContourTriangulator(benchmark::State& state) {
   const std::vector<float> ring = RingPoints();
@@ -446,7 +490,8 @@ int main(int argc, char** argv) {
                 g_read.seconds > 0.0 ? g_topology.seconds / g_read.seconds : 0.0);
   Print("UpdateTopology", g_topology, "vtkFeatureEdges + vtkPolyDataConnectivityFilter",
         g_vtkTopology);
-  Print("OrientOutward", g_orient, "vtkPolyDataNormals", g_vtkNormals);
+  Print("OrientOutward (wound inward)", g_orient, "vtkPolyDataNormals", g_vtkNormals);
+  Print("OrientOutward (mixed windings)", g_orientMixed, "vtkPolyDataNormals", g_vtkNormalsMixed);
   Print("FillAllRings", g_fill, "vtkContourTriangulator", g_vtkFill);
   Print("read + UpdateTopology + FixGaps", g_fix, "admesh (whole run)", g_admesh);
   if (!g_fixNote.empty()) std::printf("FixGaps: %s\n", g_fixNote.c_str());

@@ -218,7 +218,9 @@ class MTriangleMesh {
   bool OrientByStoredNormals();
   // The normal pass, then every triangle not yet reached whose outside the ray vote decides
   // becomes a seed of propagation; a part whose every triangle is undecided keeps its winding.
-  // Classifies anew at the end.
+  // Classifies anew at the end. The classification of the normal pass waits until the
+  // propagation has run: dividing first would split the vertices of every wrongly wound
+  // triangle into fans of their own, each piece then paying a ray vote over the whole mesh.
   bool OrientOutward();
   // Clears the triangle flags, flips the seed when asked, propagates from it and classifies
   // anew.
@@ -472,6 +474,8 @@ class MTriangleMesh {
   bool FillRingInPlace(MMeshContour* ring);
   // The normal pass and UpdateTopology(30) that end every primitive builder.
   bool FinishPrimitive();
+  // The passes of ComputeNormals without the classification that ends it.
+  void RepairZeroTriangles();
   struct FanScratch;
   void DividePoint(MVertex* v, FanScratch& scratch);
 

@@ -66,6 +66,11 @@ void MTriangleMesh::RecomputeAllNormals() {
 }
 
 bool MTriangleMesh::ComputeNormals() {
+  RepairZeroTriangles();
+  return ClassifyVertices(false);
+}
+
+void MTriangleMesh::RepairZeroTriangles() {
   for (int pass = 0;; ++pass) {
     int32_t zero = 0;
     ProgressBeginStep(0.0, double(triangleCount_), "Normals");
@@ -80,9 +85,8 @@ bool MTriangleMesh::ComputeNormals() {
       t = next;
     }
     ProgressEndStep();
-    if (zero == 0) break;
+    if (zero == 0) return;
   }
-  return ClassifyVertices(false);
 }
 
 bool MTriangleMesh::FixZeroTriangle(MTriangle* t) {
@@ -184,7 +188,8 @@ bool MTriangleMesh::OrientByStoredNormals() {
 }
 
 bool MTriangleMesh::OrientOutward() {
-  bool ok = ComputeNormals();
+  RepairZeroTriangles();
+  bool ok = true;
   ClearTriangleFlags();
   ProgressBeginStep(0.0, double(triangleCount_), "Orienting");
   for (MTriangle* t = live_.Head(); t != nullptr && ok; t = t->next) {

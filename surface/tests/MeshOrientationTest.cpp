@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "surface/MPointerQueue.h"
@@ -117,6 +119,67 @@ TEST(MeshOrientation, AnInsideOutCubeIsTurnedOutward) {
   EXPECT_TRUE(ConsistentlyWound(mesh));
   EXPECT_GT(mesh.ComputeVolume(), 0.0);
   mesh_admesh::ExpectClosedSolid(mesh, 1, 12);
+}
+
+// A torus of 2 · nu · nv triangles (major radius 40 mm, tube 15 mm) wound outward, but for
+// every `reverseEvery`-th triangle (0: none), which is wound the other way.
+void BuildTorus(MTriangleMesh& mesh, int nu, int nv, int reverseEvery) {
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<MVertex*> v;
+  for (int i = 0; i < nu; ++i) {
+    for (int j = 0; j < nv; ++j) {
+      const double u = 2.0 * kPi * i / nu, w = 2.0 * kPi * j / nv;
+      const double c = 40.0 + 15.0 * std::cos(w);
+      v.push_back(mesh.AddVertex(int32_t(std::lround(c * std::cos(u) * kMeshUnitsPerMm)),
+                                 int32_t(std::lround(c * std::sin(u) * kMeshUnitsPerMm)),
+                                 int32_t(std::lround(15.0 * std::sin(w) * kMeshUnitsPerMm))));
+    }
+  }
+  int n = 0;
+  auto triangle = [&](MVertex* a, MVertex* b, MVertex* c) {
+    if (reverseEvery > 0 && n++ % reverseEvery == 0) std::swap(a, b);
+    mesh.AddTriangle(a, b, c);
+  };
+  for (int i = 0; i < nu; ++i) {
+    for (int j = 0; j < nv; ++j) {
+      MVertex* a = v[size_t(i * nv + j)];
+      MVertex* b = v[size_t((i + 1) % nu * nv + j)];
+      MVertex* c = v[size_t((i + 1) % nu * nv + (j + 1) % nv)];
+      MVertex* d = v[size_t(i * nv + (j + 1) % nv)];
+      triangle(a, b, c);
+      triangle(a, c, d);
+    }
+  }
+}
+
+int32_t VertexCount(MTriangleMesh& mesh) {
+  int32_t count = 0;
+  for (HashSetNode* node = mesh.VertexSet().Head(); node != nullptr; node = node->next) ++count;
+  return count;
+}
+
+// Mixed windings are made consistent over the whole surface before any vertex is divided: no
+// vertex is split off, and the torus ends outward as one closed solid.
+TEST(MeshOrientation, AMixedlyWoundTorusIsTurnedOutwardWhole) {
+  struct Case {
+    const char* name;
+    int reverseEvery;
+  };
+  const Case cases[] = {{"every fifth triangle reversed", 5},
+                        {"every other triangle reversed", 2},
+                        {"all reversed", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MTriangleMesh mesh;
+    BuildTorus(mesh, 100, 100, c.reverseEvery);
+    ASSERT_EQ(mesh.TriangleCount(), 20000);
+    ASSERT_TRUE(mesh.OrientOutward());
+    EXPECT_EQ(VertexCount(mesh), 100 * 100);
+    EXPECT_TRUE(ConsistentlyWound(mesh));
+    EXPECT_GT(mesh.ComputeVolume(), 0.0);
+    EXPECT_TRUE(mesh.IsClosedSolid());
+    mesh_admesh::ExpectClosedSolid(mesh, 1, 20000);
+  }
 }
 
 TEST(MeshOrientation, TheRayVoteOfTheTopFace) {
