@@ -1,13 +1,19 @@
 #include "surface/ui/MLayerdBaseGlobal.h"
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <new>
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "foundation/MessageBoxes.h"
+#include "objects/core/IVEngine.h"
+#include "objects/core/MUpdateInfo.h"
+#include "platform/gdi/CDC.h"
 #include "surface/ui/IVLayerdBaseGlobalPar.h"
+#include "surface/ui/IVParSetPolyline2D.h"
 
 MDynClass MLayerdBaseGlobal::classMLayerdBaseGlobal = MDynClass::RegisterTagged(
     "MLayerdBaseGlobal", "POLYDB", 2, 0, &MLayerdBaseGlobal::Create, "IVObjectMouse");
@@ -15,6 +21,16 @@ MDynClass MLayerdBaseGlobal::classMLayerdBaseGlobal = MDynClass::RegisterTagged(
 namespace {
 
 constexpr uint32_t kGrowBy = 16;
+// The brush of the growth mode's rubber band.
+constexpr COLORREF kBandColour = 0x00FFFF;
+
+// Truncated toward zero and held inside the int32 range (NaN gives 0).
+int32_t Truncated(double v) {
+  if (!(v == v)) return 0;
+  if (v <= double(INT32_MIN)) return INT32_MIN;
+  if (v >= double(INT32_MAX)) return INT32_MAX;
+  return int32_t(v);
+}
 
 }  // namespace
 
@@ -291,6 +307,169 @@ bool MLayerdBaseGlobal::ProjectSetBoxOnLine(float nearest[3], float farthest[3],
   return true;
 }
 
+// --- Display and polyline growing -------------------------------------------------------------
+
+float MLayerdBaseGlobal::GetSlabThickness() const {
+  const MShared<MGeometryRecord>* body = geometry_.GetPtr();
+  return body != nullptr ? body->GetPayload().tiltedSliceDistance : 0.0f;
+}
+
+void MLayerdBaseGlobal::FillSliceRecord(IVEngine& engine, IVParSetPolyline2D& slab) const {
+  engine.GetDrawParameters(slab);
+  engine.GetViewTransform(IVEngine::kObjectPlacement)
+      .ApplyInverse(slab.point[0], slab.point[1], slab.point[2]);
+  slab.thickness = GetSlabThickness();
+}
+
+bool MLayerdBaseGlobal::PickPolyline(IVEngine& engine, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1) {
+  ResolveCurrent();
+  const uint32_t source = ResolveSource();
+  const uint32_t target = ResolveTarget();
+  if (!InRange(source) || !InRange(target)) return false;
+  IVParSetPolyline2D slab;
+  FillSliceRecord(engine, slab);
+  const double shown = std::trunc(double(slab.point[2]));
+  const double half = 5000.0 * double(slab.thickness);
+  MPolylineSet& from = Set(source);
+  int32_t pickSlice = -1, pickPolyline = -1;
+  for (uint32_t k = 0; k < from.GetSliceCount() && pickSlice < 0; ++k) {
+    MSetPolyLine2D& slice = from.GetSlice(k);
+    if (!(std::fabs(double(slice.z) - shown) < half)) continue;
+    for (uint32_t i = 0; i < slice.GetCount(); ++i) {
+      const MPointBlock* block = slice.GetPolyline(i).Get();
+      if (block == nullptr || !block->HitsRectangle(x0, y0, x1, y1)) continue;
+      if (pickSlice >= 0) {
+        InfoBox("More than one polyline selected");
+        return false;
+      }
+      pickSlice = int32_t(k);
+      pickPolyline = int32_t(i);
+    }
+  }
+  Set(target).SelectConnected(from, pickSlice, pickPolyline, growth_);
+  return true;
+}
+
+uint32_t MLayerdBaseGlobal::PickPolylines(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const uint32_t source = ResolveSource();
+  const uint32_t target = ResolveTarget();
+  if (!InRange(source) || !InRange(target) || source == target) return 0;
+  MPolylineSet& from = Set(source);
+  MPolylineSet& to = Set(target);
+  if (to.GetSliceCount() < from.GetSliceCount() && !to.Resize(from.GetSliceCount())) return 0;
+  uint32_t moved = 0;
+  for (uint32_t k = 0; k < from.GetSliceCount(); ++k) {
+    MSetPolyLine2D& slice = from.GetSlice(k);
+    // From the end, so that a move leaves the indices still to be tested in place.
+    for (uint32_t i = slice.GetCount(); i > 0; --i) {
+      const MPointBlock* block = slice.GetPolyline(i - 1).Get();
+      if (block != nullptr && block->HitsRectangle(x0, y0, x1, y1) &&
+          to.MovePolyline(from, int32_t(k), int32_t(i - 1)))
+        ++moved;
+    }
+  }
+  if (moved != 0) {
+    *table_->used.GetAt(target) = 1;
+    to.RecomputeBoxes();
+  }
+  return moved;
+}
+
+bool MLayerdBaseGlobal::Draw3D(IVEngine& engine, IVPar* record) {
+  if (Count() == 0 || engine.IsSliceState()) return true;
+  const IVLayerdBaseGlobalPar* par = IVLayerdBaseGlobalPar::From(record);
+  const bool closing = par != nullptr && par->closing != 0;
+  for (uint32_t i = 0; i < Count(); ++i) {
+    if (*table_->visible.GetAt(i) == 0) continue;
+    MPolylineSet& set = Set(i);
+    engine.SetDrawParameters(set.attributes, 1);
+    for (uint32_t k = 0; k < set.GetSliceCount(); ++k) {
+      if (closing)
+        set.GetSlice(k).Draw3DWithClosing(engine);
+      else
+        set.GetSlice(k).Draw3D(engine, nullptr);
+    }
+  }
+  return true;
+}
+
+bool MLayerdBaseGlobal::Draw2D(IVEngine& engine, IVPar*, CDC& dc, int pass) {
+  if (Count() == 0 || !engine.IsSliceState()) return true;
+  IVParSetPolyline2D slab;
+  FillSliceRecord(engine, slab);
+  for (uint32_t i = 0; i < Count(); ++i) {
+    if (*table_->visible.GetAt(i) == 0) continue;
+    MPolylineSet& set = Set(i);
+    CPen pen(uint32_t(set.attributes.penStyle), set.attributes.penWidth,
+             set.attributes.color.GetColorRef());
+    const HPEN old = dc.SelectObject(&pen);
+    bool drawn = true;
+    for (uint32_t k = 0; k < set.GetSliceCount() && drawn; ++k)
+      drawn = set.GetSlice(k).Draw2D(engine, &slab, dc, pass);
+    dc.SelectObject(old);
+    if (!drawn) return false;
+  }
+  return true;
+}
+
+uint32_t MLayerdBaseGlobal::HitTest(IVPar*, IVEngine&, float, float, float, uint32_t modeId) {
+  return modeId == kGrowthMode ? kGrowthPart : 0;
+}
+
+bool MLayerdBaseGlobal::LButtonDown(IVPar*, IVEngine&, uint32_t, float x, float y, float,
+                                    uint32_t part) {
+  if (part != kGrowthPart) return false;
+  bandStartX_ = bandEndX_ = x;
+  bandStartY_ = bandEndY_ = y;
+  bandFirst_ = 1;
+  return true;
+}
+
+void MLayerdBaseGlobal::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float,
+                                  uint32_t part) {
+  if (part != kGrowthPart) return;
+  bandEndX_ = x;
+  bandEndY_ = y;
+  CDC* dc = engine.GetDC();
+  if (dc == nullptr) return;
+  POINT corners[2] = {{Truncated(bandStartX_), Truncated(bandStartY_)},
+                      {Truncated(bandEndX_), Truncated(bandEndY_)}};
+  dc->LPtoDP(corners, 2);
+  RECT band;
+  band.left = corners[0].x < corners[1].x ? corners[0].x : corners[1].x;
+  band.right = corners[0].x < corners[1].x ? corners[1].x : corners[0].x;
+  band.top = corners[0].y < corners[1].y ? corners[0].y : corners[1].y;
+  band.bottom = corners[0].y < corners[1].y ? corners[1].y : corners[0].y;
+  CBrush brush(kBandColour);
+  const SIZE frame{1, 1};
+  dc->DrawDragRect(&band, frame, bandFirst_ != 0 ? nullptr : &bandDrawn_, frame, &brush, &brush);
+  bandFirst_ = 0;
+  bandDrawn_ = band;
+}
+
+void MLayerdBaseGlobal::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float, float, float,
+                                  uint32_t part) {
+  if (part != kGrowthPart) return;
+  MTransform own;
+  GetTransform(own);
+  float ax = bandStartX_, ay = bandStartY_, az = 0.0f;
+  float bx = bandEndX_, by = bandEndY_, bz = 0.0f;
+  own.ApplyInverse(ax, ay, az);
+  own.ApplyInverse(bx, by, bz);
+  const float x0 = ax < bx ? ax : bx, x1 = ax < bx ? bx : ax;
+  const float y0 = ay < by ? ay : by, y1 = ay < by ? by : ay;
+  const float kept = growth_;
+  if (growthOn_ == 0) growth_ = -1.0f;
+  PickPolyline(engine, Truncated(x0), Truncated(y0), Truncated(x1), Truncated(y1));
+  growth_ = kept;
+  if (InRange(target_)) *table_->used.GetAt(target_) = 1;
+  MUpdateInfo hint(engine);
+  hint.SetCode(MUpdateInfo::kObjectChanged);
+  hint.SetObject(0, this);
+  hint.Send();
+}
+
 // --- IVObject ---------------------------------------------------------------------------------
 
 void MLayerdBaseGlobal::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY,
@@ -445,6 +624,7 @@ bool MLayerdBaseGlobal::CopyFrom(const MLayerdBaseGlobal& other) {
   target_ = other.target_;
   growth_ = other.growth_;
   growthOn_ = other.growthOn_;
+  geometry_ = other.geometry_;
   return complete;
 }
 

@@ -21,6 +21,16 @@
 // database and takes it over only when the whole record was read: a failed read changes
 // nothing. A set count of 0 reads as no sets; a record without "DATA" leaves the sets.
 //
+// Display: the visible sets are drawn in the 3D view (outside the engine's 2D slice state) and
+// on slice views (in it), each set with its line record; a slice view shows the slices within
+// half the slab thickness of its displayed height. The slab thickness is the third value of the
+// geometry record (the slice distance), which the database shares with the project as the image
+// volume does; without one it is 0 and only slices exactly at the displayed height are shown.
+//
+// Polyline growing (interaction mode 19): the user drags a rectangle on a slice view; the one
+// polyline of the source set inside it on the displayed slice moves into the target set with
+// the closed polylines that continue it up and down the slices (PickPolyline).
+//
 // Registered as "MLayerdBaseGlobal", tag "POLYDB", version 2.0, base "IVObjectMouse", with a
 // create function. Pass mask 5 (3D and direct passes). Single-threaded.
 #include <cstdint>
@@ -29,12 +39,16 @@
 #include "foundation/MArray.h"
 #include "foundation/MBuffer.h"
 #include "foundation/MDynClass.h"
+#include "foundation/MGeometryRecord.h"
+#include "foundation/MHandle.h"
 #include "foundation/MString.h"
 #include "objects/core/IVObjectMouse.h"
 #include "objects/core/MColor.h"
+#include "platform/gdi/GdiTypes.h"
 #include "surface/ui/MPolylineSet.h"
 
 class MBinaryFile;
+class IVParSetPolyline2D;
 
 class MLayerdBaseGlobal : public virtual IVObjectMouse {
  public:
@@ -47,6 +61,9 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   static constexpr int32_t kEmptyMax = int32_t(0x80000001);
   static constexpr uint32_t kSetRecordSize = 12;
   static constexpr uint32_t kSliceRecordSize = MSetPolyLine2D::kSliceRecordSize;
+  // The interaction mode of polyline growing, and the part code its hit test answers.
+  static constexpr uint32_t kGrowthMode = 19;
+  static constexpr uint32_t kGrowthPart = 1;
 
   // Reset.
   MLayerdBaseGlobal();
@@ -131,6 +148,26 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   bool ProjectSetBoxOnLine(float nearest[3], float farthest[3], const float origin[3],
                            const float direction[3], uint32_t i) const;
 
+  // --- Display and polyline growing ---------------------------------------------------------
+
+  // The geometry record shared with the project (assign the project's handle); its third value
+  // is the slab thickness in mm. Its body is created, all zeros, on first access.
+  MHandle<MGeometryRecord>& GetGeometry() { return geometry_; }
+  // The geometry's third value, 0 without a geometry.
+  float GetSlabThickness() const;
+  // The growth pick in the rectangle x0..x1, y0..y1 (database units, 1/10000 mm) on the slice
+  // the engine displays: current kNone counts as set 0, source and target are resolved. Among the
+  // source's slices lying less than half the slab from the displayed height, the first holding a
+  // polyline that hits the rectangle (MPointBlock::HitsRectangle) gives the pick; a second hit
+  // in that slice shows "More than one polyline selected" and moves nothing. The target then
+  // takes the pick and its continuations (MPolylineSet::SelectConnected with the growth
+  // distance), or, with no pick, is called with slice and polyline -1 → false when the box was
+  // shown or a set cannot be resolved.
+  bool PickPolyline(IVEngine& engine, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // Moves every polyline of every source slice that hits the rectangle into the target set
+  // (MPolylineSet::MovePolyline) → the number moved.
+  uint32_t PickPolylines(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
   float GetCorrelation() const { return growth_; }
   void SetCorrelation(float distance) { growth_ = distance; }
   uint8_t GetAutoMultiSelect() const { return growthOn_; }
@@ -142,6 +179,34 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
   MObjectRef CreatePar() const override;
+  // Outside the engine's 2D slice state: every slice of every visible set, with the set's line
+  // record made current (SetDrawParameters), through MSetPolyLine2D::Draw3DWithClosing while the
+  // record is an IVLayerdBaseGlobalPar with its closing flag, else Draw3D. True.
+  bool Draw3D(IVEngine& engine, IVPar* record) override;
+  // In the 2D slice state: a slice record (IVParSetPolyline2D) filled by the engine
+  // (GetDrawParameters), its clip point carried into the database's frame by the inverse of the
+  // engine's object placement, its thickness the slab; then every slice of every visible set
+  // with a pen of the set's style, width and colour → false at the first slice that fails
+  // (drawing stops there), else true. Outside the state, or without sets: true, nothing drawn.
+  bool Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) override;
+
+  // --- IVObjectMouse: the growth mode ---------------------------------------------------------
+
+  // kGrowthPart in mode 19, else 0.
+  uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
+                   uint32_t modeId) override;
+  // Starts the rubber band at the mouse point → true (the drag is kept) for the growth part.
+  bool LButtonDown(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                   uint32_t part) override;
+  // The band's end follows the mouse; the band is drawn on the engine's device context as a drag
+  // rectangle (1 × 1 frame, yellow brush), erasing the one drawn before except the first time.
+  void LDragMove(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                 uint32_t part) override;
+  // The band's corners carried into the database's frame by the inverse of its transform and
+  // ordered, then PickPolyline with them truncated; while growth is off with the growth distance
+  // -1 (restored after); the target is used, and hint 16 (object changed) names the database.
+  void LButtonUp(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                 uint32_t part) override;
   // Every slice of every set.
   bool ApplyTransform(const MTransform& t) override;
 
@@ -176,6 +241,8 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   bool ReadData(MBinaryFile& stream, uint32_t left);
   bool ReadVersion1(MBinaryFile& stream, uint32_t left);
   bool ReadSlices(MBinaryFile& stream, MPolylineSet& set, uint32_t slices, uint32_t& left);
+  // The engine's slice record with its clip point in the database's frame and the slab.
+  void FillSliceRecord(IVEngine& engine, IVParSetPolyline2D& slab) const;
 
   // Null only while memory is short (no sets).
   std::unique_ptr<SetTable> table_;
@@ -184,4 +251,13 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   uint32_t target_ = kNone;
   float growth_ = 9.0f;
   uint8_t growthOn_ = 1;
+  MHandle<MGeometryRecord> geometry_;
+  // The rubber band of the growth mode: its corners as the mouse gave them, the rectangle drawn
+  // last (device units) and whether none is drawn yet.
+  float bandStartX_ = 0.0f;
+  float bandEndX_ = 0.0f;
+  float bandEndY_ = 0.0f;
+  float bandStartY_ = 0.0f;
+  RECT bandDrawn_ = {0, 0, 0, 0};
+  uint8_t bandFirst_ = 1;
 };
