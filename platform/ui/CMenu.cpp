@@ -80,6 +80,11 @@ wxMenuItem* MakeCheckable(wxMenuItem* item) {
 
 }  // namespace
 
+namespace vx::ui {
+wxMenuBar* MenuBarOf(HMENU menu) { return menu != nullptr ? menu->bar : nullptr; }
+HMENU MenuHandleOf(wxMenu* menu) { return RecordOf(menu); }
+}  // namespace vx::ui
+
 CMenu::~CMenu() {
   HMENU h = m_hMenu;
   if (h != nullptr && h->object.get() != this && h->owned) DestroyMenu();

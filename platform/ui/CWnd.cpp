@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WindowDC.h"
 #include "platform/ui/WindowSystem.h"
@@ -91,8 +92,7 @@ CWnd::~CWnd() {
 
 BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
                   CWnd* parent, UINT id, CCreateContext* context) {
-  (void)context;
-  return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, nullptr);
+  return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -290,6 +290,12 @@ void CWnd::SetOwner(CWnd* owner) {
 CWnd* CWnd::GetTopLevelParent() const {
   if (!IsLive(m_hWnd)) return nullptr;
   return FromHandle(vx::ui::HandleOrAncestor(wxGetTopLevelParent(m_hWnd->window)));
+}
+
+CFrameWnd* CWnd::GetParentFrame() const {
+  for (HWND h = vx::ui::ParentOf(m_hWnd); h != nullptr; h = vx::ui::ParentOf(h))
+    if (auto* frame = dynamic_cast<CFrameWnd*>(FromHandlePermanent(h))) return frame;
+  return nullptr;
 }
 
 BOOL CWnd::IsChild(const CWnd* window) const {

@@ -13,12 +13,22 @@ namespace vx::ui {
 
 wxString XrcName(UINT id) { return wxString::Format("%u", id); }
 
+namespace {
+// The first 16-bit id wxWidgets does not take as it is, and the last one that fits into its own
+// range below it.
+constexpr UINT kFirstCarried = 0x7FFF;
+constexpr UINT kLastCarried = kFirstCarried + UINT(wxID_AUTO_HIGHEST - wxID_AUTO_LOWEST);
+}  // namespace
+
 int WxCommandId(UINT id) {
-  return id >= 0x8300 && id <= 0xF830 ? int(int16_t(uint16_t(id))) : int(id);
+  if (id >= kFirstCarried && id <= kLastCarried) return wxID_AUTO_HIGHEST - int(id - kFirstCarried);
+  return int(id);
 }
 
 UINT CommandIdOfWx(int id) {
-  return id >= wxID_AUTO_LOWEST && id <= wxID_AUTO_HIGHEST ? UINT(uint16_t(int16_t(id))) : UINT(id);
+  if (id >= wxID_AUTO_LOWEST && id <= wxID_AUTO_HIGHEST)
+    return kFirstCarried + UINT(wxID_AUTO_HIGHEST - id);
+  return UINT(id);
 }
 
 namespace {

@@ -9,6 +9,9 @@
 #include "platform/ResourceModule.h"
 #include "platform/ui/WinTypes.h"
 
+class wxMenuBar;
+class wxMenu;
+
 namespace vx::ui {
 
 // Loads the XRC document of resource `id` of `type` (RT_DIALOG, RT_MENU) into wxWidgets' XRC
@@ -19,11 +22,16 @@ std::string LoadXrcResource(uint32_t type, UINT id, std::string* message = nullp
 wxString XrcName(UINT id);
 
 // Command ids of menus: the program's are 16-bit (up to 0xFFFF, its standard commands from
-// 0xE000), wxWidgets takes menu ids below 0x7FFF or in its own range of negative ids. Ids from
-// 0x8300 to 0xF830 are carried as their 16-bit signed value, which lies in that range; the
-// others are kept.
+// 0xE000, the program's own from 0x8000), wxWidgets takes menu ids below 0x7FFF or in its own
+// range of negative ids (-32000 to -2000). Ids from 0x7FFF to 0xF52F are carried in that range,
+// counting down from -2000; the others are kept.
 int WxCommandId(UINT id);
 UINT CommandIdOfWx(int id);
+
+// The wx menu bar of a menu handle (null for a popup menu or null), and the handle of a wx
+// menu (made on first use, not owning the menu).
+wxMenuBar* MenuBarOf(HMENU menu);
+HMENU MenuHandleOf(wxMenu* menu);
 
 // Handles for the controls of a window made from a template: every descendant named by a
 // number that has none yet.

@@ -240,6 +240,9 @@ bool NotifyEx(CCmdTarget* t, MessageCall& m) {
 #define ON_COMMAND_RANGE(firstId, lastId, member)             \
   {WM_COMMAND, UINT(CN_COMMAND), UINT(firstId), UINT(lastId), \
    &::vx::ui::crack::CommandRange<&ThisClass::member>},
+#define ON_COMMAND_EX_RANGE(firstId, lastId, member)          \
+  {WM_COMMAND, UINT(CN_COMMAND), UINT(firstId), UINT(lastId), \
+   &::vx::ui::crack::CommandEx<&ThisClass::member>},
 #define ON_UPDATE_COMMAND_UI(id, member)                       \
   {WM_COMMAND, UINT(CN_UPDATE_COMMAND_UI), UINT(id), UINT(id), \
    &::vx::ui::crack::UpdateUI<&ThisClass::member>},

@@ -1,0 +1,48 @@
+#pragma once
+// CView: a child window of a frame that shows its document. It paints with OnDraw (through
+// OnPrepareDC), is told of changes by OnUpdate (the default repaints it) and is made ready by
+// OnInitialUpdate when its frame first shows the document. Commands reach the view first and
+// then its document. A click in the view makes it the frame's active view.
+//
+// Views are made by their frame from the creation context (CFrameWnd::CreateView) and delete
+// themselves when their window ends.
+#include "platform/ui/CWnd.h"
+
+class CDocument;
+class CFrameWnd;
+struct CPrintInfo;
+
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+
+ public:
+  CView() = default;
+  ~CView() override;
+
+  CDocument* GetDocument() const { return m_pDocument; }
+
+  virtual void OnInitialUpdate();
+  virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+  virtual void OnDraw(CDC* dc) = 0;
+  virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+  // The view became (activate) or stopped being the active view of its frame; the active one
+  // takes the focus.
+  virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+  // Its frame became active (WA_ACTIVE) or inactive (WA_INACTIVE).
+  virtual void OnActivateFrame(UINT state, CFrameWnd* frame);
+
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void PostNcDestroy() override { delete this; }
+
+  CDocument* m_pDocument = nullptr;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT create);
+  void OnDestroy();
+  void OnPaint();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  friend class CDocument;
+};
