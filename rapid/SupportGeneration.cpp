@@ -559,6 +559,7 @@ bool MHistoryFile::BuildSupportsSsl(MPyloParams& params, uint16_t slot, const MF
     MSortedIntList t3;
     const bool ok = UniteTables(&s, ux) && WidenAndCloseIntervals(&s, 0, params.supConnectLen) &&
                     CopyTable(&t3, s) &&
+                    // As the support path: from the last line, walls along y, kind 0.
                     SupportTablesToHatches(w.hatches, t3, hatch, true, true, 0);
     if (!ok) return Fail(MString("%s", memory));
   }

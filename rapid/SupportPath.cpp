@@ -51,6 +51,11 @@ bool SupportTablesToPath(MHatchList& list, MSortedIntList& table, const MSortedI
 
   const double reach = std::fabs(double(params.connectionDistance));
   std::vector<int32_t> values;
+  try {
+    values.reserve(size_t(4) * size_t(table.CrossingCount()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   bool havePrevious = false;
   int32_t previousKey = 0;
   int32_t previousEnd = 0;
