@@ -1,6 +1,7 @@
 // The ear clipping of a ring of projected mesh vertices, with its staged fallback: ordinary
 // convex ears with a free diagonal first, then the degenerate corners, then ears that barely
 // change the turning, convex ears without the diagonal test, and at last any ear.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/MeshDiagnostics.h"
@@ -91,9 +92,23 @@ bool EarClipper::Cut(MMeshContourNode* node) {
 bool EarClipper::DiagonalIsFree(const MMeshContourNode* node) const {
   const MMeshContourNode* mid = node->next;
   const MMeshContourNode* end = mid->next;
-  const MMeshContourNode* e = end->next;
-  for (; e != node->prev; e = e->next) {
-    const int code = SegmentEdgeRelation(*node->vertex, *end->vertex, e);
+  const MVertex& p = *node->vertex;
+  const MVertex& q = *end->vertex;
+  // An edge whose box lies apart from the diagonal's is apart from it (SegmentIntersection2D
+  // tests the boxes first); only the others need the exact relation.
+  const int32_t minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
+  const int32_t minY = std::min(p.y, q.y), maxY = std::max(p.y, q.y);
+  for (const MMeshContourNode* e = end->next; e != node->prev; e = e->next) {
+    const MMeshContourNode* f = e->next;
+    if (f != nullptr && f->vertex != nullptr) {
+      const MVertex& a = *e->vertex;
+      const MVertex& b = *f->vertex;
+      if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) ||
+          (a.y < minY && b.y < minY) || (a.y > maxY && b.y > maxY)) {
+        continue;
+      }
+    }
+    const int code = SegmentEdgeRelation(p, q, e);
     if (code != kSegmentsApart && code != kSegmentEndTouches) return false;
   }
   return true;
