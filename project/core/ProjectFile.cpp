@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/core/MProgress.h"
+#include "foundation/MChunkDirectory.h"
 #include "foundation/MChunkFile.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MDynClass.h"
@@ -335,6 +336,27 @@ bool MProjectData::ReadObjectSection(MChunkFile& file, bool& complete) {
   return ok;
 }
 
+namespace {
+
+// Brings a project file of an older generation (its marker chunk of a lower major version) up
+// to the current form in place (MChunkDirectory::UpgradeFile) → false when that fails or the
+// marker's major version is higher than this program's. A file that does not begin with the
+// marker is left alone for the reader to refuse: rewrapping what is no chunk file of ours would
+// change a file that was never a project.
+bool UpgradeOlderProject(const MFileName& path) {
+  MBinaryFile file;
+  if (!file.OpenRead(path)) return true;
+  const int32_t size = file.GetLength();
+  MChunkHeader first;
+  const bool marker = size >= 0 && first.ReadHeaderWithin(file, size) == MChunkHeader::kRead &&
+                      std::strcmp(first.GetId(), MChunkHeader::kMarkerId) == 0;
+  file.Close();
+  if (!marker || first.GetMajor() == MChunkHeader::kDefaultMajor) return true;
+  return MChunkDirectory::UpgradeFile(path, 0, 0);
+}
+
+}  // namespace
+
 bool MProjectData::Read(const MFileName& path) {
   ClearLists();
   if (&path != &path_) path_ = path;
@@ -345,7 +367,7 @@ bool MProjectData::Read(const MFileName& path) {
     return false;
   }
   MChunkFile file;
-  if (!file.Open(path_, MBinaryFile::ModeRead)) {
+  if (!UpgradeOlderProject(path_) || !file.Open(path_, MBinaryFile::ModeRead)) {
     MessageBoxF(kStop, "Could not open the '%s' project file.", pathText.c_str());
     return false;
   }

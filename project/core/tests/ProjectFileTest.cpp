@@ -253,6 +253,34 @@ TEST_F(ProjectFileTest, ChunksOfOtherVersionsSurviveASave) {
   EXPECT_EQ(dir.Read("p.vpj"), Golden() + unknown + segments3);
 }
 
+TEST_F(ProjectFileTest, AProjectOfTheOlderGenerationIsUpgradedWhenOpened) {
+  // The sections held their fields directly, in chunks of the fields' own version.
+  const std::string older =
+      Chunk("VEREZU", 1, 0, "") + Chunk("VEXORA", 1, 1, HeaderFields()) +
+      Chunk("MIMAFL", 1, 0, Names({"s0.img", "s1.img"})) +
+      Chunk("MSEGFL", 1, 1, NamesWithCurrent({}, -1)) + Chunk("MIVOFL", 1, 1, Names({})) +
+      Chunk("MEXTFL", 1, 0, NamesWithCurrent({}, -1)) +
+      Chunk("MPOLFL", 1, 0, NamesWithCurrent({}, -1)) + Chunk("MSTLFL", 1, 0, Names({}));
+  MProjectData project;
+  ASSERT_TRUE(ReadBytes(older, project)) << boxes.Texts();
+  EXPECT_EQ(Strings(project.ImageFiles()), (std::vector<std::string>{"s0.img", "s1.img"}));
+  EXPECT_STREQ(project.PatientName().c_str(), "Doe^Jane");
+  // The file now has the current form, the sections' fields unchanged in their DATA chunks.
+  EXPECT_EQ(dir.Read("p.vpj"), Golden());
+}
+
+TEST_F(ProjectFileTest, AProjectOfANewerGenerationIsLeftAsItIs) {
+  for (const std::string& marker : {Chunk("VEREZU", 3, 0, ""), Chunk("VEREZU", 1, 0, "x")}) {
+    // A newer marker, and an older file that is not whole (its marker claims a byte it lacks).
+    const std::string bytes = marker + Section("VEXORA", 1, HeaderFields()).substr(0, 40);
+    RecordedBoxes local;
+    MProjectData project;
+    EXPECT_FALSE(ReadBytes(bytes, project));
+    EXPECT_EQ(dir.Read("p.vpj"), bytes);
+    EXPECT_NE(local.Texts().find("Could not open"), std::string::npos) << local.Texts();
+  }
+}
+
 TEST_F(ProjectFileTest, ObjectsAreSavedInTheirFilesAndReadBack) {
   MProjectData project;
   Build(project);
