@@ -1,6 +1,7 @@
 // The render passes with objects that record their calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,51 @@ TEST(RenderPassesTest, MarginsAroundTheDestinationTakeTheBackground) {
   EXPECT_EQ(rig.target.At(20, 20), 0u);  // the frame, black as allocated
   EXPECT_EQ(rig.target.At(49, 39), 0u);
   EXPECT_EQ(rig.target.At(50, 39), 0x0000C8u);
+}
+
+}  // namespace
+
+namespace {
+
+// A narrowed frame rectangle is shown the same way in every format: its top row in storage
+// (the top of the picture) at the top of the destination, its left column at the left.
+TEST(RenderPassesTest, OutputShowsTheFrameRectangleInEveryFormat) {
+  std::vector<std::vector<uint32_t>> shown;
+  for (uint32_t format : {IVEngine::kPixelIndexed, IVEngine::kPixelTrueColour}) {
+    MRenderEngine engine;
+    MHandle<MPalette> palette = GreyPalette();
+    engine.SetPalette(palette);
+    engine.SetSettings(IVParEngine(0, format, 15));
+    int32_t w = 16, h = 16;
+    ASSERT_TRUE(engine.Resize(w, h));
+    const auto grey = [](int32_t x, int32_t y) { return uint8_t(x * 16 + y); };
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 16; ++x) {
+        if (format == IVEngine::kPixelIndexed) {
+          engine.GetIndexedImage().GetPixelAddress(uint32_t(x), uint32_t(y))[0] = grey(x, y);
+        } else {
+          uint8_t* p = engine.GetTrueColourFrame().GetPixelArray().GetData() + (y * 16 + x) * 4;
+          p[0] = p[1] = p[2] = grey(x, y);
+        }
+      }
+    }
+    engine.SetFrameRect(4, 2, 11, 9);
+    engine.SetViewport(0, 0, 15, 15, 1.0f);
+    Target target(16, 16);
+    engine.SetDC(target.dc());
+    engine.BeginFrameDraw(0);
+    engine.OutputFrame();
+    engine.EndFrameDraw();
+    // Scale 2: frame pixel (x, y) covers the device block from (2 (x - 4), 2 (9 - y)).
+    for (int32_t dy = 0; dy < 16; ++dy) {
+      for (int32_t dx = 0; dx < 16; ++dx) {
+        EXPECT_EQ(target.At(dx, dy), Grey(grey(4 + dx / 2, 9 - dy / 2)))
+            << "format " << format << " at " << dx << ", " << dy;
+      }
+    }
+    shown.push_back(target.Pixels());
+  }
+  EXPECT_EQ(shown[0], shown[1]);
 }
 
 }  // namespace
