@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,17 @@ ProjectQuestions* installedQuestions = nullptr;
 constexpr uint16_t kMaxColumns = 65532;
 
 }  // namespace
+
+MString DuplicatePositionText(float position) {
+  // to_chars writes no locale's separator; a value that does not fit is shown as nothing.
+  char text[64];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text - 1, double(position), std::chars_format::fixed, 6);
+  *(end.ec == std::errc() ? end.ptr : text) = '\0';
+  MString shown;
+  shown = text;
+  return shown;
+}
 
 ProjectQuestions* SetProjectQuestions(ProjectQuestions* questions) {
   ProjectQuestions* previous = installedQuestions;

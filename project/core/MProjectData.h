@@ -48,6 +48,10 @@ struct DuplicateImage {
   float position = 0.0f;
 };
 
+// The Duplicate Images list's position column: the position in the default float format
+// ("%f", six decimals), in the C locale whatever the desktop's locale (12.5 gives "12.500000").
+MString DuplicatePositionText(float position);
+
 // What the record asks of the user while it reads a project. The window layer installs its
 // dialogs (SetProjectQuestions); without them no list is shown and missing files are not
 // accepted, so a project with missing files does not open unattended.
@@ -175,6 +179,14 @@ class MProjectData {
   // SaveAs under the name, then the previous path is restored → SaveAs's result; false when
   // the name is the project file itself (letter case aside).
   bool WriteCopy(const MFileName& name);
+  // The name the Backup Project question offers: "Backup of " and the project file's name
+  // without its extension.
+  MString BackupName() const;
+  // WriteCopy in the project's directory under the name as the user typed it: split at its
+  // first '.', the part before cleaned as file names are (MFileName::SetFileName), and the
+  // extension ".vpj" → false, nothing written, when no name is left or it names the project
+  // file itself; else WriteCopy's result.
+  bool WriteBackup(const char* typed);
   // Files a new object: nothing when it is listed already; else an entry holding it, named
   // `name` when given; without a name one is made from its class tag in the project directory
   // ("<tag><n>.miv"). External: the entry takes the current external file's name and its

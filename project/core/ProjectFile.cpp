@@ -636,6 +636,23 @@ bool MProjectData::WriteCopy(const MFileName& name) {
   return saved;
 }
 
+MString MProjectData::BackupName() const {
+  MString name;
+  name.Format("Backup of %s", path_.GetName());
+  return name;
+}
+
+bool MProjectData::WriteBackup(const char* typed) {
+  if (typed == nullptr) return false;
+  MFileName copy(path_);
+  copy.SetFileName(typed, MFileName::kMaxPath, MFileName::kMaxPath);
+  copy.SetExtension(".vpj", MFileName::kMaxPath);
+  const char* name = copy.GetName();
+  // A name of blanks alone is what cleaning leaves of one made of separators.
+  if (name == nullptr || std::strspn(name, " ") == std::strlen(name)) return false;
+  return WriteCopy(copy);
+}
+
 bool MProjectData::RemoveObsoleteFiles() {
   const std::string own = path_.GetNameWithExtension();
   for (const MString& name : obsoleteFiles_) {

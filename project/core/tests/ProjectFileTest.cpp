@@ -537,4 +537,49 @@ TEST_F(ProjectFileTest, WriteCopyKeepsThePath) {
   EXPECT_EQ(dir.Read("copy.vpj"), dir.Read("p.vpj"));
 }
 
+TEST_F(ProjectFileTest, BackupsGoIntoTheProjectDirectoryAsProjectFiles) {
+  MProjectData project;
+  Build(project);
+  ASSERT_TRUE(project.Write());
+  EXPECT_STREQ(project.BackupName().c_str(), "Backup of p");
+  const struct {
+    const char* typed;
+    const char* written;  // null: refused
+  } cases[] = {
+      {"Backup of p", "Backup of p.vpj"},
+      {"Backup of p.txt.old", "Backup of p.vpj"},  // split at the first dot
+      {"sub/dir\\name", "sub dir name.vpj"},       // separators are cleaned, not followed
+      {"p.bak", nullptr},                          // the project file itself
+      {"P", nullptr},
+      {"../up", nullptr},  // nothing before the first dot
+      {"//", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::vector<std::string> before = dir.Listing();
+    if (c.written == nullptr) {
+      EXPECT_FALSE(project.WriteBackup(c.typed));
+      EXPECT_EQ(dir.Listing(), before);
+    } else {
+      ASSERT_TRUE(project.WriteBackup(c.typed)) << boxes.Texts();
+      EXPECT_EQ(dir.Read(c.written), dir.Read("p.vpj"));
+    }
+    EXPECT_STREQ(project.GetPath().GetPath(), dir.Path("p.vpj").c_str());
+  }
+  EXPECT_FALSE(project.WriteBackup(nullptr));
+}
+
+TEST(DuplicatePositionText, SixDecimalsInTheCLocale) {
+  const struct {
+    float position;
+    const char* shown;
+  } cases[] = {{12.5f, "12.500000"},
+               {-0.25f, "-0.250000"},
+               {0.0f, "0.000000"},
+               {1e10f, "10000000000.000000"},
+               {1.0f / 3.0f, "0.333333"}};
+  for (const auto& c : cases) EXPECT_STREQ(DuplicatePositionText(c.position).c_str(), c.shown);
+}
+
 }  // namespace
