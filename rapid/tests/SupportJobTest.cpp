@@ -378,6 +378,19 @@ TEST_F(SupportJobTest, BaseAndGridBounds) {
   EXPECT_TRUE(Warned("more than 100000 layers"));
 }
 
+TEST_F(SupportJobTest, OnlyLayersAtOrBelowTheEndHeightAreSupported) {
+  const std::string part = WritePart(MSliceFile::kCli, "part.cli");
+  MPyloJob job;
+  Fill(job, MSliceFile::kSlc, {part}, {scratch_.File("end")});
+  job.params.endHeight = kBarBottom + kT;
+  ASSERT_TRUE(job.Run());
+  const std::vector<ReadLayer> layers = ReadBack(MSliceFile::kSlc, scratch_.File("end.slc"));
+  ASSERT_FALSE(layers.empty());
+  EXPECT_EQ(layers.front().z, kZFirst - 24 * kT);
+  EXPECT_EQ(layers.back().z, kBarBottom + kT);
+  EXPECT_EQ(layers.size(), size_t(kStemLayers + 2 + 24));
+}
+
 TEST_F(SupportJobTest, TheBaseOfATwoLayerSslPartStartsBelowTheTop) {
   const std::string part = WritePart(MSliceFile::kCli, "two.cli", 2);
   MPyloJob job;
