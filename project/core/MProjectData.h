@@ -206,8 +206,10 @@ class MProjectData {
   // Polyline files: the current one is read as an object file and gets an entry (-2: the
   // stored current one, the first entry when none is stored; an empty list makes a new one).
   // A file that cannot be read is reported and replaced by a new polyline database; the file
-  // stays where it is. → false only when no new polyline database can be made (its class is
-  // not linked in).
+  // stays where it is. A program without the polyline database class (no visualisation
+  // objects linked in) keeps the list and the current index as they are and makes nothing: the
+  // files then pass through a save unchanged. → false for an index outside the list, or when no
+  // new polyline database can be made.
   bool SelectPolylineFile(int32_t index);
   // Appends "Polyline<n>.dcp" (the first number free in the project) and an entry holding a
   // new polyline database → false, nothing changed, when the database cannot be made.

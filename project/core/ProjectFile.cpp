@@ -40,6 +40,7 @@ constexpr uint32_t kProjectFileMissing = 61454;
 constexpr uint32_t kProjectFileNotWritten = 61452;
 constexpr uint32_t kStop = MB_ICONHAND | MB_OK;
 constexpr const char* kPolylineClass = "MLayerdBaseGlobal";
+constexpr const char* kPolylineTag = "POLYDB";
 constexpr const char* kImageProfileClass = "IVImageProfile";
 constexpr uint32_t kReservedBytes = 32;
 
@@ -765,7 +766,11 @@ bool MProjectData::NewPolylineFile() {
 
 bool MProjectData::SelectPolylineFile(int32_t index) {
   if (index == currentPolyline_ && index >= 0) return true;
+  // The polyline database is a visualisation object; a program without them (the batch worker,
+  // scripts) carries the polyline files through as they are: none is made, replaced or dropped.
+  const bool databaseKnown = MDynClass::FindClassByTag(kPolylineTag) != nullptr;
   if (polylineFiles_.empty()) {
+    if (!databaseKnown) return true;
     if (!NewPolylineFile()) return false;
     currentPolyline_ = static_cast<int32_t>(polylineFiles_.size()) - 1;
     return true;
@@ -782,6 +787,7 @@ bool MProjectData::SelectPolylineFile(int32_t index) {
     currentPolyline_ = index;
     return true;
   }
+  if (!databaseKnown) return true;
   MessageBoxF(kStop,
               "Could not load the '%s' polyline file.\nThe file will be removed from the project.",
               file.GetPath());

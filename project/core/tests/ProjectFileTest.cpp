@@ -466,14 +466,36 @@ TEST_F(ProjectFileTest, PolylineFilesAreReadAsObjectFilesAndRemovedWithTheirEntr
   EXPECT_EQ(Strings(project.ObsoleteFiles()), (std::vector<std::string>{"C.dcp"}));
   EXPECT_TRUE(project.RemovePolylineFile(MProjectData::kNone));
   EXPECT_FALSE(project.RemovePolylineFile(5));
-  // An unreadable file is reported and stays on disk; without the polyline database class no
-  // new database can take its place.
-  project.CurrentPolyline() = MProjectData::kNone;
+}
+
+TEST_F(ProjectFileTest, WithoutThePolylineDatabaseClassPolylineFilesPassThrough) {
+  // This program links no visualisation objects, as the batch worker does not: a polyline file
+  // that cannot be read as an object stays listed and current, and a save leaves it as it is.
+  dir.Write("A.dcp", "a database of a class this program lacks");
+  MProjectData project;
+  ASSERT_TRUE(ReadBytes(Marker() + Section("VEXORA", 1, HeaderFields()) +
+                            Section("MIMAFL", 0, Names({"s0.img"})) +
+                            Section("MPOLFL", 0, NamesWithCurrent({"A.dcp"}, 0)),
+                        project));
   RecordedBoxes local;
-  EXPECT_FALSE(project.SelectPolylineFile(0));
-  EXPECT_NE(local.Texts().find("Could not load the '"), std::string::npos) << local.Texts();
-  EXPECT_TRUE(project.PolylineFiles().empty());
-  EXPECT_EQ(dir.Read("B.dcp"), "not a chunk file");
+  ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
+  EXPECT_TRUE(local.Texts().empty()) << local.Texts();
+  EXPECT_EQ(Strings(project.PolylineFiles()), (std::vector<std::string>{"A.dcp"}));
+  EXPECT_EQ(project.CurrentPolyline(), 0);
+  EXPECT_EQ(project.FindEntryByName("A.dcp"), -1);
+  EXPECT_FALSE(project.SelectPolylineFile(1));
+  ASSERT_TRUE(project.Write()) << local.Texts();
+  EXPECT_EQ(dir.Read("A.dcp"), "a database of a class this program lacks");
+  MProjectData again;
+  ASSERT_TRUE(again.Read(dir.Name("p.vpj")));
+  EXPECT_EQ(Strings(again.PolylineFiles()), (std::vector<std::string>{"A.dcp"}));
+  EXPECT_EQ(again.CurrentPolyline(), 0);
+  // A project without polyline files gets none.
+  MProjectData plain;
+  Build(plain);
+  EXPECT_TRUE(plain.SelectPolylineFile(MProjectData::kStoredCurrent));
+  EXPECT_TRUE(plain.PolylineFiles().empty());
+  EXPECT_EQ(plain.CurrentPolyline(), MProjectData::kNone);
 }
 
 TEST_F(ProjectFileTest, ExternalFilesHoldObjectsOfTheirOwn) {
