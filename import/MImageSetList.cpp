@@ -94,21 +94,36 @@ MString MImageSetList::CleanPatientName(const char* patient, const char* marks) 
   return name;
 }
 
+MString MImageSetList::ImageFileNameOf(const char* patient, uint32_t imageNumber) {
+  MString name;
+  name.Format("%s.%03u", CleanPatientName(patient, kImageMarks).c_str(), imageNumber);
+  return name;
+}
+
+MString MImageSetList::PatientFileNameOf(const char* patient, uint32_t setIndex) {
+  const MString clean = CleanPatientName(patient, kPatientMarks);
+  MString name;
+  if (setIndex == 0)
+    name.Format("%s.pat", clean.c_str());
+  else
+    name.Format("%s%02u.pat", clean.c_str(), setIndex);
+  return name;
+}
+
+MString MImageSetList::PatientFileBase(const char* patient) {
+  return CleanPatientName(patient, kPatientMarks);
+}
+
 bool MImageSetList::MakeImageFileName(uint32_t setIndex, uint32_t imageNumber,
                                       MString& name) const {
   if (setIndex >= sets_.size()) return false;
-  const MString clean = CleanPatientName(sets_[setIndex].key.patient, kImageMarks);
-  name.Format("%s.%03u", clean.c_str(), imageNumber);
+  name = ImageFileNameOf(sets_[setIndex].key.patient, imageNumber);
   return true;
 }
 
 bool MImageSetList::MakePatientFileName(uint32_t setIndex, MString& name) const {
   if (setIndex >= sets_.size()) return false;
-  const MString clean = CleanPatientName(sets_[setIndex].key.patient, kPatientMarks);
-  if (setIndex == 0)
-    name.Format("%s.pat", clean.c_str());
-  else
-    name.Format("%s%02u.pat", clean.c_str(), setIndex);
+  name = PatientFileNameOf(sets_[setIndex].key.patient, setIndex);
   return true;
 }
 

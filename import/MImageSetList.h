@@ -73,6 +73,12 @@ class MImageSetList {
   // The set's patient text, "Patient" when it is empty, trimmed of white space at both ends.
   bool GetPatientLabel(uint32_t setIndex, MString& name) const;
 
+  // The same names from a given patient text (a renamed group keeps its numbers).
+  static MString ImageFileNameOf(const char* patient, uint32_t imageNumber);
+  static MString PatientFileNameOf(const char* patient, uint32_t setIndex);
+  // The patient text cleaned as for the patient file name, without a suffix.
+  static MString PatientFileBase(const char* patient);
+
   // The cleaning of the file names: each character outside ASCII letters, digits and `marks`
   // becomes a blank, ASCII white space is trimmed at both ends; empty gives "Patient".
   static MString CleanPatientName(const char* patient, const char* marks);

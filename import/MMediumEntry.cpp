@@ -1,0 +1,293 @@
+#include "import/MMediumEntry.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/core/MProgress.h"
+#include "foundation/MFileName.h"
+#include "foundation/MessageBoxes.h"
+#include "import/MImageReader.h"
+#include "import/MImageSetList.h"
+#include "import/MScsiDevice.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBoxStyles.h"
+#include "platform/SaveFile.h"
+#include "project/core/MProjectData.h"
+
+namespace {
+
+std::string Join(const char* directory, const char* name) {
+  std::string path = directory == nullptr ? "" : directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + (name == nullptr ? "" : name);
+}
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// The local time as the 24 characters of the C library's time text, in English whatever the
+// locale: "Thu Dec 17 08:27:19 2026".
+std::string TimeText(std::time_t now) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[local.tm_wday % 7],
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, 1900 + local.tm_year);
+  return text;
+}
+
+}  // namespace
+
+// --- MMediumEntry -----------------------------------------------------------------------------
+
+MMediumEntry::MMediumEntry(const char* name) {
+  label = "Medium Entry";
+  kindFlags |= kMediumEntry;
+  sourceName = name == nullptr ? "" : name;
+}
+
+MMediumEntry::MMediumEntry(MScsiDevice* scsiDevice) : device(scsiDevice) {
+  label = "Medium Entry";
+  kindFlags |= kMediumEntry;
+}
+
+MMediumEntry::MMediumEntry(const MMediumEntry& other)
+    : MTreeNode(other),
+      byteOrder(other.byteOrder),
+      sourceName(other.sourceName),
+      outputName(other.outputName),
+      device(other.device),
+      firstSector(other.firstSector),
+      sectorCount(other.sectorCount),
+      setIndex(other.setIndex),
+      imageNumber(other.imageNumber),
+      fileNameBase(other.fileNameBase) {
+  PropagateConversionMode(other.conversionMode);
+}
+
+MMediumEntry::~MMediumEntry() = default;
+
+std::unique_ptr<MTreeNode> MMediumEntry::Clone() const {
+  return std::make_unique<MMediumEntry>(*this);
+}
+
+bool MMediumEntry::Identify() { return device != nullptr; }
+
+bool MMediumEntry::Dump(const char*, const void*) { return false; }
+
+bool MMediumEntry::InitFromRecord(const void*) { return false; }
+
+bool MMediumEntry::GroupIntoImageSets() { return false; }
+
+void MMediumEntry::SetConversionMode(uint32_t mode) {
+  conversionMode = mode;
+  for (const auto& child : children_) {
+    if (auto* entry = dynamic_cast<MMediumEntry*>(child.get())) entry->SetConversionMode(mode);
+  }
+}
+
+void MMediumEntry::PropagateConversionMode(uint32_t mode) {
+  auto* parent = dynamic_cast<MMediumEntry*>(parent_);
+  if (parent != nullptr && !HasKind(kVolume)) {
+    if (parent->conversionMode < mode) parent->SetConversionMode(mode);
+    conversionMode = parent->conversionMode;
+  } else {
+    conversionMode = mode;
+  }
+  for (const auto& child : children_) {
+    if (auto* entry = dynamic_cast<MMediumEntry*>(child.get())) {
+      entry->PropagateConversionMode(mode);
+    }
+  }
+}
+
+bool MMediumEntry::Rename(const char* name) {
+  if (!HasKind(kProjectGroup) || name == nullptr) return false;
+  if (parent_ != nullptr) {
+    for (size_t i = 0; i < parent_->GetChildCount(); ++i) {
+      const MTreeNode* sibling = parent_->GetChild(i);
+      if (sibling != this && sibling->HasKind(kProjectGroup) &&
+          std::string(sibling->label.c_str()) == name) {
+        return false;
+      }
+    }
+  }
+  fileNameBase = name;
+  if (setIndex != kNoNumber) outputName = MImageSetList::PatientFileNameOf(name, setIndex);
+  for (const auto& child : children_) {
+    auto* entry = dynamic_cast<MMediumEntry*>(child.get());
+    if (entry != nullptr && entry->imageNumber != kNoNumber) {
+      entry->outputName = MImageSetList::ImageFileNameOf(name, entry->imageNumber);
+    }
+  }
+  label = name;
+  return true;
+}
+
+bool MMediumEntry::Convert(const char* targetDirectory) {
+  MProjectData project;
+  if (!IsAnyChecked()) return false;
+  const bool group = HasKind(kProjectGroup);
+  const std::string directory = Join(targetDirectory, outputName);
+  const MString projectName = MImageSetList::PatientFileBase(label);
+  const std::string projectPath = Join(directory.c_str(), projectName) + ".vpj";
+  if (group && vx::platform::PathExists(projectPath.c_str()) &&
+      MessageBoxF(MB_YESNO | MB_ICONQUESTION, "A project %s exists already. Replace it?",
+                  projectPath.c_str()) != IDYES) {
+    return false;
+  }
+  // The levels of the directory this call makes, deepest first.
+  std::vector<std::string> made;
+  std::string level = directory;
+  while (level.size() > 1 && level.back() == '/') level.pop_back();
+  for (; !level.empty() && !vx::platform::PathExists(level.c_str()); level = Parent(level)) {
+    made.push_back(level);
+  }
+  const MFileName projectFile(projectPath.c_str());
+  if (!projectFile.CreateDirectories()) return false;
+  project.GetPath() = projectFile;
+
+  if (group) ProgressBeginStep(0, double(children_.size()), "%s", label.c_str());
+  bool added = false;
+  for (const auto& child : children_) {
+    child->Expand();
+    auto* entry = dynamic_cast<MMediumEntry*>(child.get());
+    if (entry == nullptr || !entry->Convert(directory.c_str())) continue;
+    if (entry->HasKind(kFile)) {
+      const MFileName image(Join(directory.c_str(), entry->outputName).c_str());
+      if (project.AddImageFile(image)) added = true;
+      if (group) ProgressAdvance(1);
+    } else {
+      added = true;
+    }
+  }
+  if (group) ProgressEndStep();
+
+  if (!added) {
+    // Nothing converted: an earlier project stays as it was; only the levels made here go
+    // again, when they are empty.
+    for (const std::string& level : made) {
+      if (!vx::platform::RemoveDirectory(level.c_str())) break;
+    }
+    return false;
+  }
+  if (group) {
+    if (!project.Write()) return false;
+    const std::string information = Join(directory.c_str(), "lyrdat.inf");
+    const std::string created = TimeText(std::time(nullptr));
+    const MString& name = label;
+    std::string error;
+    const auto write = [&](std::FILE* file) {
+      return std::fprintf(file, "%s\n\n", name.c_str()) >= 0 &&
+             std::fputs("Converted by the Vexora scanner image import.\n", file) >= 0 &&
+             std::fprintf(file, "File created on %s\n\n", created.c_str()) >= 0;
+    };
+    if (vx::platform::SaveFile(information.c_str(), false, write, error) !=
+        vx::platform::SaveResult::kSaved) {
+      return false;
+    }
+  }
+  SetChecked(false);
+  return true;
+}
+
+// --- MMediumVolume ----------------------------------------------------------------------------
+
+MMediumVolume::MMediumVolume(const char* name) : MMediumEntry(name) {
+  label = "Volume";
+  kindFlags |= kVolume;
+}
+
+MMediumVolume::MMediumVolume(MScsiDevice* scsiDevice) : MMediumEntry(scsiDevice) {
+  label = "Volume";
+  kindFlags |= kVolume;
+}
+
+MMediumVolume::MMediumVolume(const MMediumVolume& other)
+    : MMediumEntry(other), vendorData(other.vendorData), hasMedium(other.hasMedium) {}
+
+std::unique_ptr<MTreeNode> MMediumVolume::Clone() const {
+  return std::make_unique<MMediumVolume>(*this);
+}
+
+bool MMediumVolume::Identify() {
+  if (device == nullptr) return false;
+  if (device->TestUnitReady()) {
+    label.Format("%s : Unknown medium", device->vendor);
+    hasMedium = 1;
+    return true;
+  }
+  label.Format("%s : No medium", device->vendor);
+  hasMedium = 0;
+  return false;
+}
+
+bool MMediumVolume::GroupIntoImageSets() {
+  Expand();
+  for (const auto& child : children_) {
+    if (child->isContainer == 0) continue;
+    auto* entry = dynamic_cast<MMediumEntry*>(child.get());
+    if (entry != nullptr && !entry->GroupIntoImageSets()) return false;
+  }
+  return true;
+}
+
+// --- MMediumDirectory -------------------------------------------------------------------------
+
+MMediumDirectory::MMediumDirectory(const char* name) : MMediumEntry(name) {
+  label = "Directory";
+  kindFlags |= kDirectory;
+}
+
+MMediumDirectory::MMediumDirectory(MScsiDevice* scsiDevice) : MMediumEntry(scsiDevice) {
+  label = "Directory";
+  kindFlags |= kDirectory;
+}
+
+MMediumDirectory::MMediumDirectory(const MMediumDirectory& other)
+    : MMediumEntry(other), reserved(other.reserved) {}
+
+MMediumDirectory::~MMediumDirectory() = default;
+
+std::unique_ptr<MTreeNode> MMediumDirectory::Clone() const {
+  return std::make_unique<MMediumDirectory>(*this);
+}
+
+void MMediumDirectory::DeleteChildren() {
+  MMediumEntry::DeleteChildren();
+  imageSets.reset();
+}
+
+// --- MMediumFileEntry -------------------------------------------------------------------------
+
+MMediumFileEntry::MMediumFileEntry(const char* name) : MMediumEntry(name) {
+  label = "File";
+  kindFlags |= kFile;
+  isContainer = 0;
+}
+
+MMediumFileEntry::MMediumFileEntry(MScsiDevice* scsiDevice) : MMediumEntry(scsiDevice) {
+  label = "File";
+  kindFlags |= kFile;
+  isContainer = 0;
+}
+
+MMediumFileEntry::MMediumFileEntry(const MMediumFileEntry& other)
+    : MMediumEntry(other),
+      originalIndex(other.originalIndex),
+      dataSize(other.dataSize),
+      vendorWord(other.vendorWord) {}
+
+MMediumFileEntry::~MMediumFileEntry() = default;
+
+std::unique_ptr<MTreeNode> MMediumFileEntry::Clone() const {
+  return std::make_unique<MMediumFileEntry>(*this);
+}
