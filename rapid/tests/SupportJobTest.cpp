@@ -391,6 +391,21 @@ TEST_F(SupportJobTest, OnlyLayersAtOrBelowTheEndHeightAreSupported) {
   EXPECT_EQ(layers.size(), size_t(kStemLayers + 2 + 24));
 }
 
+TEST_F(SupportJobTest, TheAlternatingHatchStartOfTheJobDoesNotMoveTheGrid) {
+  const std::string part = WritePart(MSliceFile::kCli, "part.cli");
+  std::vector<std::vector<Segment>> walls[2];
+  for (uint8_t flag : {0, 1}) {
+    MPyloJob job;
+    const std::string name = "flag" + std::to_string(flag);
+    Fill(job, MSliceFile::kCli, {part}, {scratch_.File(name)});
+    job.params.flag1 = flag;
+    ASSERT_TRUE(job.Run());
+    for (const ReadLayer& layer : ReadBack(MSliceFile::kCli, scratch_.File(name + ".cli")))
+      walls[flag].push_back(Walls(layer));
+  }
+  EXPECT_EQ(walls[0], walls[1]);
+}
+
 TEST_F(SupportJobTest, TheBaseOfATwoLayerSslPartStartsBelowTheTop) {
   const std::string part = WritePart(MSliceFile::kCli, "two.cli", 2);
   MPyloJob job;
