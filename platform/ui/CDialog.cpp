@@ -34,6 +34,10 @@ class DialogPanel : public wxPanel {
   }
 };
 
+}  // namespace
+
+namespace vx::ui {
+
 LRESULT DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case DM_GETDEFID:
@@ -51,6 +55,10 @@ LRESULT DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return vx::ui::DefaultProc(h, message, wParam, lParam);
   }
 }
+
+}  // namespace vx::ui
+
+namespace {
 
 // The first control in the dialog's order that takes the focus by Tab.
 HWND FirstTabStop(wxWindow* window) {
@@ -131,8 +139,8 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
       window->SetSize(sizer->GetMinSize());
     }
   }
-  HWND h = vx::ui::CreateHandle(window, vx::ui::WindowKind::kFrame, DialogProc, "#32770", style, 0,
-                                rootClass == "wxPanel" ? int(templateId) : 0);
+  HWND h = vx::ui::CreateHandle(window, vx::ui::WindowKind::kFrame, vx::ui::DialogProc, "#32770",
+                                style, 0, rootClass == "wxPanel" ? int(templateId) : 0);
   h->classBackground = COLOR_BTNFACE + 1;
   vx::ui::WrapTemplateControls(window);
   Attach(h);
@@ -146,6 +154,10 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
 
 intptr_t CDialog::DoModal() {
   if (!CreateFromTemplate(m_nIDTemplate, m_pParentWnd, true)) return -1;
+  return RunModalWindow();
+}
+
+intptr_t CDialog::RunModalWindow() {
   HWND h = m_hWnd;
   auto* dialog = dynamic_cast<wxDialog*>(h->window);
   if (dialog == nullptr) {
@@ -180,6 +192,12 @@ intptr_t CDialog::DoModal() {
   modal_ = false;
   ended_ = false;
   return result;
+}
+
+void CDialog::BeginModalState() {
+  modal_ = true;
+  ended_ = false;
+  m_nModalResult = -1;
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {

@@ -19,6 +19,12 @@ inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 inline constexpr WORD DC_HASDEFID = 0x534B;
 
+namespace vx::ui {
+// The class procedure of dialogs: the default button (DM_GETDEFID, DM_SETDEFID) and WM_CLOSE
+// as Cancel.
+LRESULT DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}  // namespace vx::ui
+
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
 
@@ -61,6 +67,10 @@ class CDialog : public CWnd {
   // Makes the window from the template; shared by DoModal, Create and the property sheets.
   BOOL CreateFromTemplate(UINT templateId, CWnd* parent, bool modal);
   bool IsModalRunning() const { return modal_; }
+  // For windows made in code: marks the attached window as a modal run about to start, and
+  // runs it (shown modally, or answered by the modal script) → the result EndDialog gave.
+  void BeginModalState();
+  intptr_t RunModalWindow();
 
   DECLARE_MESSAGE_MAP()
 

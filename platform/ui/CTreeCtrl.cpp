@@ -446,23 +446,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* images, int which) {
   }
   // wxWidgets draws the tree: its pictures are copies of the list's, the mask as transparency.
   auto list = std::make_unique<wxImageList>(cx, cy, true, images->GetImageCount());
-  for (int k = 0; k < images->GetImageCount(); ++k) {
-    IMAGEINFO info;
-    images->GetImageInfo(k, &info);
-    wxImage picture(cx, cy, false);
-    picture.InitAlpha();
-    for (int y = 0; y < cy; ++y) {
-      const uint8_t* colour = info.hbmImage->GetRow(y) + size_t(info.rcImage.left) * 4;
-      const uint8_t* mask = info.hbmMask != nullptr
-                                ? info.hbmMask->GetRow(y) + size_t(info.rcImage.left) * 4
-                                : nullptr;
-      for (int x = 0; x < cx; ++x) {
-        picture.SetRGB(x, y, colour[x * 4 + 2], colour[x * 4 + 1], colour[x * 4]);
-        picture.SetAlpha(x, y, mask != nullptr && mask[x * 4] != 0 ? 0 : 255);
-      }
-    }
-    list->Add(wxBitmap(picture));
-  }
+  for (int k = 0; k < images->GetImageCount(); ++k) list->Add(vx::ui::BitmapOfImage(*images, k));
   tree->SetImageList(list.get());
   tree->images_ = std::move(list);
   return images;

@@ -49,6 +49,20 @@ void NameMenuEntries(wxXmlNode* node) {
 
 }  // namespace
 
+namespace {
+// The titles of the objects of the layouts loaded.
+std::map<std::pair<uint32_t, UINT>, std::string>& Titles() {
+  static std::map<std::pair<uint32_t, UINT>, std::string> titles;
+  return titles;
+}
+}  // namespace
+
+std::string XrcTitle(uint32_t type, UINT id) {
+  if (LoadXrcResource(type, id).empty()) return std::string();
+  auto it = Titles().find({type, id});
+  return it != Titles().end() ? it->second : std::string();
+}
+
 std::string LoadXrcResource(uint32_t type, UINT id, std::string* message) {
   static std::map<std::pair<uint32_t, UINT>, std::string> loaded;
   auto known = loaded.find({type, id});
@@ -69,8 +83,12 @@ std::string LoadXrcResource(uint32_t type, UINT id, std::string* message) {
   std::string rootClass;
   for (wxXmlNode* node = document->GetRoot()->GetChildren(); node != nullptr;
        node = node->GetNext()) {
-    if (node->GetType() == wxXML_ELEMENT_NODE && node->GetAttribute("name") == XrcName(id))
-      rootClass = std::string(node->GetAttribute("class").utf8_str());
+    if (node->GetType() != wxXML_ELEMENT_NODE || node->GetAttribute("name") != XrcName(id))
+      continue;
+    rootClass = std::string(node->GetAttribute("class").utf8_str());
+    for (wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext())
+      if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "title")
+        Titles()[{type, id}] = std::string(child->GetNodeContent().utf8_str());
   }
   if (rootClass.empty()) {
     if (message != nullptr)

@@ -18,6 +18,8 @@ namespace vx::ui {
 // store, once → the class of the object it defines ("wxDialog", "wxPanel", "wxMenuBar",
 // "wxMenu"); empty, with a message, when the resource is missing or not such a document.
 std::string LoadXrcResource(uint32_t type, UINT id, std::string* message = nullptr);
+// The <title> of the object of resource `id` (UTF-8; empty without one or without the resource).
+std::string XrcTitle(uint32_t type, UINT id);
 // The XRC name of the object of resource `id`.
 wxString XrcName(UINT id);
 

@@ -158,3 +158,25 @@ CImageList* SystemImageList(bool small) {
 }
 
 }  // namespace vx::ui
+
+namespace vx::ui {
+
+wxBitmap BitmapOfImage(const CImageList& images, int index) {
+  int cx = 0, cy = 0;
+  IMAGEINFO info;
+  if (!images.GetIconSize(&cx, &cy) || !images.GetImageInfo(index, &info)) return wxBitmap();
+  wxImage picture(cx, cy, false);
+  picture.InitAlpha();
+  for (int y = 0; y < cy; ++y) {
+    const uint8_t* colour = info.hbmImage->GetRow(y) + size_t(info.rcImage.left) * 4;
+    const uint8_t* mask =
+        info.hbmMask != nullptr ? info.hbmMask->GetRow(y) + size_t(info.rcImage.left) * 4 : nullptr;
+    for (int x = 0; x < cx; ++x) {
+      picture.SetRGB(x, y, colour[x * 4 + 2], colour[x * 4 + 1], colour[x * 4]);
+      picture.SetAlpha(x, y, mask != nullptr && mask[x * 4] != 0 ? 0 : 255);
+    }
+  }
+  return wxBitmap(picture);
+}
+
+}  // namespace vx::ui

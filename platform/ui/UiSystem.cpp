@@ -18,6 +18,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/ScreenDescription.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/ui/CTabCtrl.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/ScreenMessageBoxSink.h"
 #include "platform/ui/WindowSystem.h"
@@ -169,6 +170,7 @@ bool StartWindows(int argc, char** argv, std::string* message) {
   wxFileSystem::AddHandler(new wxMemoryFSHandler);
   wxXmlResource::Get()->InitAllHandlers();
   AddXrcHandlers(*wxXmlResource::Get());
+  RegisterTabControlClass();
   g_started = true;
   TakeThemeColours();
   DescribeScreen();

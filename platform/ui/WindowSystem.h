@@ -15,6 +15,7 @@
 // to the descendants and then to the window; after its WM_NCDESTROY a handle is dead, and its
 // CWnd is detached (PostNcDestroy). This runs once, at the first of DestroyWindow, the close of
 // a frame by wxWidgets or the destruction of the wx window.
+#include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/icon.h>
 #include <wx/window.h>
@@ -27,6 +28,7 @@
 
 class CWnd;
 class CFont;
+class CImageList;
 class wxTimer;
 class wxDC;
 
@@ -214,6 +216,9 @@ CFont* DialogFont();
 // The picture of a window drawn by the program (client size, 32-bit); made or resized on
 // demand. The device context's bitmap is the window's picture between paints.
 HDC BackingDC(HWND window);
+
+// Picture `index` of an image list as a wx bitmap, its mask as transparency.
+wxBitmap BitmapOfImage(const CImageList& images, int index);
 
 // Puts a bitmap of the drawing layer on a wx device context at (x, y).
 void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y);
