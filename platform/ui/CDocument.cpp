@@ -13,6 +13,7 @@
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/CommonDialogs.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -182,8 +183,20 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* frame) {
 }
 
 BOOL CDocument::DoSave(const char* path, BOOL replace) {
-  CString target = path != nullptr ? CString(path) : m_strPathName;
-  if (target.IsEmpty()) return FALSE;
+  CString target = path != nullptr ? CString(path) : CString();
+  if (target.IsEmpty()) {
+    // Save As: the user names the file, of the template's kind.
+    std::string filter;
+    CString name, extension;
+    if (m_pDocTemplate != nullptr && m_pDocTemplate->GetDocString(name, CDocTemplate::filterName) &&
+        m_pDocTemplate->GetDocString(extension, CDocTemplate::filterExt))
+      filter = std::string(name.GetString()) + "|*" + extension.GetString() + "|";
+    filter += "All Files (*.*)|*.*||";
+    CFileDialog dialog(FALSE, extension.IsEmpty() ? nullptr : extension.GetString(), m_strTitle,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str());
+    if (dialog.DoModal() != IDOK) return FALSE;
+    target = dialog.GetPathName();
+  }
   if (!OnSaveDocument(target)) return FALSE;
   if (replace) SetPathName(target);
   return TRUE;

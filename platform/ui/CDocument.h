@@ -65,7 +65,8 @@ class CDocument : public CCmdTarget {
   // one asks SaveModified.
   virtual BOOL CanCloseFrame(CFrameWnd* frame);
   virtual void PreCloseFrame(CFrameWnd* frame) { (void)frame; }
-  // Saves under `path`; null asks for a path with the file dialog → whether saved.
+  // Saves under `path`; null asks for a path with the file dialog (a cancel saves nothing)
+  // → whether saved.
   virtual BOOL DoSave(const char* path, BOOL replace = TRUE);
   virtual BOOL DoFileSave();
   // Called when a view joined or left; without views an auto-deleting document closes.

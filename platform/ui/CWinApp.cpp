@@ -16,6 +16,7 @@
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CView.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
@@ -35,6 +36,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnUpdateRecentFileMenu)
@@ -227,6 +229,21 @@ void CWinApp::OnFileNew() {
       return;
     }
   }
+}
+
+void CWinApp::OnFileOpen() {
+  std::string filter;
+  for (CDocTemplate* docTemplate : templates_) {
+    CString name, extension;
+    if (docTemplate->GetDocString(name, CDocTemplate::filterName) &&
+        docTemplate->GetDocString(extension, CDocTemplate::filterExt))
+      filter += std::string(name.GetString()) + "|*" + extension.GetString() + "|";
+  }
+  filter += "All Files (*.*)|*.*||";
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                     m_pMainWnd);
+  if (dialog.DoModal() != IDOK) return;
+  OpenDocumentFile(dialog.GetPathName());
 }
 
 void CWinApp::OnAppExit() {

@@ -72,6 +72,8 @@ class CWinApp : public CCmdTarget {
 
  protected:
   void OnFileNew();
+  // Asks for a file of any template's kind and opens it.
+  void OnFileOpen();
   void OnAppExit();
   BOOL OnOpenRecentFile(UINT id);
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);

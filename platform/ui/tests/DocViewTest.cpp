@@ -477,6 +477,33 @@ TEST_F(DocViewTest, ARecentFileEntryOpensItsDocument) {
   EXPECT_FALSE(state.m_bEnabled);
 }
 
+TEST_F(DocViewTest, FileOpenAndSaveAsAskForTheFile) {
+  const std::string path = FileWith("asked.tpj", {7, 0, 0, 0});
+  script_.Then([&](vx::ui::ModalRun& run) {
+    EXPECT_EQ(run.kind, vx::ui::ModalRun::Kind::kFileDialog);
+    EXPECT_EQ(run.text, "Open");
+    run.paths = {path};
+    run.Answer(IDOK);
+  });
+  main_->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, 0), 0);
+  auto* document = static_cast<TestDoc*>(main_->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->value_, 7);
+  // Save As: a cancel keeps the file; a name without extension gets the template's.
+  script_.Then([](vx::ui::ModalRun& run) { run.Answer(IDCANCEL); });
+  main_->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE_AS, 0), 0);
+  EXPECT_EQ(document->GetPathName(), path);
+  const std::string copy = (folder_ / "copy").string();
+  script_.Then([&](vx::ui::ModalRun& run) {
+    EXPECT_EQ(run.text, "Save As");
+    run.paths = {copy};
+    run.Answer(IDOK);
+  });
+  main_->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE_AS, 0), 0);
+  EXPECT_EQ(document->GetPathName(), copy + ".tpj");
+  EXPECT_TRUE(fs::exists(copy + ".tpj"));
+}
+
 TEST_F(DocViewTest, TheMessageLoopRunsIdleWorkWithRisingCounts) {
   main_->DestroyWindow();
   app_->m_pMainWnd = nullptr;
