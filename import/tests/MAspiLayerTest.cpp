@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "import/AspiRequests.h"
 #include "import/tests/ScsiTestSupport.h"
@@ -138,6 +143,39 @@ TEST_F(MAspiLayerTest, DeviceNamesAndAccess) {
   }
   EXPECT_FALSE(MAspiLayer::IsAvailable());
   EXPECT_EQ(MAspiLayer::GetAdapterCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// VEXORA_SCSI_SIM points the layer at a directory of simulated devices.
+TEST(MAspiLayerDefaultTest, SimulatedDevicesFromTheEnvironment) {
+  char pattern[] = "/tmp/vx_scsi_env_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  std::FILE* image = std::fopen((directory + "/mo.dmp").c_str(), "wb");
+  std::fputs(std::string(4096, 'm').c_str(), image);
+  std::fclose(image);
+  std::FILE* description = std::fopen((directory + "/targets.ini").c_str(), "w");
+  std::fputs("[1:3]\nkind=optical\nimage=mo.dmp\nblock=1024\nvendor=DUMP\n", description);
+  std::fclose(description);
+  ASSERT_EQ(vx::platform::InstalledScsiTransport(), nullptr);
+  ::setenv("VEXORA_SCSI_SIM", directory.c_str(), 1);
+  {
+    MAspiLayer layer;
+    EXPECT_EQ(MAspiLayer::GetAdapterCount(), 2);
+    aspi::SRB_GDEVBlock type;
+    type.SRB_HaId = 1;
+    type.SRB_Target = 3;
+    MAspiLayer::SendASPI32Command(&type);
+    EXPECT_EQ(type.SRB_Status, aspi::SS_COMP);
+    EXPECT_EQ(type.SRB_DeviceType, 7);
+  }
+  ::unsetenv("VEXORA_SCSI_SIM");
+  MAspiLayer::GetDeviceEntries().clear();
+  std::remove((directory + "/mo.dmp").c_str());
+  std::remove((directory + "/targets.ini").c_str());
+  ::rmdir(directory.c_str());
 }
 
 }  // namespace
