@@ -11,7 +11,8 @@
 // the topology pass and emptied with the mesh.
 //
 // Edge marks: during an extraction bit 1, 2 or 4 of work[1] of a live triangle marks edge 0, 1
-// or 2 as visited; the marks of the last extraction stay behind.
+// or 2 as visited (bits 8, 16 and 32 for the border lines of FindSharpAndBorderEdges); the
+// marks of the last extraction stay behind.
 #include <cstdint>
 
 #include "foundation/MNodeListList.h"
@@ -47,15 +48,27 @@ class MMeshEdgeLines {
   // Replaces the lines by the border-edge lines (edges without exactly one triangle each way)
   // → false when memory ran out.
   bool FindBorderEdges();
+  // FindSharpEdges(angle) into `sharp` and FindBorderEdges into `border`, two line sets of the
+  // same mesh, in one walk that looks each edge up once for both: the same lines as the two
+  // calls one after the other → false when memory ran out for either (the other set is
+  // complete, the failed one holds the lines found so far).
+  static bool FindSharpAndBorderEdges(MMeshEdgeLines& sharp, MMeshEdgeLines& border,
+                                      float angleDegrees);
 
  private:
+  struct EdgeLookup;
   // Deletes the lines and clears the edge marks of the triangles and the vertex marks.
   void Start();
   bool Extract(bool sharp, float cosA);
+  // One triangle of an extraction whose marks are bits shift … shift + 2: smooth edges not yet
+  // marked are marked on both their triangles, and the first edge that is neither marked nor
+  // smooth starts a line (the triangle's other edges wait for the walks of other triangles).
+  // `lookups` holds the edge look-ups made for t so far → false when memory ran out.
+  bool Visit(MTriangle* t, EdgeLookup lookups[3], bool sharp, float cosA, int shift);
   // Traces one line from edge k of t. A walk that has not come back to its first vertex after
   // three times as many steps as the mesh has triangles (it circles round non-manifold or
   // inconsistently wound edges) stops, the line staying open.
-  bool Trace(MTriangle* t, int k, bool sharp, float cosA);
+  bool Trace(MTriangle* t, int k, bool sharp, float cosA, int shift);
 
   MTriangleMesh* mesh_;
   MNodeListList lines_;

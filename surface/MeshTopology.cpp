@@ -229,6 +229,5 @@ bool MTriangleMesh::IsClosedSolid() {
 
 bool MTriangleMesh::UpdateTopology(float featureAngle) {
   bool ok = ClassifyVertices(true);
-  ok = sharpLines_.FindSharpEdges(featureAngle) && ok;
-  return borderLines_.FindBorderEdges() && ok;
+  return MMeshEdgeLines::FindSharpAndBorderEdges(sharpLines_, borderLines_, featureAngle) && ok;
 }

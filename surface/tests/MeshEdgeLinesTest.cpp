@@ -136,6 +136,60 @@ TEST(MeshEdgeLines, OneBentTriangleOnASmoothSurfaceIsTracedFromBothSides) {
   EXPECT_EQ(Edges(lines).size(), 3u);
 }
 
+// Every line in walking order with its closed flag.
+std::vector<std::pair<std::vector<const MVertex*>, int>> Walks(const MMeshEdgeLines& lines) {
+  std::vector<std::pair<std::vector<const MVertex*>, int>> walks;
+  for (const MNodeList* line = lines.Lines().first; line != nullptr; line = line->nextList)
+    walks.emplace_back(Points(*line), line->closed);
+  return walks;
+}
+
+// The topology pass extracts both sets in one walk; its lines are those of the two extractions
+// run one after the other, on surfaces with sharp, border, non-manifold and inconsistently
+// wound edges.
+TEST(MeshEdgeLines, TheTopologyPassFindsTheLinesOfTheSeparateExtractions) {
+  struct Case {
+    const char* name;
+    void (*build)(MTriangleMesh&);
+  };
+  const Case cases[] = {
+      {"cube", [](MTriangleMesh& m) { BuildCube(m, 0, 0, 0, 10000); }},
+      {"cube without its top face",
+       [](MTriangleMesh& m) {
+         BuildCube(m, 0, 0, 0, 10000);
+         MTriangle* t = m.LiveTriangles().Head()->next->next;
+         m.RemoveTriangle(t->next, MTriangleMesh::kRemoveToPool);
+         m.RemoveTriangle(t, MTriangleMesh::kRemoveToPool);
+       }},
+      {"cube with one face turned",
+       [](MTriangleMesh& m) {
+         BuildCube(m, 0, 0, 0, 10000);
+         MTriangle* t = m.LiveTriangles().Head()->next->next->next->next;
+         t->Flip(0);
+         t->next->Flip(0);
+       }},
+      {"three cubes on one edge",
+       [](MTriangleMesh& m) {
+         BuildCube(m, 0, 0, 0, 10000);
+         BuildCube(m, 10000, 10000, 0, 10000);
+         BuildCube(m, 10000, 0, 0, 10000);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MTriangleMesh mesh;
+    c.build(mesh);
+    for (MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) t->ComputePlane();
+    ASSERT_TRUE(mesh.UpdateTopology(30.0f));
+    MMeshEdgeLines sharp(&mesh);
+    MMeshEdgeLines border(&mesh);
+    ASSERT_TRUE(sharp.FindSharpEdges(30.0f));
+    ASSERT_TRUE(border.FindBorderEdges());
+    EXPECT_EQ(Walks(mesh.SharpEdgeLines()), Walks(sharp));
+    EXPECT_EQ(Walks(mesh.BorderEdgeLines()), Walks(border));
+  }
+}
+
 TEST(MeshEdgeLines, AnEmptyMeshHasNoLines) {
   MTriangleMesh mesh;
   ASSERT_TRUE(mesh.UpdateTopology(30.0f));
