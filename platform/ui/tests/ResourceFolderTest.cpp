@@ -1,0 +1,115 @@
+// Window resources found as files beside the program: the places looked at, the files read,
+// bitmap files, and what counts as missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/ui/CDialog.h"
+#include "platform/ui/ResourceFolder.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Text(const uint8_t* data, uint32_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+class ResourceFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("vx_resources_" + std::to_string(getpid()));
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+  fs::path root_;
+};
+
+TEST_F(ResourceFolderTest, TheFolderLiesBesideTheProgramOrUnderItsPrefix) {
+  EXPECT_EQ(vx::ui::FindResourceFolder((root_ / "bin" / "vexora").string()), "");
+  fs::create_directories(root_ / "share" / "vexora" / "resources");
+  EXPECT_EQ(vx::ui::FindResourceFolder((root_ / "bin" / "vexora").string()),
+            (root_ / "share" / "vexora" / "resources").string());
+  fs::create_directories(root_ / "bin" / "resources");
+  EXPECT_EQ(vx::ui::FindResourceFolder((root_ / "bin" / "vexora").string()),
+            (root_ / "bin" / "resources").string());
+}
+
+class Fallback : public vx::platform::ResourceModule {
+ public:
+  bool Find(uint32_t type, uint32_t id, const uint8_t*& data, uint32_t& size) const override {
+    if (type != 6 || id != 7) return false;
+    data = reinterpret_cast<const uint8_t*>(text_);
+    size = 5;
+    return true;
+  }
+
+ private:
+  const char* text_ = "Hello";
+};
+
+TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
+  Write(root_ / "dialogs" / "132.xrc", "<resource/>");
+  Write(root_ / "menus" / "128.xrc", "<menu/>");
+  std::string dib(40, '\x01');
+  Write(root_ / "bitmaps" / "5.bmp",
+        "BM" + std::string(8, '\0') + std::string("\x36\0\0\0", 4) + dib);
+  Write(root_ / "bitmaps" / "6.bmp", dib);
+  Write(root_ / "bitmaps" / "7.bmp", "BM" + std::string(20, '\0'));
+  Write(root_ / "bitmaps" / "8.bmp",
+        "BM" + std::string(8, '\0') + std::string("\xFF\0\0\0", 4) + dib);
+  fs::create_directories(root_ / "dialogs" / "140.xrc");
+  Fallback fallback;
+  vx::ui::ResourceFolder folder(root_.string(), &fallback);
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(folder.Find(RT_DIALOG, 132, data, size));
+  EXPECT_EQ(Text(data, size), "<resource/>");
+  ASSERT_TRUE(folder.Find(RT_MENU, 128, data, size));
+  EXPECT_EQ(Text(data, size), "<menu/>");
+  ASSERT_TRUE(folder.Find(RT_BITMAP, 5, data, size));
+  EXPECT_EQ(Text(data, size), dib);  // the file header is gone
+  ASSERT_TRUE(folder.Find(RT_BITMAP, 6, data, size));
+  EXPECT_EQ(Text(data, size), dib);
+  EXPECT_FALSE(folder.Find(RT_BITMAP, 7, data, size));    // a header without its DIB
+  EXPECT_FALSE(folder.Find(RT_BITMAP, 8, data, size));    // pixels beyond the end
+  EXPECT_FALSE(folder.Find(RT_DIALOG, 140, data, size));  // a folder, not a file
+  EXPECT_FALSE(folder.Find(RT_DIALOG, 999, data, size));
+  ASSERT_TRUE(folder.Find(6, 7, data, size));  // the fallback's
+  EXPECT_EQ(Text(data, size), "Hello");
+  // Read once: a file removed later is still there.
+  fs::remove(root_ / "dialogs" / "132.xrc");
+  EXPECT_TRUE(folder.Find(RT_DIALOG, 132, data, size));
+}
+
+class InstalledLayoutsTest : public vx::ui::testing::UiTest {};
+
+TEST_F(InstalledLayoutsTest, TheBuildPutsTheProgramsLayoutsBesideIt) {
+  const std::string folder =
+      vx::ui::FindResourceFolder(fs::read_symlink("/proc/self/exe").string());
+  ASSERT_FALSE(folder.empty());
+  vx::ui::ResourceFolder resources(folder);
+  HMODULE previous = vx::platform::SetProgramResources(&resources);
+  CDialog dialog(132);
+  script_.Then([](vx::ui::ModalRun& run) {
+    EXPECT_EQ(run.kind, vx::ui::ModalRun::Kind::kDialog);
+    static_cast<CDialog*>(run.window)->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  vx::platform::SetProgramResources(previous);
+}
+
+}  // namespace
