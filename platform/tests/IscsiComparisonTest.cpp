@@ -49,7 +49,7 @@ int FreePort() {
 }
 
 // Runs a program from an argument vector → its exit status.
-int Run(const std::vector<std::string>& arguments) {
+int RunProgram(const std::vector<std::string>& arguments) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -70,7 +70,7 @@ int Run(const std::vector<std::string>& arguments) {
 // its pid.
 class TargetDaemon {
  public:
-  bool Start(const std::string& image) {
+  bool Start(const std::string& image, const std::vector<std::string>& unit = {}) {
     if (::access("/usr/sbin/tgtd", X_OK) != 0 || ::access("/usr/sbin/tgtadm", X_OK) != 0) {
       return false;
     }
@@ -91,13 +91,14 @@ class TargetDaemon {
     const auto adm = [&](std::vector<std::string> more) {
       std::vector<std::string> all = admin;
       all.insert(all.end(), more.begin(), more.end());
-      return Run(all) == 0;
+      return RunProgram(all) == 0;
     };
     for (int attempt = 0; attempt < 50; ++attempt) {
       if (adm({"--mode", "target", "--op", "new", "--tid", "1", "-T", kTarget})) {
-        return adm({"--mode", "logicalunit", "--op", "new", "--tid", "1", "--lun", "1", "-b",
-                    image}) &&
-               adm({"--mode", "target", "--op", "bind", "--tid", "1", "-I", "ALL"});
+        std::vector<std::string> lun = {"--mode", "logicalunit", "--op", "new", "--tid",
+                                        "1",      "--lun",       "1",    "-b",  image};
+        lun.insert(lun.end(), unit.begin(), unit.end());
+        return adm(lun) && adm({"--mode", "target", "--op", "bind", "--tid", "1", "-I", "ALL"});
       }
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not start
@@ -140,12 +141,17 @@ struct Answer {
   std::vector<uint8_t> data;
 };
 
-Answer AskIscsi(iscsi_context* iscsi, std::vector<uint8_t> cdb, uint32_t size) {
+Answer AskIscsi(iscsi_context* iscsi, std::vector<uint8_t> cdb, uint32_t size,
+                std::vector<uint8_t> out = {}) {
   Answer answer;
-  scsi_task* task = scsi_create_task(int(cdb.size()), cdb.data(),
-                                     size != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE, int(size));
+  const int direction = !out.empty() ? SCSI_XFER_WRITE
+                        : size != 0  ? SCSI_XFER_READ
+                                     : SCSI_XFER_NONE;
+  scsi_task* task = scsi_create_task(int(cdb.size()), cdb.data(), direction,
+                                     int(out.empty() ? size : out.size()));
   if (task == nullptr) return answer;
-  scsi_task* done = iscsi_scsi_command_sync(iscsi, 1, task, nullptr);
+  iscsi_data data{out.size(), out.data()};
+  scsi_task* done = iscsi_scsi_command_sync(iscsi, 1, task, out.empty() ? nullptr : &data);
   if (done != nullptr) {
     answer.status = done->status;
     if (done->status == SCSI_STATUS_CHECK_CONDITION) {
@@ -159,11 +165,18 @@ Answer AskIscsi(iscsi_context* iscsi, std::vector<uint8_t> cdb, uint32_t size) {
   return answer;
 }
 
-Answer AskSimulator(ScsiSimulator& simulator, std::vector<uint8_t> cdb, uint32_t size) {
+Answer AskSimulator(ScsiSimulator& simulator, std::vector<uint8_t> cdb, uint32_t size,
+                    std::vector<uint8_t> out = {}) {
   Answer answer;
   std::vector<uint8_t> data(size);
-  const ScsiResult result = simulator.Execute(0, 1, cdb.data(), uint8_t(cdb.size()),
-                                              size ? ScsiDirection::kIn : ScsiDirection::kNone,
+  if (!out.empty()) {
+    data = out;
+    size = uint32_t(out.size());
+  }
+  const ScsiDirection direction = !out.empty() ? ScsiDirection::kOut
+                                  : size != 0  ? ScsiDirection::kIn
+                                               : ScsiDirection::kNone;
+  const ScsiResult result = simulator.Execute(0, 1, cdb.data(), uint8_t(cdb.size()), direction,
                                               size ? data.data() : nullptr, size, 300);
   if (result.outcome != ScsiOutcome::kCompleted) return answer;
   answer.status = result.status;
@@ -172,7 +185,7 @@ Answer AskSimulator(ScsiSimulator& simulator, std::vector<uint8_t> cdb, uint32_t
     answer.asc = result.sense[12];
   } else {
     data.resize(size - result.residual);
-    answer.data = data;
+    if (out.empty()) answer.data = data;
   }
   return answer;
 }
@@ -240,6 +253,83 @@ TEST(IscsiComparisonTest, SimulatedDiskAnswersAsTgtd) {
     ASSERT_GE(simulated.data.size(), 2u);
     EXPECT_EQ(simulated.data[0], real.data[0]);
     EXPECT_EQ(simulated.data[1] & 0x80, real.data[1] & 0x80);
+    iscsi_logout_sync(iscsi);
+    iscsi_destroy_context(iscsi);
+  }
+  std::filesystem::remove_all(directory);
+}
+
+// A tape: records and filemarks written through both, then read, spaced and rewound. tgt has
+// no LOCATE and no partitions, and gives no data for a read shorter than the record: those
+// stay out of the comparison.
+TEST(IscsiComparisonTest, SimulatedTapeAnswersAsTgtd) {
+  char pattern[] = "/tmp/vx_iscsi_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  const std::string image = directory + "/tape.img";
+  if (RunProgram({"/usr/sbin/tgtimg", "--op", "new", "--device-type", "tape", "--barcode", "VX0001",
+                  "--size", "4", "--type", "data", "--file", image}) != 0) {
+    std::filesystem::remove_all(directory);
+    GTEST_SKIP() << "tgtimg cannot make a tape image";
+  }
+  {
+    TargetDaemon daemon;
+    if (!daemon.Start(image, {"--device-type", "tape", "--bstype", "ssc"})) {
+      std::filesystem::remove_all(directory);
+      GTEST_SKIP() << "tgtd could not start here";
+    }
+    iscsi_context* iscsi = iscsi_create_context("iqn.2026-12.org.vexora:test");
+    ASSERT_NE(iscsi, nullptr);
+    iscsi_set_targetname(iscsi, kTarget);
+    iscsi_set_session_type(iscsi, ISCSI_SESSION_NORMAL);
+    iscsi_set_header_digest(iscsi, ISCSI_HEADER_DIGEST_NONE);
+    ASSERT_EQ(iscsi_full_connect_sync(iscsi, daemon.Portal().c_str(), 1), 0)
+        << iscsi_get_error(iscsi);
+    // tgt answers the first command after the login with a unit attention.
+    AskIscsi(iscsi, {0x00, 0, 0, 0, 0, 0}, 0);
+
+    ScsiSimulator simulator;
+    ASSERT_TRUE(simulator.AddTape({0, 1, 0}, 1, true));
+    std::vector<uint8_t> first(100), second(40);
+    for (size_t i = 0; i < first.size(); ++i) first[i] = uint8_t(i * 3);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = uint8_t(200 - i);
+    struct Command {
+      const char* name;
+      std::vector<uint8_t> cdb;
+      uint32_t size;
+      std::vector<uint8_t> out;
+      bool compareData;
+      int status;  // what tgt answers
+    };
+    const Command commands[] = {
+        {"test unit ready", {0x00, 0, 0, 0, 0, 0}, 0, {}, true, 0},
+        {"write 100", {0x0A, 0, 0, 0, 100, 0}, 0, first, true, 0},
+        {"filemark", {0x10, 0, 0, 0, 1, 0}, 0, {}, true, 0},
+        {"write 40", {0x0A, 0, 0, 0, 40, 0}, 0, second, true, 0},
+        {"filemark", {0x10, 0, 0, 0, 1, 0}, 0, {}, true, 0},
+        {"rewind", {0x01, 0, 0, 0, 0, 0}, 0, {}, true, 0},
+        {"read 100", {0x08, 0, 0, 0, 100, 0}, 100, {}, true, 0},
+        {"read at a filemark", {0x08, 0, 0, 0, 100, 0}, 100, {}, true, 2},
+        {"read 100 of a 40-byte record", {0x08, 0, 0, 0, 100, 0}, 100, {}, false, 2},
+        {"read at the second filemark", {0x08, 0, 0, 0, 100, 0}, 100, {}, true, 2},
+        {"read at the end of data", {0x08, 0, 0, 0, 100, 0}, 100, {}, true, 2},
+        {"rewind", {0x01, 0, 0, 0, 0, 0}, 0, {}, true, 0},
+        {"space one filemark", {0x11, 1, 0, 0, 1, 0}, 0, {}, true, 0},
+        {"read 40", {0x08, 0, 0, 0, 40, 0}, 40, {}, true, 0},
+        {"space to the end of data", {0x11, 3, 0, 0, 0, 0}, 0, {}, true, 0},
+        {"unknown command", {0x3B, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {}, true, 2},
+    };
+    for (const Command& command : commands) {
+      SCOPED_TRACE(command.name);
+      const Answer real = AskIscsi(iscsi, command.cdb, command.size, command.out);
+      const Answer simulated = AskSimulator(simulator, command.cdb, command.size, command.out);
+      EXPECT_EQ(real.status, command.status);
+      EXPECT_EQ(simulated.status, real.status);
+      EXPECT_EQ(simulated.key, real.key);
+      EXPECT_EQ(simulated.asc, real.asc);
+      if (command.compareData) {
+        EXPECT_EQ(simulated.data, real.data);
+      }
+    }
     iscsi_logout_sync(iscsi);
     iscsi_destroy_context(iscsi);
   }
