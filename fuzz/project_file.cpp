@@ -1,9 +1,14 @@
 // Project files as the document opens them: the seven sections of the project file and the
 // object files it lists, read from a project directory of the process that holds two images,
-// an object file and a polyline file. The seeds are projects saved by the record itself.
+// an object file and a polyline file. The seeds are projects saved by the record itself, and one
+// of them in the older generation's form (sections holding their fields directly), which the
+// reader upgrades in place before it reads.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "foundation/MFileName.h"
@@ -80,11 +85,42 @@ void Walk(MProjectData& project) {
   if (total > (1u << 30)) std::abort();
 }
 
+uint32_t Length(const std::string& bytes, size_t at) {
+  uint32_t n = 0;
+  for (int k = 3; k >= 0; --k) n = (n << 8) | uint8_t(bytes[at + 8 + size_t(k)]);
+  return n;
+}
+
+// The saved project in the older form: the marker of version 1.0, and each section a chunk of
+// its DATA chunk's version holding the DATA chunk's fields.
+std::string OlderForm(const std::string& saved) {
+  std::string older;
+  for (size_t at = 0; at + 12 <= saved.size();) {
+    const uint32_t length = Length(saved, at);
+    if (length > saved.size() - at - 12) break;
+    std::string header = saved.substr(at, 12);
+    std::string fields;
+    if (header.compare(0, 6, std::string("VEREZU", 6)) == 0) {
+      header[6] = 1, header[7] = 0;
+    } else if (length >= 12) {
+      header[6] = saved[at + 12 + 6], header[7] = saved[at + 12 + 7];
+      fields = saved.substr(at + 24, std::min<size_t>(Length(saved, at + 12), length - 12));
+    }
+    for (int k = 0; k < 4; ++k) header[8 + size_t(k)] = char((fields.size() >> (8 * k)) & 0xFF);
+    older += header + fields;
+    at += 12 + length;
+  }
+  return older;
+}
+
 }  // namespace
 
 VX_FUZZ_SEEDS(seeds) {
   vx::fuzz::SilenceMessageBoxes();
   seeds.AddFile("saved.vpj", ProjectDirectory() + "seed.vpj");
+  std::ifstream saved(ProjectDirectory() + "seed.vpj", std::ios::binary);
+  seeds.Add("older.vpj", OlderForm(std::string(std::istreambuf_iterator<char>(saved),
+                                               std::istreambuf_iterator<char>())));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
