@@ -302,3 +302,55 @@ TEST(ScsiSimulatorDirectoryTest, MalformedDescriptionsAreRefused) {
 
 }  // namespace
 }  // namespace vx::platform
+
+namespace vx::platform {
+namespace {
+
+TEST(ScsiSimulatorTapeFileTest, MalformedTapeImagesAreRefused) {
+  const auto word = [](uint32_t value) {
+    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    size_t objects;
+  };
+  const Case cases[] = {
+      {"record and filemark", word(3) + "abc" + std::string(1, '\0') + word(3) + word(0), true, 2},
+      {"end of medium stops", word(0) + word(0xFFFFFFFF) + "junk", true, 1},
+      {"erase gap skipped", word(0xFFFFFFFE) + word(0), true, 1},
+      {"bad record kept as bad", word(0x80000002) + "xy" + word(0x80000002), true, 1},
+      {"truncated length word", std::string("\x01\x00", 2), false, 0},
+      {"data cut short", word(10) + "abc", false, 0},
+      {"lengths differ", word(2) + "ab" + word(3), false, 0},
+      {"odd length without pad", word(3) + "abc" + word(3), false, 0},
+      {"unsupported class", word(0x30000002) + "ab" + word(0x30000002), false, 0},
+      {"record above 24 bits", word(0x01000000), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char pattern[] = "/tmp/vx_tap_XXXXXX";
+    const std::string directory = ::mkdtemp(pattern);
+    const std::string path = directory + "/t.tap";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+    std::fclose(file);
+    ScsiSimulator simulator;
+    std::string error;
+    EXPECT_EQ(
+        simulator.AddTapeFiles({0, 1, 0}, {path}, false, 1, 0xFFFFFF, SimulatedIdentity(), error),
+        c.ok)
+        << error;
+    if (c.ok) {
+      EXPECT_EQ(simulator.GetTapePartition({0, 1, 0}, 0)->size(), c.objects);
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(simulator.GetDeviceType({0, 1, 0}), -1);
+    }
+    std::filesystem::remove_all(directory);
+  }
+}
+
+}  // namespace
+}  // namespace vx::platform
