@@ -5,8 +5,11 @@
 // colours, depth test, fog for the shading and a user clip plane, once on one thread
 // (LP_NUM_THREADS=0) and once with its default threads, each in a process of its own. Then the
 // plane section of a torus of 1 000 000 triangles beside VTK's cutter (and its cutter with the
-// stripper, which chains the cut as the section does). Prints milliseconds per frame or cut,
-// triangles per second, frames per second and our speed-up over each peer.
+// stripper, which chains the cut as the section does). Then the render engine's full frames of
+// the same 1 000 000-triangle sphere as a scene object (both sides drawn), in pixel formats 1, 2
+// and 8, put on a 1024 x 768 device context, beside llvmpipe's frame of the same triangles on
+// one thread, and a repaint of the direct pass alone beside a full render. Prints milliseconds
+// per frame or cut, triangles per second, frames per second and our speed-up over each peer.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,7 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/MDynClass.h"
+#include "foundation/MObjectRef.h"
 #include "foundation/Point3.h"
+#include "objects/core/IVObject.h"
+#include "objects/core/IVParParts.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Raster.h"
+#include "scene/MRenderEngine.h"
+#include "scene/MScene.h"
 #include "scene/raster/MSelectionBuffer.h"
 #include "scene/raster/MZBuffer.h"
 #include "surface/MPlaneSection.h"
@@ -248,7 +259,138 @@ std::vector<double> MesaFramesIn(const Scene& scene, const char* threads) {
 }
 #endif
 
-void Frames(const char* name, const Scene& scene) {
+// A mesh object as the scene draws it: corners in object coordinates, one normal per face,
+// carried through the engine's chain and drawn through its triangle routine.
+class BenchMesh : public virtual IVObject {
+ public:
+  static MDynClass classBenchMesh;
+  static MDynBase* Create() { return new BenchMesh; }
+  BenchMesh() : IVObject(kPass3D) {}
+
+  std::vector<Point3f> corners;
+  std::vector<Point3f> normals;
+
+  bool Draw3D(IVEngine& engine, IVPar* record) override {
+    if (record != nullptr) engine.SetDrawParameters(*record, 1);
+    const MTransform& toFrame = engine.GetViewTransform(IVEngine::kObjectToDevice);
+    const MTransform& turn = engine.GetViewTransform(IVEngine::kNormalRotation);
+    for (size_t i = 0; i < normals.size(); ++i) {
+      Point3f p[3] = {corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]};
+      for (Point3f& q : p) toFrame.Apply(q.x, q.y, q.z);
+      Point3f n = normals[i];
+      turn.RotateVector(n.x, n.y, n.z);
+      engine.DrawTriangle(p[0], p[1], p[2], n);
+    }
+    return true;
+  }
+  bool ApplyTransform(const MTransform&) override { return true; }
+  const MDynClass* GetDynClass() const override { return &classBenchMesh; }
+  void* Cast(const MDynClass* d) override {
+    return d == &classBenchMesh ? static_cast<BenchMesh*>(this) : IVObject::Cast(d);
+  }
+};
+MDynClass BenchMesh::classBenchMesh =
+    MDynClass::Register("BenchMesh", &BenchMesh::Create, "IVObject");
+
+// A 1024 x 768 top-down 32-bit bitmap in a memory device context: the window the engine paints.
+class Window {
+ public:
+  Window() {
+    BITMAPINFO info{};
+    info.bmiHeader = {40, kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = vx::platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr);
+    dc_.CreateCompatibleDC(nullptr);
+    previous_ = dc_.SelectObject(bitmap_);
+  }
+  ~Window() {
+    dc_.SelectObject(previous_);
+    vx::platform::DeleteObject(bitmap_);
+  }
+  CDC* dc() { return &dc_; }
+
+ private:
+  HBITMAP bitmap_ = nullptr;
+  HBITMAP previous_ = nullptr;
+  CDC dc_;
+};
+
+struct EngineTimes {
+  double full[3] = {0, 0, 0};  // formats 1, 2, 8
+  double direct = 0;           // format 2, direct pass only
+};
+
+// The engine's frames of the scene's triangles, placed so that object coordinates are frame
+// coordinates: the view window is the frame, mapped 1:1.
+EngineTimes EngineFrames(const Scene& scene) {
+  MObjectRef object("BenchMesh"), record("IVParTriangle");
+  auto* mesh = static_cast<BenchMesh*>(object.GetObject()->Cast(&BenchMesh::classBenchMesh));
+  mesh->corners = scene.corners;
+  for (size_t i = 0; i < scene.Count(); ++i) {
+    const Point3f& a = scene.corners[3 * i];
+    Point3f n = scene.corners[3 * i + 1].Subtract3(a).Cross(scene.corners[3 * i + 2].Subtract3(a));
+    n.Normalize();
+    mesh->normals.push_back(n);
+  }
+  IVParTriangle* part = IVParTriangle::From(record.GetObject());
+  // Half opaque, for the layers (the other formats draw the colours alone).
+  part->colors[1] = MColor(60, 40, 20, 16 << 3);
+  part->colors[2] = MColor(255, 190, 120, 16 << 3);
+  part->colors[3] = MColor(20, 40, 60, 16 << 3);
+  part->colors[4] = MColor(120, 190, 255, 16 << 3);
+  part->count = 5;  // both sides, as the peer draws them
+  MScene sceneOfPane;
+  sceneOfPane.AddObject(object, record);
+  sceneOfPane.SetWindow(0, 0, kWidth - 1, kHeight - 1);
+  MHandle<MPalette> palette;
+  palette.Get()->SetEntries(0, 128, MColor(60, 40, 20), MColor(255, 190, 120));
+  palette.Get()->SetEntries(128, 128, MColor(20, 40, 60), MColor(120, 190, 255));
+  Window window;
+  EngineTimes times;
+  const uint32_t formats[3] = {IVEngine::kPixelIndexed, IVEngine::kPixelTrueColour,
+                               IVEngine::kPixelLayered};
+  for (int f = 0; f < 3; ++f) {
+    MRenderEngine engine;
+    engine.SetPalette(palette);
+    engine.SetSettings(IVParEngine(0, formats[f], 15));
+    int32_t w = kWidth, h = kHeight;
+    engine.Resize(w, h);
+    engine.SetScene(&sceneOfPane);
+    engine.SetDC(window.dc());
+    times.full[f] = Time([&] {
+      engine.Invalidate(IVObject::kPass3D);
+      engine.Render();
+    });
+    if (formats[f] == IVEngine::kPixelTrueColour) {
+      times.direct = Time([&] {
+        engine.Invalidate(IVObject::kPassDirect);
+        engine.Render();
+      });
+    }
+  }
+  return times;
+}
+
+void Engine(const Scene& scene, const std::vector<double>& mesaOneThread) {
+  const EngineTimes ours = EngineFrames(scene);
+  const char* const names[3] = {"format 1 (8-bit)", "format 2 (32-bit)", "format 8 (layers)"};
+  // llvmpipe's peers: the depth-tested frame for formats 1 and 2, the blended one for format 8.
+  const int peerMode[3] = {kPlain, kPlain, kLayered};
+  std::printf("engine full render: %zu triangles at %d x %d, both sides, onto a device context\n",
+              scene.Count(), kWidth, kHeight);
+  for (int f = 0; f < 3; ++f) {
+    std::printf("  %-18s ours %8.2f ms  %7.1f Mtriangles/s", names[f], ours.full[f],
+                double(scene.Count()) / ours.full[f] / 1000.0);
+    const double peer = mesaOneThread.empty() ? 0 : mesaOneThread[peerMode[f]];
+    if (peer > 0)
+      std::printf(" | llvmpipe 1 thread %8.2f ms, ours %.2fx", peer, peer / ours.full[f]);
+    std::printf("\n");
+  }
+  std::printf("  direct pass repaint (format 2) %8.3f ms, full render %8.2f ms: %.0fx faster\n",
+              ours.direct, ours.full[1], ours.full[1] / ours.direct);
+}
+
+// Our and the peers' frames of the scene → llvmpipe's times on one thread (empty without it).
+std::vector<double> Frames(const char* name, const Scene& scene) {
   const std::vector<double> ours = OurFrames(scene);
   std::vector<std::vector<double>> peers;
   std::vector<const char*> peerNames;
@@ -270,6 +412,7 @@ void Frames(const char* name, const Scene& scene) {
     }
     std::printf("\n");
   }
+  return peers.empty() ? std::vector<double>() : peers[0];
 }
 
 #ifdef VX_HAVE_VTK
@@ -340,7 +483,9 @@ void Section() {
 
 int main() {
   Frames("sphere 10k", Sphere(50, 100));
-  Frames("sphere 1M", Sphere(500, 1000));
+  const Scene million = Sphere(500, 1000);
+  const std::vector<double> mesa = Frames("sphere 1M", million);
+  Engine(million, mesa);
   Section();
   return 0;
 }

@@ -300,7 +300,6 @@ void MRenderEngine::OutputFrame() {
   // Source rectangles are in picture rows, row 0 at the top: the frame rectangle's rows counted
   // from the bottom of the stored frame.
   if (settings_.pixelFormat == kPixelIndexed) {
-    image_.SetSmoothZoom(smoothZoom_);
     if (!IsDestSet()) {
       image_.DrawScaled(target_, 1.0f, 1.0f, SRCCOPY);
     } else {
@@ -308,7 +307,6 @@ void MRenderEngine::OutputFrame() {
                   int32_t(image_.GetHeight()) - 1 - f[3], fw, fh, SRCCOPY);
     }
   } else if (settings_.pixelFormat == kPixelTrueColour || settings_.pixelFormat == kPixelLayered) {
-    frame_.SetSmoothZoom(smoothZoom_);
     if (!IsDestSet()) {
       frame_.DrawScaled(target_, 1.0f, 1.0f, SRCCOPY);
     } else {

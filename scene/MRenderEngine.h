@@ -258,7 +258,6 @@ class MRenderEngine : public IVEngine {
   int32_t frameRect_[4] = {0, 0, 0, 0};
   int32_t destRect_[4] = {-1, -1, -1, -1};
   int32_t requestedRect_[4] = {-1, -1, -1, -1};
-  uint8_t smoothZoom_ = 0;
   MTransform chain_[kNormalRotation + 1];
   uint8_t transformMode_ = 0;
   IVParEngine settings_;

@@ -229,3 +229,27 @@ TEST(DrawingParametersTest, PointsAndLinesDrawThroughTheirRoutines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines lie in front of what they are drawn on by the bias of their buffer: 0.1 in the render
+// buffer, 2.0 in the layers.
+TEST(DrawingParametersTest, EachBufferKeepsItsOwnLineBias) {
+  struct Case {
+    uint32_t format;
+    float depth;
+  };
+  for (const Case c : {Case{IVEngine::kPixelTrueColour, 0.1f}, Case{IVEngine::kPixelIndexed, 0.1f},
+                       Case{IVEngine::kPixelLayered, 2.0f}}) {
+    Rig rig(c.format, 0);
+    IVParBaseLine line;
+    line.color = MColor(255, 0, 0);
+    rig.engine.SetDrawParameters(line, 1);
+    rig.engine.ClearFrame();
+    rig.engine.ClearDepth(-5.0f);
+    ASSERT_TRUE(rig.engine.DrawLine({1, 2, 0}, {12, 2, 0}));
+    EXPECT_FLOAT_EQ(rig.engine.GetDepthAt(6, 2), c.depth) << c.format;
+  }
+}
+
+}  // namespace

@@ -123,7 +123,9 @@ TEST(TriangleRoutinesTest, TheClipPlaneCutsAndCapsTheBackFaces) {
     rig.engine.DrawTriangle(a, b, cc, Point3f(0, std::sqrt(1 - c.nz * c.nz), c.nz));
     EXPECT_EQ(rig.Grey(4, 3), c.inside) << c.format << " mode " << c.mode << " z " << c.z;
     // Caps carry no edge marks.
-    if (c.mode == 3) EXPECT_EQ(rig.Grey(2, 3), 20);
+    if (c.mode == 3) {
+      EXPECT_EQ(rig.Grey(2, 3), 20);
+    }
   }
 }
 
