@@ -44,6 +44,7 @@ class CTabCtrl : public CWnd {
   int InsertItem(UINT mask, int index, const char* text, int image, LPARAM lParam);
   BOOL GetItem(int index, TCITEM* item) const;
   BOOL SetItem(int index, TCITEM* item);
+  using CWnd::DeleteItem;  // the owner-drawn item's, beside the strip's own
   BOOL DeleteItem(int index);
   BOOL DeleteAllItems();
   int GetItemCount() const;

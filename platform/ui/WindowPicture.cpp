@@ -2,10 +2,13 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/CDC.h"
@@ -40,13 +43,17 @@ bool SaveWindowPicture(CWnd* window, const char* path, std::string* message) {
     if (message != nullptr) *message = "The window has no area on the screen.";
     return false;
   }
+  // A frame's menu bar is the desktop's: the picture draws its labels above the client area.
+  auto* frame = dynamic_cast<wxFrame*>(wx);
+  wxMenuBar* menus = frame != nullptr ? frame->GetMenuBar() : nullptr;
+  const int menuHeight = menus != nullptr ? std::max(0, area.height - frame->GetClientSize().y) : 0;
   wxBitmap shot(area.width, area.height, 24);
   {
     // Read from the window itself: a grab of the whole screen keeps windows shown after it
     // from reaching the virtual display.
     wxMemoryDC memory(shot);
     wxWindowDC source(wx);
-    memory.Blit(0, 0, area.width, area.height, &source, 0, 0);
+    memory.Blit(0, menuHeight, area.width, area.height - menuHeight, &source, 0, 0);
   }
   const wxImage image = shot.ConvertToImage();
   // A caption as the desktop draws it, for top-level windows that have one (not for popups
@@ -73,6 +80,23 @@ bool SaveWindowPicture(CWnd* window, const char* path, std::string* message) {
       row[x * 4 + 2] = rgb[0];
       row[x * 4 + 3] = 0;
     }
+  }
+  if (menuHeight > 0) {
+    RECT strip{0, captionHeight, area.width, captionHeight + menuHeight};
+    FillSolidRect(dc, &strip, GetSysColor(COLOR_BTNFACE));
+    HFONT oldFont = SelectObject(dc, static_cast<HFONT>(DialogFont()->GetSafeHandle()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+    int32_t x = 8;
+    for (size_t k = 0; k < menus->GetMenuCount(); ++k) {
+      const std::string label = FromWx(menus->GetMenuLabelText(k));
+      SIZE extent{0, 0};
+      GetTextExtentPoint32(dc, label.c_str(), int32_t(label.size()), &extent);
+      RECT place{x, strip.top, x + extent.cx, strip.bottom};
+      DrawText(dc, label.c_str(), -1, &place, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      x += extent.cx + 16;
+    }
+    SelectObject(dc, oldFont);
   }
   if (caption) {
     RECT strip{0, 0, area.width, captionHeight};
