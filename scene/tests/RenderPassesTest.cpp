@@ -243,3 +243,20 @@ TEST(RenderPassesTest, OutputShowsTheFrameRectangleInEveryFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay pass draws on the frame in frame coordinates, row 0 at the bottom; the direct
+// pass on the target in device pixels.
+TEST(RenderPassesTest, OverlayAndDirectPassesDrawInTheirCoordinates) {
+  Rig rig;
+  rig.Add("overlay", IVObject::kPassOverlay).mark = RGB(255, 0, 0);
+  rig.Add("direct", IVObject::kPassDirect).mark = RGB(0, 255, 0);
+  ASSERT_TRUE(rig.Render());
+  const uint8_t* frame = rig.engine.GetTrueColourFrame().GetPixelArray().GetData();
+  EXPECT_EQ(frame[4 * 1 + 2], 255);            // storage row 0, column 1
+  EXPECT_EQ(rig.target.At(1, 29), 0xFF0000u);  // the bottom row of the frame on the target
+  EXPECT_EQ(rig.target.At(1, 0), 0x00FF00u);
+}
+
+}  // namespace

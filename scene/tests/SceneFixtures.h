@@ -12,6 +12,7 @@
 #include "foundation/Point3.h"
 #include "objects/core/IVObject.h"
 #include "objects/core/IVParParts.h"
+#include "platform/gdi/CDC.h"
 #include "scene/MRenderEngine.h"
 
 // One call an object received.
@@ -37,6 +38,8 @@ class FakeObject : public virtual IVObject {
   float box[6] = {3.4028235e38f,  -3.4028235e38f, 3.4028235e38f,
                   -3.4028235e38f, 3.4028235e38f,  -3.4028235e38f};
   bool result = true;
+  // Draw2D sets the pixel at logical (1, 0) of its device context to this colour (when set).
+  COLORREF mark = 0xFFFFFFFF;
   std::string name = "object";
   std::vector<FakeCall>* log = nullptr;
   // Values the background pass saw.
@@ -71,8 +74,9 @@ class FakeObject : public virtual IVObject {
     }
     return result;
   }
-  bool Draw2D(IVEngine& engine, IVPar* record, CDC&, int pass) override {
+  bool Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) override {
     Record(pass == 2 ? "Draw2D/2" : "Draw2D/4", engine, record);
+    if (mark != 0xFFFFFFFF) dc.SetPixel(1, 0, mark);
     return result;
   }
   bool DrawExtra(IVFrameImage& frame, IVEngine& engine, IVPar* record, IVViewPoint&) override {
