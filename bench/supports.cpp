@@ -1,16 +1,18 @@
 // Support generation on a part of 1000 layers, and the support table operations on tables of
 // 10^6 interval boundaries.
 //
-//   job         a support job (MPyloJob::Run) on a CLI part of 1000 layers: a mushroom whose
-//               round cap, with two holes, widens layer by layer over a narrower stem, so that
-//               every layer overhangs the one below. Layers per second for CLI and SSL output,
-//               input reading and output writing included.
+//   job         a support job (MPyloJob::Run) on a CLI part of 1000 layers: a round stem under
+//               a wider cap with two holes that sways to and fro by 0.6 mm a layer, so that
+//               every layer of the cap overhangs the one below. Layers per second for CLI and
+//               SSL output, input reading and output writing included.
 //   tables      UniteTables and SubtractTables of two tables of 1000 lines with 1000 random
 //               boundaries each (500 intervals a line, 10^6 boundaries a table), and, when the
 //               Boost headers are installed, the same unions and differences line by line with
 //               Boost.ICL's interval_set in the same run, with our rate over ICL's. Boundaries
 //               per second of the two operands; the copies the operations work on are made
 //               before the clock starts.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -65,13 +67,15 @@ bool WritePart(const std::string& path) {
   for (int i = kLayers - 1; i >= 0; --i) {
     MSliceLayer layer;
     layer.z = 10000 + i * kThickness;
-    const double h = double(i) / kLayers;
     if (i < kLayers / 5) {
       layer.polylines.AddHead(Circle(500000, 500000, 120000, 128, true));
     } else {
-      layer.polylines.AddHead(Circle(500000, 500000, 150000 + 300000 * h, 256, true));
-      layer.polylines.AddHead(Circle(380000, 500000, 40000 + 20000 * h, 64, false));
-      layer.polylines.AddHead(Circle(620000, 500000, 40000 + 20000 * h, 64, false));
+      // The cap sways by 0.6 mm a layer, more than a wall of 30° leans over 0.25 mm.
+      const int phase = i % 40;
+      const double cx = 440000 + 6000.0 * (phase < 20 ? phase : 40 - phase);
+      layer.polylines.AddHead(Circle(cx, 500000, 250000, 256, true));
+      layer.polylines.AddHead(Circle(cx - 120000, 500000, 50000, 64, false));
+      layer.polylines.AddHead(Circle(cx + 120000, 500000, 50000, 64, false));
     }
     layer.UpdateBox();
     if (!file->WriteLayer(layer, true, true)) return false;
@@ -86,6 +90,7 @@ void BenchJob(const std::string& part, const std::string& dir) {
   } outputs[] = {{MSliceFile::kCli, "CLI"}, {MSliceFile::kSsl, "SSL"}};
   for (const auto& output : outputs) {
     double best = 1e30;
+    int64_t bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
       MPyloJob job;
       job.params.outputType = output.type;
@@ -95,6 +100,8 @@ void BenchJob(const std::string& part, const std::string& dir) {
       const auto start = std::chrono::steady_clock::now();
       const bool ok = job.Run();
       const double s = Seconds(start);
+      struct stat written {};
+      if (::stat(job.outputs[0].GetPath(), &written) == 0) bytes = int64_t(written.st_size);
       std::remove(job.outputs[0].GetPath());
       if (!ok) {
         std::printf("support job to %s failed\n", output.name);
@@ -102,8 +109,8 @@ void BenchJob(const std::string& part, const std::string& dir) {
       }
       best = std::min(best, s);
     }
-    std::printf("job %s: %d part layers in %.3f s = %.1f layers/s (best of %d)\n", output.name,
-                kLayers, best, kLayers / best, kRounds);
+    std::printf("job %s: %d part layers in %.3f s = %.1f layers/s (best of %d; %.1f MB written)\n",
+                output.name, kLayers, best, kLayers / best, kRounds, bytes / 1048576.0);
   }
 }
 
