@@ -176,6 +176,7 @@ BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, co
 }
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
+  if (!vx::ui::HasWindows()) return FALSE;
   CString title;
   vx::ui::LoadResourceString(resourceId, title);
   const int lineBreak = title.Find('\n');
@@ -532,6 +533,8 @@ void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
   if (activeChild_ != child) return;
   activeChild_ = nullptr;
+  // While the main window itself ends, nothing becomes active.
+  if (Dying(m_hWnd)) return;
   // The child made last among the others becomes active.
   MDIActivate(children_.empty() ? nullptr : children_.back());
   if (activeChild_ == nullptr && !Dying(m_hWnd)) {

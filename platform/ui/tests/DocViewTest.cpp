@@ -429,6 +429,16 @@ TEST_F(DocViewTest, ClosingTheMainWindowClosesEveryDocument) {
   EXPECT_FALSE(CFrameWnd::Exists(main_));
 }
 
+TEST_F(DocViewTest, DestroyingTheMainWindowEndsItsChildrenAndTheirDocuments) {
+  ASSERT_NE(NewDocument(), nullptr);
+  ASSERT_NE(NewDocument(), nullptr);
+  EXPECT_EQ(g_documentsAlive, 2);
+  main_->DestroyWindow();
+  EXPECT_EQ(g_documentsAlive, 0);
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
+  EXPECT_EQ(app_->m_pMainWnd, nullptr);
+}
+
 TEST_F(DocViewTest, TheRecentFileListKeepsTheNewestFirst) {
   app_->LoadStdProfileSettings(3);
   for (const char* path : {"/a.tpj", "/b.tpj", "/A.tpj", "/c.tpj", "/d.tpj"})
