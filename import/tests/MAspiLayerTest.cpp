@@ -11,6 +11,7 @@
 
 #include "import/AspiRequests.h"
 #include "import/tests/ScsiTestSupport.h"
+#include "platform/SgIoTransport.h"
 
 namespace {
 
@@ -148,6 +149,21 @@ TEST_F(MAspiLayerTest, DeviceNamesAndAccess) {
 }  // namespace
 
 namespace {
+
+// A system without any sg node: no adapters, and every request names an invalid one.
+TEST(MAspiLayerDefaultTest, NoGenericScsiNodes) {
+  vx::platform::SgIoTransport none("/nonexistent-sys", "/nonexistent-dev");
+  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&none);
+  {
+    MAspiLayer layer;
+    EXPECT_EQ(MAspiLayer::GetAdapterCount(), 0);
+    EXPECT_EQ(MAspiLayer::ScanDosDevices(true), 0u);
+    aspi::SRB_HAInquiry inquiry;
+    MAspiLayer::SendASPI32Command(&inquiry);
+    EXPECT_EQ(inquiry.SRB_Status, aspi::SS_INVALID_HA);
+  }
+  vx::platform::SetScsiTransport(previous);
+}
 
 // VEXORA_SCSI_SIM points the layer at a directory of simulated devices.
 TEST(MAspiLayerDefaultTest, SimulatedDevicesFromTheEnvironment) {
