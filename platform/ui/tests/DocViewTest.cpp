@@ -18,6 +18,7 @@
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/UiSystem.h"
@@ -113,6 +114,25 @@ IMPLEMENT_DYNCREATE(TestChild, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(TestChild, CMDIChildWnd)
 ON_COMMAND_EX(kCmdRouted, OnRouted)
 END_MESSAGE_MAP()
+
+// A child frame of three views in static splitters, as project windows are.
+class SplitChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(SplitChild)
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
+    if (!outer_.CreateStatic(this, 1, 2)) return FALSE;
+    outer_.SetColumnInfo(0, 200, 50);
+    if (!outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 200}, context)) return FALSE;
+    if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
+                             UINT(outer_.IdFromRowCol(0, 1))))
+      return FALSE;
+    return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 100}, context) &&
+           right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{200, 100}, context);
+  }
+  CSplitterWnd outer_, right_;
+};
+IMPLEMENT_DYNCREATE(SplitChild, CMDIChildWnd)
 
 class TestMain : public CMDIFrameWnd {
  public:
@@ -437,6 +457,38 @@ TEST_F(DocViewTest, DestroyingTheMainWindowEndsItsChildrenAndTheirDocuments) {
   EXPECT_EQ(g_documentsAlive, 0);
   EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
   EXPECT_EQ(app_->m_pMainWnd, nullptr);
+}
+
+TEST_F(DocViewTest, AFrameOfSplitPanesShowsItsDocumentInEveryView) {
+  auto* split = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(TestDoc),
+                                      RUNTIME_CLASS(SplitChild), RUNTIME_CLASS(TestView));
+  app_->AddDocTemplate(split);
+  auto* document = static_cast<TestDoc*>(split->OpenDocumentFile(nullptr));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(g_initialUpdates, 3);
+  int views = 0;
+  for (POSITION at = document->GetFirstViewPosition(); at != nullptr;) {
+    CView* view = document->GetNextView(at);
+    EXPECT_EQ(view->GetDocument(), document);
+    ++views;
+  }
+  EXPECT_EQ(views, 3);
+  // The first pane is the active view, and a click makes another one active.
+  CMDIChildWnd* child = main_->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  CView* first = child->GetActiveView();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetDlgCtrlID(), int(AFX_IDW_PANE_FIRST));
+  POSITION at = document->GetFirstViewPosition();
+  document->GetNextView(at);
+  CView* second = document->GetNextView(at);
+  second->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(child->GetActiveView(), second);
+  g_routing.view = true;
+  main_->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdRouted, 0), 0);
+  EXPECT_EQ(g_routing.taken, "view");
+  child->ActivateFrame(SW_SHOWMAXIMIZED);
+  vx::ui::testing::SavePicture(main_, "mdi_split_child");
 }
 
 TEST_F(DocViewTest, TheRecentFileListKeepsTheNewestFirst) {
