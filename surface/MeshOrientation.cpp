@@ -1,6 +1,7 @@
 // Triangle normals and the orientation of a mesh: the normal pass with its repair of zero-area
 // triangles, orientation by the normals stored with the triangles, propagation of a winding
 // over shared edges, and the ray vote that decides which side of a seed triangle is outside.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -222,15 +223,27 @@ bool MTriangleMesh::DecideSeedOrientation(MTriangle* seed) {
   RayHits hits[3] = {RayHits(c[0]), RayHits(c[1]), RayHits(c[2])};
   for (const MTriangle* t = live_.Head(); t != nullptr; t = t->next) {
     if (t == seed) continue;
+    // The box of t: an axis line outside it misses t, so only lines through it need the exact
+    // test (the comparisons are exact in doubles).
+    const MVertex& p0 = *t->vertex[0];
+    const MVertex& p1 = *t->vertex[1];
+    const MVertex& p2 = *t->vertex[2];
+    const double lo[3] = {double(std::min({p0.x, p1.x, p2.x})),
+                          double(std::min({p0.y, p1.y, p2.y})),
+                          double(std::min({p0.z, p1.z, p2.z}))};
+    const double hi[3] = {double(std::max({p0.x, p1.x, p2.x})),
+                          double(std::max({p0.y, p1.y, p2.y})),
+                          double(std::max({p0.z, p1.z, p2.z}))};
     for (int a = 0; a < 3; ++a) {
       if (seed->normal[a] == 0.0f) continue;
+      const int u = (a + 1) % 3;
+      const int v = (a + 2) % 3;
+      if (c[u] < lo[u] || c[u] > hi[u] || c[v] < lo[v] || c[v] > hi[v]) continue;
       if (AxisLineHitsTriangle(*t, kAxisCode[a], c) == kAxisLineMisses) continue;
       MPlane plane;
       plane.SetFromTriangle(*t);
       const double n[3] = {plane.a, plane.b, plane.c};
       if (n[a] == 0.0) continue;
-      const int u = (a + 1) % 3;
-      const int v = (a + 2) % 3;
       const float h = float((plane.d - n[u] * c[u] - n[v] * c[v]) / n[a]);
       if (!std::isfinite(h) || !hits[a].AddIfNew(h)) continue;
       if (h > c[a]) {

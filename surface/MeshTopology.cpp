@@ -13,6 +13,9 @@ namespace {
 // Above this many triangles a vertex's edges are matched by sorting instead of pairwise.
 constexpr uint16_t kPairwiseLimit = 32;
 
+// How many vertices ahead of the one being divided each stage of fetching runs.
+constexpr size_t kFetchAhead = 4;
+
 }  // namespace
 
 // The side arrays of one division, indexed like the vertex's incident list; kept between
@@ -168,9 +171,26 @@ bool MTriangleMesh::ClassifyVertices(bool reset) {
     if (reset) node->vertex.ClearClass();
     if (node->vertex.FanClass() == MVertex::kFanUnclassified) pending.push_back(&node->vertex);
   }
+  // The triangles at a vertex lie anywhere in the pool: the vertex, its incident array and its
+  // triangles are fetched in stages ahead of the division that reads them.
+  auto fetch = [&pending](size_t i, int stage) {
+    if (i >= pending.size()) return;
+    const MVertex* w = pending[i];
+    if (stage == 0) {
+      __builtin_prefetch(w);
+    } else if (stage == 1) {
+      __builtin_prefetch(w->incident);
+    } else {
+      for (uint16_t j = 0; j < w->count; ++j) __builtin_prefetch(w->incident[j]);
+    }
+  };
   FanScratch scratch;
-  for (MVertex* v : pending) {
+  for (size_t i = 0; i < pending.size(); ++i) {
+    fetch(i + 3 * kFetchAhead, 0);
+    fetch(i + 2 * kFetchAhead, 1);
+    fetch(i + kFetchAhead, 2);
     // A vertex made by an earlier division is classified already.
+    MVertex* v = pending[i];
     if (v->FanClass() == MVertex::kFanUnclassified) DividePoint(v, scratch);
   }
   return CollectBorderRings();
