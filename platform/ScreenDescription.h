@@ -21,6 +21,7 @@ namespace vx::platform {
 struct ScreenDescription {
   int32_t width = 1280;        // HORZRES, pixels
   int32_t height = 1024;       // VERTRES, pixels
+  bool sizeReported = false;   // a display gave width and height (else they are the default)
   int32_t bitsPerPixel = 32;   // BITSPIXEL
   int32_t pixelsPerInch = 96;  // LOGPIXELSX and LOGPIXELSY
   bool paletteDevice = false;  // the display realises palettes (RASTERCAPS has RC_PALETTE)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "foundation/MFileName.h"
+#include "app/core/AppSettings.h"
 
 namespace {
 
@@ -67,16 +67,7 @@ const char* C3DQualitySettings::SectionName(uint32_t level) {
   return level < kLevelCount ? kSectionNames[level] : nullptr;
 }
 
-MString C3DQualitySettings::SettingsFilePath() {
-  MFileName program;
-  MString path;
-  if (!program.SetFromProgramPath()) return path;
-  path = program.GetDirectoryPath(true);
-  if (path.GetLength() == 0) return path;
-  if (path.c_str()[path.GetLength() - 1] != '/') path += '/';
-  path += "quorvand.ini";
-  return path;
-}
+MString C3DQualitySettings::SettingsFilePath() { return GetSettingsFile(kSettingsFileName); }
 
 bool C3DQualitySettings::Load(const char* path) {
   const char* section = SectionName(level_);

@@ -50,8 +50,8 @@ class C3DQualitySettings {
 
   // "LowQuality", "MediumQuality" or "HighQuality"; null for any other level.
   static const char* SectionName(uint32_t level);
-  // The path of "quorvand.ini" in the directory of the running program; empty when the
-  // program's path cannot be found.
+  // The path of "quorvand.ini" in the directory of the running program, the program's one
+  // settings file (GetSettingsFile); empty when the program's path cannot be found.
   static MString SettingsFilePath();
 
   uint32_t GetLevel() const { return level_; }

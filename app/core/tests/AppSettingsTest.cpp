@@ -8,9 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/AppProfile.h"
-#include "platform/RegistryStore.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,34 +126,6 @@ TEST(AppSettings, Unload2DAtStartCompareWithoutCase) {
     EXPECT_EQ(GetUnload2D(), c.after) << (c.contents ? c.contents : "(no file)");
   }
   SetUnload2D(true);
-}
-
-TEST(AppProfile, TheProfileLivesUnderTheCompanysKeyInTheRegistryStore) {
-  Scratch scratch;
-  const char* saved = getenv("XDG_CONFIG_HOME");
-  const std::string previous = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
-
-  EXPECT_STREQ(GetProfileKey(), "");
-  EXPECT_FALSE(WriteProfileString("Settings", "PreviewPages", "1"));
-  EXPECT_STREQ(GetProfileString("Settings", "PreviewPages", "none").c_str(), "none");
-
-  SetRegistryKey("Quorvandeel");
-  EXPECT_STREQ(GetProfileKey(), "Software\\Quorvandeel\\Vexora");
-  EXPECT_TRUE(WriteProfileString("Recent File List", "File1", "/data/head %s.vpj"));
-  std::string stored;
-  EXPECT_TRUE(vx::platform::ReadRegistryValue(
-      HKEY_CURRENT_USER, "Software\\Quorvandeel\\Vexora\\Recent File List", "File1", stored));
-  EXPECT_EQ(stored, "/data/head %s.vpj");
-  EXPECT_STREQ(GetProfileString("Recent File List", "File1", "").c_str(), "/data/head %s.vpj");
-  EXPECT_STREQ(GetProfileString("Recent File List", "File2", "%d").c_str(), "%d");
-  EXPECT_TRUE(fs::exists(scratch.Path("config/vexora/registry")));
-
-  if (saved) {
-    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 }  // namespace

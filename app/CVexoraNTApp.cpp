@@ -1,0 +1,77 @@
+#include "app/CVexoraNTApp.h"
+
+#include <cstdio>
+
+#include "app/core/AppSettings.h"
+#include "app/core/CVexoraCommandLineInfo.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/ScreenDescription.h"
+#include "rapid/BatchWorker.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+// String resource of the application's name.
+constexpr uint32_t kAppNameStringId = 57344;
+
+// The display's colour class: 2 without a palette, 1 for a 256-entry palette, 0 for a smaller
+// one.
+int ColourClass(const vx::platform::ScreenDescription& screen) {
+  if (!screen.paletteDevice) return 2;
+  return screen.paletteSize == 256 ? 1 : 0;
+}
+
+void PrintHowToRunAJob(const char* program) {
+  std::fprintf(stderr,
+               "The windows of Vexora are not there yet: the program runs batch jobs only.\n"
+               "Run a job with\n"
+               "  %s -lyr JOBFILE    a conversion job (layer files, STL, VRML, IGES)\n"
+               "  %s -pylo JOBFILE   a support job\n"
+               "Exit status: 0 the job succeeded, 1 it failed, 2 the command line or the job file "
+               "cannot be used, 3 the program ended after a fatal error.\n",
+               program, program);
+}
+
+}  // namespace
+
+CVexoraNTApp::CVexoraNTApp() : CWinApp(vx::resources::FindString(kAppNameStringId)) {}
+
+void CVexoraNTApp::SetCommandLine(int argc, const char* const* argv) {
+  argc_ = argc;
+  argv_ = argv;
+}
+
+BOOL CVexoraNTApp::InitInstance() {
+  SetStartDirectory(nullptr);
+  SetRegistryKey("Quorvandeel");
+
+  const vx::platform::ScreenDescription& screen = vx::platform::GetScreenDescription();
+  if (ColourClass(screen) < 2) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s",
+                "Vexora requires at least 65536 (16bit) colors to function properly.\nPlease "
+                "change your system settings to meet this specification.");
+    exitStatus_ = kRefusedDisplay;
+    return FALSE;
+  }
+  if (screen.sizeReported && !(screen.width > 640 && screen.height > 480)) {
+    MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
+                "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
+                "change your system settings to meet this specification.");
+  }
+
+  CVexoraCommandLineInfo info;
+  ParseCommandLine(argc_, argv_, info);
+  if (info.IsWorker()) {
+    const WorkerMode mode = info.GetMode() == CVexoraCommandLineInfo::kSupport
+                                ? WorkerMode::kSupport
+                                : WorkerMode::kConversion;
+    exitStatus_ = RunBatchWorker(mode, info.m_strFileName.c_str());
+    return FALSE;
+  }
+
+  const MString settings = GetSettingsFile(kSettingsFileName);
+  if (settings.GetLength() > 0) ReadUnload2DAtStart(settings.c_str());
+  PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
+  exitStatus_ = kNoWindows;
+  return FALSE;
+}

@@ -1,0 +1,84 @@
+#include "rapid/BatchWorker.h"
+
+#include <cstdio>
+
+#include "app/core/MProgress.h"
+#include "app/core/TerminalProgressDisplay.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/FatalExit.h"
+#include "platform/MessageBoxService.h"
+#include "rapid/BatchJobFile.h"
+
+static_assert(kWorkerFatal == kFatalBoxExitCode, "a fatal box ends a worker with its status");
+
+namespace {
+
+// Boxes go to standard error on lines of their own: the progress line steps aside for each
+// and comes back under it.
+class WorkerMessageSink final : public vx::platform::MessageBoxSink {
+ public:
+  explicit WorkerMessageSink(TerminalProgressDisplay& display) : display_(display) {}
+  int Show(const char* text, uint32_t style) override {
+    display_.HideLine();
+    const int answer = terminal_.Show(text, style);
+    display_.ShowLine();
+    return answer;
+  }
+
+ private:
+  TerminalProgressDisplay& display_;
+  vx::platform::TerminalMessageBoxSink terminal_;
+};
+
+// The display of the run, for the fatal exit, which leaves no half-drawn line behind.
+TerminalProgressDisplay* g_runDisplay = nullptr;
+vx::platform::FatalExitHandler g_previousFatalHandler = nullptr;
+
+void ClearLineAtFatalExit(int exitCode) {
+  if (g_runDisplay != nullptr) g_runDisplay->HideLine();
+  if (g_previousFatalHandler != nullptr) g_previousFatalHandler(exitCode);
+}
+
+// The display and the sink of one run, in place from construction to destruction.
+class WorkerRun {
+ public:
+  WorkerRun() : display_(stdout), sink_(display_), scope_(sink_) {
+    MProgress::Instance().SetDisplay(&display_);
+    g_runDisplay = &display_;
+    g_previousFatalHandler = vx::platform::SetFatalExitHandler(ClearLineAtFatalExit);
+  }
+  ~WorkerRun() {
+    vx::platform::SetFatalExitHandler(g_previousFatalHandler);
+    g_previousFatalHandler = nullptr;
+    g_runDisplay = nullptr;
+    MProgress::Instance().SetDisplay(nullptr);
+    display_.HideLine();
+  }
+  WorkerRun(const WorkerRun&) = delete;
+  WorkerRun& operator=(const WorkerRun&) = delete;
+
+ private:
+  TerminalProgressDisplay display_;
+  WorkerMessageSink sink_;
+  vx::platform::ScopedMessageBoxSink scope_;
+};
+
+}  // namespace
+
+int RunBatchWorker(WorkerMode mode, const char* jobFile) {
+  WorkerRun run;
+  const JobLoadResult result =
+      mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
+  switch (result) {
+    case JobLoadResult::kDone:
+      return kWorkerDone;
+    case JobLoadResult::kRunFailed:
+      return kWorkerFailed;
+    case JobLoadResult::kCannotOpen:
+      WarningBox("The job file %s cannot be opened.", jobFile ? jobFile : "");
+      return kWorkerRefused;
+    case JobLoadResult::kInvalid:
+      break;
+  }
+  return kWorkerRefused;
+}
