@@ -123,6 +123,7 @@ std::string WriteJobFile(uint8_t kind, const MBatchJob& job) {
     return std::string();
   }
   bool written;
+  errno = 0;
   {
     MBinaryFile file;
     file.Attach(stream);
