@@ -491,37 +491,48 @@ TEST_F(DocViewTest, AFrameOfSplitPanesShowsItsDocumentInEveryView) {
   vx::ui::testing::SavePicture(main_, "mdi_split_child");
 }
 
-TEST_F(DocViewTest, TheRecentFileListKeepsTheNewestFirst) {
-  app_->LoadStdProfileSettings(3);
-  for (const char* path : {"/a.tpj", "/b.tpj", "/A.tpj", "/c.tpj", "/d.tpj"})
-    app_->AddToRecentFileList(path);
+// The profile and the recent-file list need no windows.
+TEST(ApplicationProfile, TheRecentFileListKeepsTheNewestFirst) {
+  TestApp app;
+  app.AddToRecentFileList("/before.tpj");  // no list before the profile was loaded
+  EXPECT_TRUE(app.RecentFiles().empty());
+  app.LoadStdProfileSettings(3);
+  for (const char* path : {"/a.tpj", "/b.tpj", "/A.tpj", "/c.tpj", "", "/d.tpj"})
+    app.AddToRecentFileList(path);
   const std::vector<std::string> expected = {"/d.tpj", "/c.tpj", "/A.tpj"};
-  EXPECT_EQ(app_->RecentFiles(), expected);
+  EXPECT_EQ(app.RecentFiles(), expected);
 }
 
-TEST_F(DocViewTest, TheRecentFileListIsKeptInTheProfile) {
-  const fs::path config = folder_ / "config";
+TEST(ApplicationProfile, TheRecentFileListIsKeptInTheProfile) {
+  const fs::path config = fs::temp_directory_path() / ("vx_profile_" + std::to_string(getpid()));
   fs::create_directories(config);
   const char* previous = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = previous != nullptr ? previous : "";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  app_->SetRegistryKey("Quorvandeel");
-  app_->LoadStdProfileSettings(4);
-  app_->AddToRecentFileList("/p/one.tpj");
-  app_->AddToRecentFileList("/p/two.tpj");
-  app_->SaveStdProfileSettings();
-  EXPECT_EQ(app_->GetProfileString("Recent File List", "File1"), "/p/two.tpj");
-  app_->LoadStdProfileSettings(4);
-  const std::vector<std::string> expected = {"/p/two.tpj", "/p/one.tpj"};
-  EXPECT_EQ(app_->RecentFiles(), expected);
-  EXPECT_TRUE(app_->WriteProfileInt("Settings", "Size", -12));
-  EXPECT_EQ(int(app_->GetProfileInt("Settings", "Size", 3)), -12);
-  EXPECT_EQ(int(app_->GetProfileInt("Settings", "Missing", 3)), 3);
+  {
+    TestApp app;
+    EXPECT_FALSE(app.WriteProfileString("Settings", "Name", "x"));  // no registry key yet
+    app.SetRegistryKey("Quorvandeel");
+    app.LoadStdProfileSettings(4);
+    app.AddToRecentFileList("/p/one.tpj");
+    app.AddToRecentFileList("/p/two.tpj");
+    EXPECT_EQ(app.ExitInstance(), 7);  // writes the list back
+    EXPECT_EQ(app.GetProfileString("Recent File List", "File1"), "/p/two.tpj");
+    app.LoadStdProfileSettings(4);
+    const std::vector<std::string> expected = {"/p/two.tpj", "/p/one.tpj"};
+    EXPECT_EQ(app.RecentFiles(), expected);
+    EXPECT_TRUE(app.WriteProfileInt("Settings", "Size", -12));
+    EXPECT_EQ(int(app.GetProfileInt("Settings", "Size", 3)), -12);
+    EXPECT_EQ(int(app.GetProfileInt("Settings", "Missing", 3)), 3);
+    EXPECT_EQ(app.GetProfileString("Settings", "Missing", "default"), "default");
+  }
   if (previous != nullptr) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   } else {
     unsetenv("XDG_CONFIG_HOME");
   }
+  std::error_code error;
+  fs::remove_all(config, error);
 }
 
 TEST_F(DocViewTest, ARecentFileEntryOpensItsDocument) {
