@@ -4,7 +4,9 @@
 // caps, streamed into a binary STL writer (on /dev/null, so the disk does not take part), and,
 // when VTK is there, vtkMarchingCubes and vtkFlyingEdges3D on one thread over the same values
 // at the same level. Prints megavoxels per processor second for each and our ratio to each, per
-// volume.
+// volume; ours runs on one thread (VEXORA_THREADS=1) for these, and once more on all processors,
+// measured on the clock (megavoxels per second of wall time), with as many threads as
+// VEXORA_THREADS gives when it is set.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/SyntheticVolumes.h"
@@ -21,6 +24,7 @@
 #include "surface/StlBinaryWriter.h"
 #include "surface/SurfaceBetweenSlices.h"
 #include "surface/SurfaceCalculation.h"
+#include "surface/WorkerThreads.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkFlyingEdges3D.h>
@@ -59,6 +63,9 @@ const std::vector<int32_t>& Values(int volume) {
 double g_ours[kVolumeCount] = {};
 double g_marchingCubes[kVolumeCount] = {};
 double g_flyingEdges[kVolumeCount] = {};
+double g_oursThreaded[kVolumeCount] = {};
+int g_threads = 0;
+std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started, for the threaded run
 
 // The processor time of the process: the comparisons run on one thread, and on a machine
 // shared with other work the time on the clock would measure the others too.
@@ -76,9 +83,25 @@ void SetRate(benchmark::State& state, double start, double& rate) {
   state.counters["Mvoxel/s"] = rate;
 }
 
+// Megavoxels per second of wall time.
+double WallSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// range(0): the volume; range(1): 0 one thread, 1 all processors.
 void BM_SurfaceBetweenSlices(benchmark::State& state) {
   const int volume = int(state.range(0));
-  state.SetLabel(kVolumes[volume].name);
+  const bool threaded = state.range(1) != 0;
+  state.SetLabel(std::string(kVolumes[volume].name) + (threaded ? ", all threads" : ", 1 thread"));
+  if (!threaded)
+    setenv("VEXORA_THREADS", "1", 1);
+  else if (!g_threadsAsked.empty())
+    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
+  else
+    unsetenv("VEXORA_THREADS");
+  g_threads = threaded ? WorkerThreadCount() : g_threads;
   const std::vector<int32_t>& values = Values(volume);
   std::vector<std::unique_ptr<MImage32>> slices;
   for (int k = 0; k < kSlices; ++k) {
@@ -101,6 +124,7 @@ void BM_SurfaceBetweenSlices(benchmark::State& state) {
 
   uint32_t triangles = 0;
   const double start = ProcessSeconds();
+  const double wallStart = WallSeconds();
   for (auto _ : state) {
     StlBinaryWriter writer("/dev/null", false);
     cap.SetPositionTag(slices.front()->GetPositionTag());
@@ -113,12 +137,20 @@ void BM_SurfaceBetweenSlices(benchmark::State& state) {
         SurfaceBetweenSlices(*slices.back(), cap, 0, kPixelSize, writer, 0, 1.0f, 0.0f, 0.0f, 0.0f);
     writer.Close();
   }
-  SetRate(state, start, g_ours[volume]);
+  if (threaded) {
+    const double seconds = WallSeconds() - wallStart;
+    g_oursThreaded[volume] =
+        seconds > 0.0 ? kVoxels * double(state.iterations()) / seconds / 1e6 : 0.0;
+    state.counters["Mvoxel/s"] = g_oursThreaded[volume];
+  } else {
+    SetRate(state, start, g_ours[volume]);
+  }
   state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_SurfaceBetweenSlices)
-    ->DenseRange(0, kVolumeCount - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kVolumeCount - 1, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
 
     ->MinTime(5.0);
 
@@ -199,13 +231,17 @@ int main(int argc, char** argv) {
   setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
   setenv("VTK_SMP_MAX_THREADS", "1", 1);
 #endif
+  if (const char* asked = std::getenv("VEXORA_THREADS")) g_threadsAsked = asked;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int v = 0; v < kVolumeCount; ++v) {
     if (g_ours[v] <= 0.0) continue;
-    std::printf("%s: ours %.1f megavoxels/s\n", kVolumes[v].name, g_ours[v]);
+    std::printf("%s: ours (1 thread) %.1f megavoxels/s\n", kVolumes[v].name, g_ours[v]);
+    if (g_oursThreaded[v] > 0.0)
+      std::printf("%s: ours (%d threads) %.1f megavoxels per second of wall time\n",
+                  kVolumes[v].name, g_threads, g_oursThreaded[v]);
     if (g_marchingCubes[v] > 0.0)
       std::printf("%s: vtkMarchingCubes (1 thread) %.1f megavoxels/s, ours / it = %.2f\n",
                   kVolumes[v].name, g_marchingCubes[v], g_ours[v] / g_marchingCubes[v]);

@@ -7,6 +7,7 @@
 #include "imaging/MImage.h"
 #include "surface/MarchingCell.h"
 #include "surface/StlBinaryWriter.h"
+#include "surface/WorkerThreads.h"
 
 namespace {
 
@@ -47,20 +48,23 @@ struct CrossedCell {
   uint16_t column;
 };
 
-// The cells of the pair the surface crosses (case other than 0 and 255), column by column and
-// row by row within a column, the order the triangles are written in. The rows are classified
-// once each, row by row, and runs of uncrossed cells are passed eight at a time.
-void FindCrossedCells(const int32_t* pa, const int32_t* pb, uint16_t rows, uint16_t columns,
-                      int32_t level, std::vector<CrossedCell>& ordered) {
+// Cell rows per band of the search for crossed cells: the bands are searched apart (at once
+// when threads are given) and their finds put together in column order.
+constexpr uint32_t kBandRows = 32;
+
+// The crossed cells of the cell rows first … last − 1 in row order, and their number by column.
+void FindCrossedCellsOfBand(const int32_t* pa, const int32_t* pb, uint32_t columns, int32_t level,
+                            uint32_t first, uint32_t last, std::vector<CrossedCell>& found,
+                            std::vector<uint32_t>& perColumn) {
   const uint32_t cells = columns - 1u;
   std::vector<uint8_t> sides(2 * size_t(columns));
   std::vector<uint8_t> cases(cells + 8u, 0);
-  std::vector<uint32_t> perColumn(cells + 1u, 0);
-  std::vector<CrossedCell> found;
+  perColumn.assign(cells, 0);
+  found.clear();
   uint8_t* near = sides.data();
   uint8_t* far = near + columns;
-  ClassifyRow(pa, pb, columns, level, near);
-  for (uint32_t r = 0; r + 1 < rows; ++r) {
+  ClassifyRow(pa + size_t(first) * columns, pb + size_t(first) * columns, columns, level, near);
+  for (uint32_t r = first; r < last; ++r) {
     const size_t next = size_t(r + 1) * columns;
     ClassifyRow(pa + next, pb + next, columns, level, far);
     RowCases(near, far, cells, cases.data());
@@ -72,15 +76,153 @@ void FindCrossedCells(const int32_t* pa, const int32_t* pb, uint16_t rows, uint1
       for (uint32_t k = c; k < end; ++k) {
         if (cases[k] == 0 || cases[k] == 255) continue;
         found.push_back({uint16_t(r), uint16_t(k)});
-        ++perColumn[k + 1];
+        ++perColumn[k];
       }
     }
     std::swap(near, far);
   }
-  // A stable counting sort by column keeps the rows of each column in order.
-  for (uint32_t c = 0; c < cells; ++c) perColumn[c + 1] += perColumn[c];
-  ordered.resize(found.size());
-  for (const CrossedCell& cell : found) ordered[perColumn[cell.column]++] = cell;
+}
+
+// The cells of the pair the surface crosses (case other than 0 and 255), column by column and
+// row by row within a column, the order the triangles are written in. The rows are classified
+// once each, row by row, and runs of uncrossed cells are passed eight at a time.
+void FindCrossedCells(const int32_t* pa, const int32_t* pb, uint16_t rows, uint16_t columns,
+                      int32_t level, int threads, std::vector<CrossedCell>& ordered) {
+  const uint32_t cells = columns - 1u;
+  const uint32_t cellRows = rows - 1u;
+  const int bands = int((cellRows + kBandRows - 1) / kBandRows);
+  // The work lists are kept by the calling thread from pair to pair, so that their memory is
+  // taken once rather than for every pair. (Named through references: in the pieces, which may
+  // run on other threads, the names must reach the calling thread's lists.)
+  thread_local std::vector<std::vector<CrossedCell>> keptFound;
+  thread_local std::vector<std::vector<uint32_t>> keptPerColumn;
+  std::vector<std::vector<CrossedCell>>& found = keptFound;
+  std::vector<std::vector<uint32_t>>& perColumn = keptPerColumn;
+  if (found.size() < size_t(bands)) {
+    found.resize(size_t(bands));
+    perColumn.resize(size_t(bands));
+  }
+  ForEachPiece(threads, bands, [&](int band) {
+    const uint32_t first = uint32_t(band) * kBandRows;
+    const uint32_t last = first + kBandRows < cellRows ? first + kBandRows : cellRows;
+    FindCrossedCellsOfBand(pa, pb, columns, level, first, last, found[size_t(band)],
+                           perColumn[size_t(band)]);
+  });
+  // A stable counting sort by column, the bands in row order, keeps the rows of each column in
+  // order.
+  uint32_t total = 0;
+  for (uint32_t c = 0; c < cells; ++c) {
+    for (int band = 0; band < bands; ++band) {
+      uint32_t& count = perColumn[size_t(band)][c];
+      const uint32_t n = count;
+      count = total;
+      total += n;
+    }
+  }
+  ordered.resize(total);
+  for (int band = 0; band < bands; ++band) {
+    std::vector<uint32_t>& at = perColumn[size_t(band)];
+    for (const CrossedCell& cell : found[size_t(band)]) ordered[at[cell.column]++] = cell;
+  }
+}
+
+// What the cells' triangles are placed with.
+struct Placing {
+  const int32_t* pa;
+  const int32_t* pb;
+  uint32_t columns;
+  int32_t level;
+  float dx;
+  const float* yA;
+  const float* yB;
+  float z[2];
+};
+
+// Hands the triangles of the crossed cells from .. to - 1 to emit(v1, v2, v3). A piece that
+// starts at a column's first crossed cell gives the triangles a walk over all cells would.
+template <class Emit>
+void EmitCells(const Placing& p, const CrossedCell* from, const CrossedCell* to, Emit&& emit) {
+  MarchingCellFrame frame;
+  frame.z[0] = p.z[0];
+  frame.z[1] = p.z[1];
+  const int32_t zero[kMarchingCornerCount] = {};
+  MarchingCell cell(zero, p.level);
+  // The cell held: a crossed cell right after the one before it in its column moves on from
+  // it (keeping the points of their shared face); any other starts afresh. A cell that follows
+  // an uncrossed one has nothing to keep, so both ways give the points a walk through every
+  // cell would.
+  uint32_t heldColumn = 0xFFFFFFFFu;
+  uint32_t heldRow = 0;
+  const int32_t* pa = p.pa;
+  const int32_t* pb = p.pb;
+  for (const CrossedCell* at = from; at != to; ++at) {
+    const uint32_t c = at->column;
+    const uint32_t r = at->row;
+    const size_t near = size_t(r) * p.columns + c;
+    const size_t far = near + p.columns;
+    if (c == heldColumn && r == heldRow + 1) {
+      cell.Advance(pa[far + 1], pa[far], pb[far + 1], pb[far]);
+    } else {
+      const int32_t values[kMarchingCornerCount] = {pa[near + 1], pa[near], pa[far + 1], pa[far],
+                                                    pb[near + 1], pb[near], pb[far + 1], pb[far]};
+      cell = MarchingCell(values, p.level);
+      frame.x[0] = static_cast<float>(c) * p.dx;
+      frame.x[1] = static_cast<float>(c + 1) * p.dx;
+    }
+    heldColumn = c;
+    heldRow = r;
+    const uint8_t* row = kMarchingCaseTable[cell.GetCase()];
+    assert(row[0] != 0);
+    frame.y[0][0] = p.yA[r];
+    frame.y[0][1] = p.yA[r + 1];
+    frame.y[1][0] = p.yB[r];
+    frame.y[1][1] = p.yB[r + 1];
+    for (int t = 0; t < row[0]; ++t) {
+      const uint8_t* edges = row + 1 + 3 * t;
+      const Point3f p1 = cell.EdgeVertex(frame, edges[0]);
+      const Point3f p2 = cell.EdgeVertex(frame, edges[1]);
+      const Point3f p3 = cell.EdgeVertex(frame, edges[2]);
+      const float v1[3] = {p1.x, p1.y, p1.z};
+      const float v2[3] = {p2.x, p2.y, p2.z};
+      const float v3[3] = {p3.x, p3.y, p3.z};
+      emit(v1, v2, v3);
+    }
+  }
+}
+
+// Crossed cells per piece of the triangle computation when threads are given; a piece ends at
+// the end of a column.
+constexpr size_t kPieceCells = 4096;
+
+// The triangles of the crossed cells computed in pieces (at once on the threads) and written in
+// the order of the cells.
+void EmitCellsInPieces(const Placing& p, const std::vector<CrossedCell>& crossed, int threads,
+                       StlBinaryWriter& writer) {
+  std::vector<size_t> starts{0};
+  for (size_t i = kPieceCells; i < crossed.size(); ++i) {
+    if (crossed[i].column != crossed[i - 1].column && i - starts.back() >= kPieceCells)
+      starts.push_back(i);
+  }
+  starts.push_back(crossed.size());
+  const int pieces = int(starts.size() - 1);
+  thread_local std::vector<std::vector<float>> keptCorners;  // see FindCrossedCells
+  std::vector<std::vector<float>>& corners = keptCorners;    // nine floats per triangle
+  if (corners.size() < size_t(pieces)) corners.resize(size_t(pieces));
+  ForEachPiece(threads, pieces, [&](int k) {
+    std::vector<float>& out = corners[size_t(k)];
+    out.clear();
+    EmitCells(p, crossed.data() + starts[size_t(k)], crossed.data() + starts[size_t(k) + 1],
+              [&out](const float* v1, const float* v2, const float* v3) {
+                out.insert(out.end(), v1, v1 + 3);
+                out.insert(out.end(), v2, v2 + 3);
+                out.insert(out.end(), v3, v3 + 3);
+              });
+  });
+  for (int k = 0; k < pieces; ++k) {
+    const std::vector<float>& out = corners[size_t(k)];
+    for (size_t i = 0; i + 9 <= out.size(); i += 9)
+      writer.WriteTriangle(&out[i], &out[i + 3], &out[i + 6]);
+  }
 }
 
 }  // namespace
@@ -96,11 +238,11 @@ uint32_t SurfaceBetweenSlices(const MImage32& a, const MImage32& b, int32_t leve
       rows < 2 || columns < 2)
     return writer.GetTriangleCount();
 
+  const int threads = WorkerThreadCount();
   std::vector<CrossedCell> crossed;
-  FindCrossedCells(pa, pb, rows, columns, level, crossed);
+  FindCrossedCells(pa, pb, rows, columns, level, threads, crossed);
   if (crossed.empty()) return writer.GetTriangleCount();
 
-  const float dx = pixelSize;
   const float dy = mirror ? -pixelSize : pixelSize;
   const float yOffset = mirror ? yExtent : 0.0f;
   const float zA = SliceZ(a);
@@ -109,50 +251,15 @@ uint32_t SurfaceBetweenSlices(const MImage32& a, const MImage32& b, int32_t leve
   std::vector<float> yB;
   RowCoordinates(yA, rows, dy, yOffset, zA, zBase, sinTerm);
   RowCoordinates(yB, rows, dy, yOffset, zB, zBase, sinTerm);
-
-  MarchingCellFrame frame;
-  frame.z[0] = zA * cos;
-  frame.z[1] = zB * cos;
-  const int32_t zero[kMarchingCornerCount] = {};
-  MarchingCell cell(zero, level);
-  // The cell held: a crossed cell right after the one before it in its column moves on from
-  // it (keeping the points of their shared face); any other starts afresh. A cell that follows
-  // an uncrossed one has nothing to keep, so both ways give the points a walk through every
-  // cell would.
-  uint32_t heldColumn = 0xFFFFFFFFu;
-  uint32_t heldRow = 0;
-  for (const CrossedCell& at : crossed) {
-    const uint32_t c = at.column;
-    const uint32_t r = at.row;
-    const size_t near = size_t(r) * columns + c;
-    const size_t far = near + columns;
-    if (c == heldColumn && r == heldRow + 1) {
-      cell.Advance(pa[far + 1], pa[far], pb[far + 1], pb[far]);
-    } else {
-      const int32_t values[kMarchingCornerCount] = {pa[near + 1], pa[near], pa[far + 1], pa[far],
-                                                    pb[near + 1], pb[near], pb[far + 1], pb[far]};
-      cell = MarchingCell(values, level);
-      frame.x[0] = static_cast<float>(c) * dx;
-      frame.x[1] = static_cast<float>(c + 1) * dx;
-    }
-    heldColumn = c;
-    heldRow = r;
-    const uint8_t* row = kMarchingCaseTable[cell.GetCase()];
-    assert(row[0] != 0);
-    frame.y[0][0] = yA[r];
-    frame.y[0][1] = yA[r + 1];
-    frame.y[1][0] = yB[r];
-    frame.y[1][1] = yB[r + 1];
-    for (int t = 0; t < row[0]; ++t) {
-      const uint8_t* edges = row + 1 + 3 * t;
-      const Point3f p1 = cell.EdgeVertex(frame, edges[0]);
-      const Point3f p2 = cell.EdgeVertex(frame, edges[1]);
-      const Point3f p3 = cell.EdgeVertex(frame, edges[2]);
-      const float v1[3] = {p1.x, p1.y, p1.z};
-      const float v2[3] = {p2.x, p2.y, p2.z};
-      const float v3[3] = {p3.x, p3.y, p3.z};
-      writer.WriteTriangle(v1, v2, v3);
-    }
+  const Placing placing{pa,        pb,        columns,   level,
+                        pixelSize, yA.data(), yB.data(), {zA * cos, zB * cos}};
+  if (threads > 1 && crossed.size() > kPieceCells) {
+    EmitCellsInPieces(placing, crossed, threads, writer);
+  } else {
+    EmitCells(placing, crossed.data(), crossed.data() + crossed.size(),
+              [&writer](const float* v1, const float* v2, const float* v3) {
+                writer.WriteTriangle(v1, v2, v3);
+              });
   }
   return writer.GetTriangleCount();
 }

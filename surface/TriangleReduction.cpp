@@ -172,6 +172,8 @@ class VertexRemoval {
     fan_.reserve(kReservedFan);
     added_.reserve(kReservedFan);
     cancels_.reserve(kReservedFan);
+    across_.reserve(kReservedFan);
+    stays_.reserve(kReservedFan);
     polygon_.reserve(kReservedFan);
     projected_.reserve(kReservedFan);
   }
@@ -214,7 +216,8 @@ class VertexRemoval {
   // Whether a new triangle that stays (has no twin) would lie folded flat onto the triangle
   // across one of its ring edges, facing the other way: the surface would end there in a sheet
   // of no thickness, as a small closed shell does when the removal would flatten it.
-  bool FoldsOntoNeighbour() const;
+  // Fills stays_ and across_.
+  bool FoldsOntoNeighbour();
   Outcome Apply(MVertex& v);
 
   MTriangleMesh& mesh_;
@@ -225,8 +228,10 @@ class VertexRemoval {
   size_t featureA_ = 0;          // ring indices of the two feature edges of class 4
   size_t featureB_ = 0;
   std::vector<NewTriangle> added_;
-  std::vector<MTriangle*> cancels_;  // by new triangle: its reversed twin, or null
-  std::vector<uint16_t> polygon_;    // ring indices
+  std::vector<MTriangle*> cancels_;       // by new triangle: its reversed twin, or null
+  std::vector<const MTriangle*> across_;  // by ring edge i → i + 1: the triangle across it
+  std::vector<uint8_t> stays_;     // by ring edge: whether a new triangle that stays follows it
+  std::vector<uint16_t> polygon_;  // ring indices
   std::vector<Vector3d> projected_;
   MPlaneFitSums sums_;
   MPlane plane_;
@@ -384,10 +389,20 @@ bool VertexRemoval::CanReplaceFan() {
   return true;
 }
 
-// The triangle outside v's fan across the ring edge from a to b: the one running b → a.
-const MTriangle* TriangleAcross(const MVertex* a, const MVertex* b) {
+// Whether x lists t among its triangles (reads no triangle record).
+bool Lists(const MVertex* x, const MTriangle* t) {
+  for (uint16_t i = 0; i < x->count; ++i)
+    if (x->incident[i] == t) return true;
+  return false;
+}
+
+// The triangle outside v's fan across the ring edge from a to b: the first of b's triangles
+// that runs b → a, null when there is none. `inFan` is v's triangle on that edge; triangles a
+// does not list cannot run b → a, so only shared ones are read.
+const MTriangle* TriangleAcross(const MVertex* a, const MVertex* b, const MTriangle* inFan) {
   for (uint16_t i = 0; i < b->count; ++i) {
     const MTriangle* t = b->incident[i];
+    if (t == inFan || !Lists(a, t)) continue;
     const int k = t->IndexOfVertex(b);
     if (t->vertex[(k + 1) % 3] == a) return t;
   }
@@ -411,8 +426,36 @@ bool Opposite(const double n[3], const double m[3]) {
   return dot < 0.0 && dot * dot >= nn * mm * (1.0 - 1e-12);
 }
 
-bool VertexRemoval::FoldsOntoNeighbour() const {
+bool VertexRemoval::FoldsOntoNeighbour() {
+  // The triangles across the ring edges of new triangles that stay are found first and their
+  // records asked for together, so that reading them waits once rather than once per edge.
   const size_t m = ring_.size();
+  const auto staying = [&](size_t i) { return stays_[i] != 0; };
+  stays_.assign(m, 0);
+  for (size_t n = 0; n < added_.size(); ++n) {
+    if (cancels_[n] != nullptr) continue;
+    const NewTriangle& t = added_[n];
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t i = t.i[k];
+      if ((i + 1) % m == t.i[(k + 1) % 3]) stays_[i] = 1;
+    }
+  }
+  for (size_t i = 0; i < m; ++i) {
+    if (!staying(i)) continue;
+    const MVertex* b = ring_[(i + 1) % m];
+    for (uint16_t j = 0; j < b->count; ++j) {
+      const MTriangle* t = b->incident[j];
+      if (t != fan_[i] && Lists(ring_[i], t)) __builtin_prefetch(t);
+    }
+  }
+  across_.assign(m, nullptr);
+  for (size_t i = 0; i < m; ++i) {
+    if (!staying(i)) continue;
+    across_[i] = TriangleAcross(ring_[i], ring_[(i + 1) % m], fan_[i]);
+    if (across_[i] != nullptr) {
+      for (const MVertex* u : across_[i]->vertex) __builtin_prefetch(u);
+    }
+  }
   for (size_t n = 0; n < added_.size(); ++n) {
     if (cancels_[n] != nullptr) continue;
     const NewTriangle& t = added_[n];
@@ -420,9 +463,8 @@ bool VertexRemoval::FoldsOntoNeighbour() const {
     TriangleNormal(*ring_[t.i[0]], *ring_[t.i[1]], *ring_[t.i[2]], normal);
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = t.i[k];
-      const uint16_t j = t.i[(k + 1) % 3];
-      if ((i + 1) % m != j) continue;
-      const MTriangle* across = TriangleAcross(ring_[i], ring_[j]);
+      if ((i + 1) % m != t.i[(k + 1) % 3]) continue;
+      const MTriangle* across = across_[i];
       if (across == nullptr) continue;
       double other[3];
       TriangleNormal(*across->vertex[0], *across->vertex[1], *across->vertex[2], other);

@@ -1,0 +1,68 @@
+#include "surface/WorkerThreads.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#ifdef VX_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+#endif
+
+namespace {
+
+constexpr long kMaxThreads = 256;
+
+// The count VEXORA_THREADS asks for; 0 when it asks for none that can be taken.
+int RequestedThreads() {
+  const char* text = std::getenv("VEXORA_THREADS");
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  char* end = nullptr;
+  const long count = std::strtol(text, &end, 10);
+  if (*end != '\0' || count < 1 || count > kMaxThreads) return 0;
+  return int(count);
+}
+
+}  // namespace
+
+int WorkerThreadCount() {
+#ifdef VX_HAVE_TBB
+  const int requested = RequestedThreads();
+  if (requested > 0) return requested;
+  const int processors = oneapi::tbb::info::default_concurrency();
+  return processors < 1 ? 1 : (processors > kMaxThreads ? int(kMaxThreads) : processors);
+#else
+  return 1;
+#endif
+}
+
+void ForEachPiece(int threads, int count, const std::function<void(int)>& piece) {
+#ifdef VX_HAVE_TBB
+  if (threads > 1 && count > 1) {
+    // One arena per thread count, kept to the end of the program (never destroyed, so that no
+    // arena outlives the scheduler at exit), so that its threads stay ready between loops.
+    static std::mutex guard;
+    static auto& arenas = *new std::map<int, std::unique_ptr<oneapi::tbb::task_arena>>;
+    oneapi::tbb::task_arena* arena = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(guard);
+      std::unique_ptr<oneapi::tbb::task_arena>& kept = arenas[threads];
+      if (!kept) kept = std::make_unique<oneapi::tbb::task_arena>(threads);
+      arena = kept.get();
+    }
+    arena->execute([&] {
+      oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<int>(0, count, 1),
+                                [&](const oneapi::tbb::blocked_range<int>& range) {
+                                  for (int k = range.begin(); k != range.end(); ++k) piece(k);
+                                });
+    });
+    return;
+  }
+#else
+  (void)threads;
+#endif
+  for (int k = 0; k < count; ++k) piece(k);
+}
