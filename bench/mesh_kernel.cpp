@@ -12,10 +12,11 @@
 // When VTK is installed the same data go through vtkFeatureEdges (boundary, feature at 30
 // degrees, non-manifold) followed by vtkPolyDataConnectivityFilter (all regions),
 // vtkPolyDataNormals (consistency and auto-orientation, no splitting; on both tori) and
-// vtkContourTriangulator;
-// when admesh is on the path it runs on the cracked file (exact and nearby checks at 0.02 mm, one
-// iteration, no output written), its processor time taken from the child's resource usage. Each
-// peer's time and the ratio peer / ours (above 1: ours is faster) are printed at the end.
+// vtkContourTriangulator; when admesh is on the path it runs on the cracked file (exact and
+// nearby checks at 0.02 mm, one iteration, no output written), its processor time taken from
+// the child's resource usage. Each peer's time and the ratio peer / ours (above 1: ours is
+// faster) are printed at the end. The files carry the facet normals of their windings, as
+// the files of a reconstruction do; VTK computes its own.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
