@@ -1,0 +1,146 @@
+#include "import/testing/GEAdvantageMediumWriter.h"
+
+#include <cstdio>
+
+#include "platform/ScsiSimulator.h"
+
+namespace vx::import::testing {
+
+namespace {
+
+constexpr size_t kSector = 512;
+// Offsets of the header fields within a header record (the dictionary below says the same:
+// the exam fields count from EXAM at 100).
+constexpr size_t kPatient = 140, kSeries = 200, kExamType = 240, kFileName = 300, kSize = 330,
+                 kLocation = 340, kMatrixX = 350, kMatrixY = 352, kPixelX = 360, kPixelY = 364,
+                 kTilt = 370;
+constexpr uint64_t kClusterData = 1000;
+constexpr uint64_t kOdbData = 30740;
+
+std::string DictionaryText(const char* heading) {
+  std::string text = heading;
+  text +=
+      "\nIMAGEHDR\t0\tr\t0\t\n"
+      "EXAM\t100\tr\t0\tIMAGEHDR\n"
+      "\n"
+      "patname\t40\tc\t24\tEXAM\n";
+  const struct {
+    const char* name;
+    size_t offset;
+  } fields[] = {{"se_desc", kSeries},    {"ex_typ", kExamType},  {"DSFileName", kFileName},
+                {"DSSize", kSize},       {"loc", kLocation},     {"imatrix_X", kMatrixX},
+                {"imatrix_Y", kMatrixY}, {"pixsize_X", kPixelX}, {"pixsize_Y", kPixelY},
+                {"gantilt", kTilt}};
+  for (const auto& f : fields) {
+    text += std::string(f.name) + "\t" + std::to_string(f.offset) + "\tx\t4\tIMAGEHDR\n";
+  }
+  return text;
+}
+
+void Put(std::map<uint64_t, Bytes>& sectors, uint64_t first, const Bytes& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kSector) {
+    Bytes sector(kSector, 0);
+    for (size_t i = 0; i < kSector && at + i < bytes.size(); ++i) sector[i] = bytes[at + i];
+    sectors[first + at / kSector] = sector;
+  }
+}
+
+Bytes HeaderRecord(const GEAdvantageImage& image, size_t base, bool odb, uint64_t dataSector) {
+  ByteBuilder b(1024);
+  b.Text(base + kPatient, image.patient, 24);
+  b.Text(base + kSeries, image.series, 29);
+  b.Text(base + kExamType, image.examType, 2);
+  if (odb) {
+    char name[20];
+    std::snprintf(name, sizeof name, "DSF01%05u", image.number);
+    b.Text(base + kFileName, name, 19);
+  } else {
+    b.U32BE(base + kFileName, uint32_t(dataSector * kSector));
+  }
+  b.U32BE(base + kSize, uint32_t(image.data.size()));
+  b.FloatBE(base + kLocation, image.location);
+  b.U16BE(base + kMatrixX, image.matrixX);
+  b.U16BE(base + kMatrixY, image.matrixY);
+  b.FloatBE(base + kPixelX, image.pixelSizeX);
+  b.FloatBE(base + kPixelY, image.pixelSizeY);
+  b.FloatBE(base + kTilt, image.gantryTilt);
+  return b.Data();
+}
+
+uint64_t SectorsOf(size_t bytes) { return (bytes + kSector - 1) / kSector; }
+
+}  // namespace
+
+std::map<uint64_t, Bytes> GEAdvantageDisk::Sectors() const {
+  std::map<uint64_t, Bytes> sectors;
+  if (!odbLayout) {
+    std::string dictionary = "DDIC" + DictionaryText(" data dictionary");
+    dictionary.resize(12 * kSector, '\0');
+    Put(sectors, 10, Bytes(dictionary.begin(), dictionary.end()));
+    uint64_t record = 22, data = kClusterData;
+    for (size_t i = 0; i < images.size(); ++i) {
+      if (jumpAfter != 0 && i == jumpAfter) {
+        ByteBuilder ncfa(1024);
+        ncfa.Text(0, "NCFA", 4);
+        ncfa.U32BE(8, uint32_t((record + jumpSectors) * kSector));
+        Put(sectors, record, ncfa.Data());
+        record += jumpSectors;
+      }
+      Bytes header = HeaderRecord(images[i], 16, false, data);
+      header[0] = 'C', header[1] = 'L', header[2] = 'F', header[3] = 'R';
+      Put(sectors, record, header);
+      record += 2;
+      Put(sectors, data, images[i].data);
+      data += SectorsOf(images[i].data.size());
+    }
+    ByteBuilder end(1024);
+    end.Text(0, "CEOD", 4);
+    Put(sectors, record, end.Data());
+    return sectors;
+  }
+  ByteBuilder label(1024);
+  label.Text(0, "GE MEDICAL SYSTEMS OPTICAL 1", 23);
+  label.Text(23, "ODB_Stuff", 9);
+  Put(sectors, 22, label.Data());
+  std::string dictionary = "\n\n\nODB" + DictionaryText(" dictionary");
+  dictionary.resize(12 * kSector, '\0');
+  Put(sectors, 24, Bytes(dictionary.begin(), dictionary.end()));
+  uint64_t record = 36, data = kOdbData;
+  for (const GEAdvantageImage& image : images) {
+    Put(sectors, record, HeaderRecord(image, 0, true, 0));
+    record += 2;
+    Put(sectors, data, image.data);
+    data += SectorsOf(image.data.size()) + 1;
+  }
+  return sectors;
+}
+
+uint64_t GEAdvantageDisk::BlockCount() const {
+  const std::map<uint64_t, Bytes> sectors = Sectors();
+  return (sectors.empty() ? 0 : sectors.rbegin()->first + 1) + kSpareBlocks;
+}
+
+bool GEAdvantageDisk::AddTo(vx::platform::ScsiSimulator& simulator,
+                            const vx::platform::ScsiAddress& address) const {
+  if (!simulator.AddSparseDisk(address, vx::platform::ScsiSimulator::Kind::kWorm, 512,
+                               BlockCount())) {
+    return false;
+  }
+  for (const auto& [sector, bytes] : Sectors()) {
+    if (!simulator.WriteBlocks(address, sector, bytes.data(), bytes.size())) return false;
+  }
+  return true;
+}
+
+Bytes GEAdvantageDisk::Pairs() const {
+  ByteBuilder b;
+  size_t at = 0;
+  for (const auto& [sector, bytes] : Sectors()) {
+    b.U32LE(at, uint32_t(sector));
+    b.Raw(at + 4, bytes);
+    at += 4 + kSector;
+  }
+  return b.Data();
+}
+
+}  // namespace vx::import::testing
