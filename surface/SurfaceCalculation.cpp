@@ -79,6 +79,8 @@ bool LoadStlForReduction(const char* path, const char* meshName, MTriangleMesh& 
 bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle) {
   TriangleReduction reduction;
   reduction.Init();
+  // A chunk is a piece of a closed surface, open where the next one begins.
+  reduction.SetKeepBorderCaps(true);
   ProgressBeginStep(0.0, double(iterations), "Triangle Reduction");
   const int32_t removed = reduction.Run(mesh, tolerance, iterations, angle);
   ProgressEndStep();

@@ -45,7 +45,9 @@ bool MakeCapImage(MImage32& cap, uint16_t rows, uint16_t columns);
 // empty, when the file cannot be opened or read.
 bool LoadStlForReduction(const char* path, const char* meshName, MTriangleMesh& mesh);
 
-// TriangleReduction::Init, then TriangleReduction::Run(mesh, tolerance, iterations, angle)
+// TriangleReduction::Init, keeping the vertices whose fan stands on a border all round (the
+// borders where one chunk ends and the next begins), then TriangleReduction::Run(mesh,
+// tolerance, iterations, angle)
 // inside the progress step "Triangle Reduction" over 0 .. iterations → false when memory ran
 // out during the reduction.
 bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle);

@@ -166,7 +166,8 @@ class VertexRemoval {
  public:
   // The work arrays start large enough for any fan but freak ones: a request of a kilobyte or
   // more makes the C heap consolidate all its small free blocks, of which a run frees millions.
-  VertexRemoval(MTriangleMesh& mesh, double cosAngle) : mesh_(mesh), cosAngle_(cosAngle) {
+  VertexRemoval(MTriangleMesh& mesh, double cosAngle, bool keepBorderCaps)
+      : mesh_(mesh), cosAngle_(cosAngle), keepBorderCaps_(keepBorderCaps) {
     incident_.reserve(kReservedFan);
     ring_.reserve(kReservedFan);
     fan_.reserve(kReservedFan);
@@ -218,10 +219,14 @@ class VertexRemoval {
   // of no thickness, as a small closed shell does when the removal would flatten it.
   // Fills stays_ and across_.
   bool FoldsOntoNeighbour();
+  // Whether the fan stands on a border all round, out of its ring's plane: no ring edge has a
+  // triangle across it (after FoldsOntoNeighbour). See TriangleReduction.h.
+  bool StandsOnBorder(const MVertex& v) const;
   Outcome Apply(MVertex& v);
 
   MTriangleMesh& mesh_;
   double cosAngle_;
+  bool keepBorderCaps_;
   std::vector<Incident> incident_;
   std::vector<MVertex*> ring_;   // u0 … u(m−1)
   std::vector<MTriangle*> fan_;  // T0 … T(m−1), Ti = (v, ui, ui+1)
@@ -474,8 +479,19 @@ bool VertexRemoval::FoldsOntoNeighbour() {
   return false;
 }
 
+bool VertexRemoval::StandsOnBorder(const MVertex& v) const {
+  const size_t m = ring_.size();
+  for (size_t i = 0; i < m; ++i) {
+    const MTriangle* across =
+        stays_[i] != 0 ? across_[i] : TriangleAcross(ring_[i], ring_[(i + 1) % m], fan_[i]);
+    if (across != nullptr) return false;
+  }
+  return !ExactlyCoplanar(v, ring_);
+}
+
 Outcome VertexRemoval::Apply(MVertex& v) {
-  if (!CanReplaceFan() || FoldsOntoNeighbour()) return Outcome::kKept;
+  if (!CanReplaceFan() || FoldsOntoNeighbour() || (keepBorderCaps_ && StandsOnBorder(v)))
+    return Outcome::kKept;
   if (MTrianglePool::PooledCount() < added_.size()) {
     pool_.Reset();
     if (!MTrianglePool::Fill(uint32_t(added_.size()))) return Outcome::kKept;
@@ -599,7 +615,7 @@ int32_t TriangleReduction::Run(MTriangleMesh& mesh, int32_t tolerance, int32_t i
     }
   }
 
-  VertexRemoval removal(mesh, cosAngle);
+  VertexRemoval removal(mesh, cosAngle, keepBorderCaps_);
   int32_t removed = 0;
   bool outOfMemory = false;
   for (int32_t pass = 0; pass < iterations_ && !outOfMemory; ++pass) {

@@ -27,6 +27,14 @@
 // small closed shell on one side of a plane would otherwise flatten it into a double-sided
 // sheet of no volume; such a vertex stays and the shell keeps its volume.
 //
+// A mesh that is one piece of a larger closed surface (the surface calculation reduces its
+// surface chunk by chunk, each ending in open borders in the plane of a slice) can be told to
+// keep every vertex whose fan stands on a border all round and out of its ring's plane: no
+// edge of its ring has a triangle across it. The flat lid that would replace the fan lies where
+// the next piece begins, whose reduction may lay the same lid there facing the other way, so
+// that a small closed shell cut by the chunk border (a one-voxel island in the border slice)
+// would end as a double-sided sheet of no volume.
+//
 // Within a pass the vertices are visited in vertex-set order (ascending z, x, y); a vertex
 // next to a removed one is not visited again in that pass. Vertex marks (MVertex::mark: 0 not
 // visited, 1 next to a removal, 2 removed) and the low six flag bits are the work space of a
@@ -57,6 +65,11 @@ class TriangleReduction {
   // at most one vertex whose hole was left partly filled.
   int32_t Run(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle);
 
+  // Whether Run keeps the vertices whose fan stands on a border all round (above); off at
+  // construction, left as it is by Init.
+  void SetKeepBorderCaps(bool keep) { keepBorderCaps_ = keep; }
+  bool KeepsBorderCaps() const { return keepBorderCaps_; }
+
   MTriangleMesh* Mesh() const { return mesh_; }
   int32_t Tolerance() const { return tolerance_; }
   double Angle() const { return angle_; }
@@ -67,4 +80,5 @@ class TriangleReduction {
   int32_t tolerance_ = 0;
   double angle_ = 0.0;
   int32_t iterations_ = 0;
+  bool keepBorderCaps_ = false;
 };

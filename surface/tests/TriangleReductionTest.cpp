@@ -254,6 +254,32 @@ TEST_F(TriangleReductionTest, TheToleranceBoundsTheDistanceFromTheFittedPlane) {
   }
 }
 
+// The same raised vertex as one piece of a larger surface: its ring edges all lie on the
+// piece's border, where the next piece begins, so with border caps kept it stays unless it
+// lies in its ring's plane; Init leaves the choice as it was.
+TEST_F(TriangleReductionTest, AFanStandingOnABorderAllRoundStaysWhenBorderCapsAreKept) {
+  struct Case {
+    bool keep;
+    int32_t height;
+    int32_t removed;
+  };
+  const Case cases[] = {{false, 100, 1}, {true, 100, 0}, {true, -100, 0}, {true, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keep) + " / " + std::to_string(c.height));
+    MTriangleMesh mesh;
+    MVertex* v = mesh.AddVertex(50000, 50000, 30000 + c.height);
+    MVertex* ring[4] = {mesh.AddVertex(60000, 50000, 30000), mesh.AddVertex(50000, 60000, 30000),
+                        mesh.AddVertex(40000, 50000, 30000), mesh.AddVertex(50000, 40000, 30000)};
+    for (int k = 0; k < 4; ++k) mesh.AddTriangle(v, ring[k], ring[(k + 1) % 4]);
+    TriangleReduction reduction;
+    reduction.SetKeepBorderCaps(c.keep);
+    reduction.Init();
+    EXPECT_EQ(reduction.KeepsBorderCaps(), c.keep);
+    EXPECT_EQ(reduction.Run(mesh, 1000, 1, 30.0), c.removed);
+    EXPECT_EQ(v->count, c.removed ? 0 : 4);
+  }
+}
+
 // A cube whose top and back faces share the vertex m on their common edge, off the edge by
 // (dy, dz). Every face is a fan away from the centre.
 struct EdgeCube {
