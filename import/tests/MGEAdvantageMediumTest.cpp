@@ -305,4 +305,58 @@ TEST_F(MGEAdvantageMediumTest, GroupingKeepsTheFirstGroupingAndDropsWhatItDoesNo
   EXPECT_FALSE(none.GroupIntoImageSets());
 }
 
+// "ODB_Stuff" disks with a bad record after images 7 and 8 of HEAD (records at 36 and 38).
+TEST_F(MGEAdvantageMediumTest, MalformedOdbRecordsArePassedOver) {
+  GEAdvantageDisk disk;
+  disk.odbLayout = true;
+  disk.images = {Image("HEAD", 1, 7), Image("HEAD", 2, 8)};
+  const std::map<uint64_t, Bytes> sectors = disk.Sectors();
+  Bytes record = sectors.at(36);
+  record.insert(record.end(), sectors.at(37).begin(), sectors.at(37).end());
+  Bytes outOfRange = record;
+  std::memcpy(outOfRange.data() + 300, "DSF0199999", 10);
+  Bytes noDigits = record;
+  std::memcpy(noDigits.data() + 300, "DSF01x", 6);
+  Bytes newImage = record;
+  std::memcpy(newImage.data() + 300, "DSF0100012", 10);
+  std::string text = "\n\n\nODB\nse_desc\t1000\tx\t4\t\n";
+  Bytes dictionary(text.begin(), text.end());
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint64_t, Bytes>> records;
+    uint64_t blocks;  // 0: the disk's own
+    bool expanded;
+  };
+  const Case cases[] = {
+      {"image number above 65535", {{40, outOfRange}}, 0, true},
+      {"image number without digits", {{40, noDigits}}, 0, true},
+      {"field outside its record", {{40, dictionary}, {52, newImage}}, 0, true},
+      {"no IMGF before the end of the medium", {{40, newImage}}, 0, true},
+      {"no IMGF within the searched sectors", {{40, newImage}}, 40000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScsiSimulator simulator;
+    auto* previous = vx::platform::SetScsiTransport(&simulator);
+    {
+      const uint64_t blocks = c.blocks != 0 ? c.blocks : disk.BlockCount();
+      ASSERT_TRUE(simulator.AddSparseDisk(kDrive, ScsiSimulator::Kind::kWorm, 512, blocks));
+      for (const auto& [sector, bytes] : sectors) {
+        ASSERT_TRUE(simulator.WriteBlocks(kDrive, sector, bytes.data(), bytes.size()));
+      }
+      for (const auto& [sector, bytes] : c.records) {
+        ASSERT_TRUE(simulator.WriteBlocks(kDrive, sector, bytes.data(), bytes.size()));
+      }
+      MAspiLayer layer;
+      MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
+      MGEAdvantageVolume volume(&device);
+      ASSERT_TRUE(volume.Identify());
+      EXPECT_EQ(volume.Expand(), c.expanded);
+      ASSERT_EQ(volume.GetChildCount(), 1u);
+      EXPECT_EQ(volume.GetChild(0)->GetChildCount(), 2u);
+    }
+    vx::platform::SetScsiTransport(previous);
+  }
+}
+
 }  // namespace
