@@ -127,7 +127,7 @@ bool MGEAdvantageVolume::Identify() {
   if (!MMediumVolume::Identify()) return false;
   if (!DetectLayout()) return false;
   label.Format("%s: GE-Advantage", device->vendor);
-  outputName = vx::import::FamilyOf(VendorFamilyId::kGEAdvantage).outputName;
+  outputName = "GE-Advantage";
   return true;
 }
 

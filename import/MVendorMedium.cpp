@@ -14,11 +14,11 @@
 namespace vx::import {
 
 const VendorFamily kVendorFamilies[5] = {
-    {VendorFamilyId::kGEAdvantage, "GE-Advantage", 512, false, true, true, GroupProgress::kNone},
-    {VendorFamilyId::kGEYms, "GE-YMS", 256, true, false, true, GroupProgress::kAdvanceEach},
-    {VendorFamilyId::kGETape, "GE-Tape", 8192, false, true, true, GroupProgress::kNone},
-    {VendorFamilyId::kPhilips, "Philips", 1024, false, true, true, GroupProgress::kAdvanceEach},
-    {VendorFamilyId::kSiemens, "Siemens", 512, true, false, false, GroupProgress::kPositionOnTake},
+    {VendorFamilyId::kGEAdvantage, 512, false, true, true, GroupProgress::kNone},
+    {VendorFamilyId::kGEYms, 256, true, false, true, GroupProgress::kAdvanceEach},
+    {VendorFamilyId::kGETape, 8192, false, true, true, GroupProgress::kNone},
+    {VendorFamilyId::kPhilips, 1024, false, true, true, GroupProgress::kAdvanceEach},
+    {VendorFamilyId::kSiemens, 512, true, false, false, GroupProgress::kPositionOnTake},
 };
 
 const VendorFamily& FamilyOf(VendorFamilyId id) { return kVendorFamilies[size_t(id)]; }

@@ -31,7 +31,6 @@ enum class GroupProgress : uint8_t {
 
 struct VendorFamily {
   VendorFamilyId id;
-  const char* outputName;
   // The logical sector size every read of the family uses.
   uint32_t sectorSize;
   // The reader stays in the entry between conversions (given the new bytes each time).
