@@ -359,4 +359,35 @@ TEST_F(MGEAdvantageMediumTest, MalformedOdbRecordsArePassedOver) {
   }
 }
 
+TEST_F(MGEAdvantageMediumTest, ConversionModeChoosesThePreset) {
+  GEAdvantageDisk disk;
+  disk.images = {Image("HEAD", 1)};
+  MGEAdvantageVolume& volume = Mount(disk);
+  ASSERT_TRUE(volume.Identify());
+  ASSERT_TRUE(volume.Expand());
+  auto* file = static_cast<MGEAdvantageFile*>(volume.GetChild(0)->GetChild(0));
+  file->SetChecked(true);
+  import_test::ScratchDirectory scratch;
+  const struct {
+    uint32_t mode;
+    const char* id;
+  } cases[] = {{MMediumEntry::kModeCT, "CT"},
+               {MMediumEntry::kModeMR, "MR"},
+               {MMediumEntry::kModeMinimal, "MIN"},
+               {7, "CT"}};  // another mode keeps the reader's preset
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    file->SetConversionMode(c.mode);
+    file->outputName = ("image." + std::to_string(n++)).c_str();
+    ASSERT_TRUE(file->Convert(scratch.File("").c_str()));
+    MImageFile written;
+    ASSERT_TRUE(written.OpenRead(MFileName(scratch.File(file->outputName.c_str()).c_str())));
+    ASSERT_GT(written.ReadImageHeader(), 0);
+    EXPECT_EQ(import_test::Text(written, MImageFile::kId), c.id);
+    EXPECT_EQ(import_test::UShort(written, MImageFile::kOriginalIndex), 0);
+    EXPECT_EQ(import_test::Text(written, MImageFile::kImageName), "CT (+1.00)");
+  }
+}
+
 }  // namespace
