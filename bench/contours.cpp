@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "slices/ContourList.h"
 #include "slices/ContourOffsetting.h"
 #include "slices/MPolylineList.h"
@@ -286,10 +287,7 @@ BENCHMARK(BM_ClipperSimplify)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   const auto& rates = Rates();
   for (const auto& [name, rate] : rates) {
     if (name.rfind("clipper ", 0) == 0) continue;

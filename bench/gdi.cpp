@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "objects/core/MPalette.h"
 #include "platform/gdi/CDC.h"
 #include "scene/image/MDibImage.h"
@@ -210,10 +211,7 @@ BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   const char* jobs[][3] = {{"blit", "pixman blit", "8-bit 512 x 512 blit into 32 bits"},
                            {"stretch", "pixman stretch", "8-bit 512 x 512 to 1024 x 768"},
                            {"image", "pixman stretch", "the same through a DIB-section image"},

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "bench/BenchmarkMain.h"
 #include "cad/ContourIgesWriter.h"
 #include "cad/IgesWriter.h"
 #include "slices/MSliceLayer.h"
@@ -246,10 +247,7 @@ void PrintRate(const char* what, const Rate& rate, const Rate* ours) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   PrintRate("contour writer, 100 000 contours:", g_contours, nullptr);
   PrintRate("CAD module's writer, 1 000 000 lines:", g_lines, nullptr);
   PrintRate("OpenCASCADE IGESControl_Writer, contours:", g_occtContours, &g_contours);

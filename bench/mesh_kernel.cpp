@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "surface/MTriangleMesh.h"
 #include "surface/MTrianglePool.h"
 #include "surface/StlFile.h"
@@ -476,15 +477,11 @@ long TakeSize(int& argc, char** argv, const char* name, long fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
-  setenv("VTK_SMP_MAX_THREADS", "1", 1);
+  vx::bench::UseOneVtkThread();
   g_triangles = TakeSize(argc, argv, "--triangles", g_triangles);
   g_fixTriangles = TakeSize(argc, argv, "--fix-triangles", g_fixTriangles);
   g_ringNodes = std::max(3L, TakeSize(argc, argv, "--ring-nodes", g_ringNodes));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   RemoveFiles();
   if (g_read.ran)
     std::printf("binary STL read: %.3f s (UpdateTopology / read = %.2f)\n", g_read.seconds,

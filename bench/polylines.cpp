@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskSliceEdit.h"
@@ -185,14 +186,8 @@ BENCHMARK(BM_VtkFlyingEdges2D)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VX_HAVE_VTK
-  setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
-  setenv("VTK_SMP_MAX_THREADS", "1", 1);
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  vx::bench::UseOneVtkThread();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   for (const auto& [name, rate] : {std::pair{"lower threshold", g_lower}, {"band", g_band}}) {
     if (rate <= 0.0) continue;
     std::printf("%s: ours %.1f slices/s\n", name, rate);

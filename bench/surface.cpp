@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "bench/SyntheticVolumes.h"
 #include "imaging/MImage.h"
 #include "surface/StlBinaryWriter.h"
@@ -224,18 +225,9 @@ BENCHMARK(BM_VtkFlyingEdges3D)
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VX_HAVE_VTK
-  // VTK's parallel filters run on one thread: its sequential backend, chosen before the first
-  // parallel call. (vtkSMPTools.h of VTK 9.1 does not compile as C++20, so the choice is made
-  // through the environment VTK reads.)
-  setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
-  setenv("VTK_SMP_MAX_THREADS", "1", 1);
-#endif
+  vx::bench::UseOneVtkThread();
   if (const char* asked = std::getenv("VEXORA_THREADS")) g_threadsAsked = asked;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   for (int v = 0; v < kVolumeCount; ++v) {
     if (g_ours[v] <= 0.0) continue;
     std::printf("%s: ours (1 thread) %.1f megavoxels/s\n", kVolumes[v].name, g_ours[v]);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/MProgress.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/HeadMaskFile.h"
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
@@ -162,15 +163,8 @@ BENCHMARK(BM_VtkFlyingEdgesToStl)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VX_HAVE_VTK
-  // VTK's filters on one thread, chosen through the environment VTK reads (see bench/surface).
-  setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
-  setenv("VTK_SMP_MAX_THREADS", "1", 1);
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  vx::bench::UseOneVtkThread();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   if (!HeadVolumeFile().empty()) std::filesystem::remove(HeadVolumeFile());
   if (g_build > 0.0) std::printf("BuildSurface: %.1f megavoxels/s\n", g_build);
   if (g_decode > 0.0) std::printf("3DD slice reading: %.1f megavoxels/s\n", g_decode);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "foundation/MString.h"
 #include "imaging/MImage.h"
 #include "surface/MTriangleMesh.h"
@@ -424,12 +425,8 @@ void Print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
-  setenv("VTK_SMP_MAX_THREADS", "1", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  vx::bench::UseOneVtkThread();
+  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   std::filesystem::remove(SurfaceFile());
   Print("TriangleReduction", g_ours);
   Print("meshopt_simplify", g_meshopt);
