@@ -26,6 +26,9 @@ class TipWindowTest : public UiTest {
         vx::ui::testing::Xrc("<object class=\"wxDialog\" name=\"9450\"><title>View</title>"
                              "<size>300,200</size></object>"));
     ASSERT_TRUE(owner_.Create(9450));
+    // A display without a window manager gives the keyboard to the window under the pointer,
+    // which stands in the screen's middle.
+    owner_.CenterWindow();
     owner_.ShowWindow(SW_SHOW);
     ASSERT_TRUE(
         edit_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 150, 200, 175), &owner_, 960));
