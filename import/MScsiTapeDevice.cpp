@@ -58,24 +58,33 @@ bool MScsiTapeDevice::ReadBlockLimits() {
   return true;
 }
 
-int32_t MScsiTapeDevice::Read(void* buffer, uint32_t bytes, bool fixed) {
-  if (fixed && blockLength == 0) return -1;
-  const uint32_t transfer = fixed ? bytes / blockLength : bytes;
-  const uint64_t length = fixed ? uint64_t(transfer) * blockLength : bytes;
-  if (transfer > kMax24 || length > kMaxFileBytes) {
+bool MScsiTapeDevice::Transfer(uint8_t opcode, void* buffer, uint32_t bytes, bool fixed,
+                               bool toDevice, uint32_t& transfer, uint32_t& length) {
+  if (fixed && blockLength == 0) return false;
+  transfer = fixed ? bytes / blockLength : bytes;
+  const uint64_t wanted = fixed ? uint64_t(transfer) * blockLength : bytes;
+  if (transfer > kMax24 || wanted > kMaxFileBytes) {
     SetStatus(kWrongCommandError, 0x0400);
-    return -1;
+    return false;
   }
-  const uint8_t cdb[6] = {0x08,
+  length = uint32_t(wanted);
+  const uint8_t cdb[6] = {opcode,
                           uint8_t(LunBits() | (fixed ? 1 : 0)),
                           uint8_t(transfer >> 16),
                           uint8_t(transfer >> 8),
                           uint8_t(transfer),
                           0};
-  if (!Execute(cdb, 6, buffer, uint32_t(length))) {
+  if (!Execute(cdb, 6, buffer, length, toDevice)) {
     WatchPosition();
-    return -1;
+    return false;
   }
+  return true;
+}
+
+int32_t MScsiTapeDevice::Read(void* buffer, uint32_t bytes, bool fixed) {
+  uint32_t transfer = 0;
+  uint32_t length = 0;
+  if (!Transfer(0x08, buffer, bytes, fixed, false, transfer, length)) return -1;
   if (bytesMoved_ != length) {
     SetStatus(kCommunicationError, kDataOverrun);
     return -1;
@@ -84,23 +93,9 @@ int32_t MScsiTapeDevice::Read(void* buffer, uint32_t bytes, bool fixed) {
 }
 
 int32_t MScsiTapeDevice::Write(const void* buffer, uint32_t bytes, bool fixed) {
-  if (fixed && blockLength == 0) return -1;
-  const uint32_t transfer = fixed ? bytes / blockLength : bytes;
-  const uint64_t length = fixed ? uint64_t(transfer) * blockLength : bytes;
-  if (transfer > kMax24 || length > kMaxFileBytes) {
-    SetStatus(kWrongCommandError, 0x0400);
-    return -1;
-  }
-  const uint8_t cdb[6] = {0x0A,
-                          uint8_t(LunBits() | (fixed ? 1 : 0)),
-                          uint8_t(transfer >> 16),
-                          uint8_t(transfer >> 8),
-                          uint8_t(transfer),
-                          0};
-  if (!Execute(cdb, 6, const_cast<void*>(buffer), uint32_t(length), true)) {
-    WatchPosition();
-    return -1;
-  }
+  uint32_t transfer = 0;
+  uint32_t length = 0;
+  if (!Transfer(0x0A, const_cast<void*>(buffer), bytes, fixed, true, transfer, length)) return -1;
   return int32_t(transfer);
 }
 

@@ -43,6 +43,11 @@ class MScsiTapeDevice final : public MScsiDevice {
   static void SetPollDelay(uint32_t milliseconds);
 
  private:
+  // Sends READ(6) or WRITE(6) (`opcode`) of `bytes` in fixed or variable mode, with
+  // `transfer` the command's count and `length` the bytes it moves → false, with the status
+  // set, when the count does not fit the command or the command fails.
+  bool Transfer(uint8_t opcode, void* buffer, uint32_t bytes, bool fixed, bool toDevice,
+                uint32_t& transfer, uint32_t& length);
   // After a command: notes a lost position (unit attention 28h/29h, timeout).
   void WatchPosition();
   // Polls TEST UNIT READY while the drive is not ready → true once it is.

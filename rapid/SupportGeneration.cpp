@@ -62,26 +62,27 @@ void CleanLayer(MSliceLayer& layer) {
   layer.polylines.ComputeOrientations();
 }
 
-// The crossing tables of a polyline list on the support grid; the alternating start of the
-// hatch collection stays off, so every table of a run has the same lines.
-bool TableX(const MPolylineList& list, MSortedIntList* table, int32_t origin, int32_t spacing,
-            const MIntList* extra) {
-  MSortedIntList::Free(table);
+// The support grid of one direction; the alternating start of the hatch collection stays off,
+// so every table of a run has the same lines.
+MHatchGrid SupportGrid(int32_t origin, int32_t spacing) {
   MHatchGrid grid;
   grid.spacing = spacing;
   grid.offset = origin;
   grid.alternateStart = false;
-  return CollectHatchCrossingsX(list, table, grid, extra);
+  return grid;
+}
+
+// The crossing tables of a polyline list on the support grid.
+bool TableX(const MPolylineList& list, MSortedIntList* table, int32_t origin, int32_t spacing,
+            const MIntList* extra) {
+  MSortedIntList::Free(table);
+  return CollectHatchCrossingsX(list, table, SupportGrid(origin, spacing), extra);
 }
 
 bool TableY(const MPolylineList& list, MSortedIntList* table, int32_t origin, int32_t spacing,
             const MIntList* extra) {
   MSortedIntList::Free(table);
-  MHatchGrid grid;
-  grid.spacing = spacing;
-  grid.offset = origin;
-  grid.alternateStart = false;
-  return CollectHatchCrossingsY(list, table, grid, extra);
+  return CollectHatchCrossingsY(list, table, SupportGrid(origin, spacing), extra);
 }
 
 MSupportHatchParams HatchParamsOf(const MSliceParams& params) {

@@ -141,6 +141,24 @@ struct Answer {
   std::vector<uint8_t> data;
 };
 
+// A session with the daemon's target → null, with the failure recorded, when the login fails.
+iscsi_context* LogIn(const TargetDaemon& daemon) {
+  iscsi_context* iscsi = iscsi_create_context("iqn.2026-12.org.vexora:test");
+  if (iscsi == nullptr) {
+    ADD_FAILURE() << "no iSCSI context";
+    return nullptr;
+  }
+  iscsi_set_targetname(iscsi, kTarget);
+  iscsi_set_session_type(iscsi, ISCSI_SESSION_NORMAL);
+  iscsi_set_header_digest(iscsi, ISCSI_HEADER_DIGEST_NONE);
+  if (iscsi_full_connect_sync(iscsi, daemon.Portal().c_str(), 1) != 0) {
+    ADD_FAILURE() << iscsi_get_error(iscsi);
+    iscsi_destroy_context(iscsi);
+    return nullptr;
+  }
+  return iscsi;
+}
+
 Answer AskIscsi(iscsi_context* iscsi, std::vector<uint8_t> cdb, uint32_t size,
                 std::vector<uint8_t> out = {}) {
   Answer answer;
@@ -207,13 +225,8 @@ TEST(IscsiComparisonTest, SimulatedDiskAnswersAsTgtd) {
       std::filesystem::remove_all(directory);
       GTEST_SKIP() << "tgtd could not start here";
     }
-    iscsi_context* iscsi = iscsi_create_context("iqn.2026-12.org.vexora:test");
+    iscsi_context* iscsi = LogIn(daemon);
     ASSERT_NE(iscsi, nullptr);
-    iscsi_set_targetname(iscsi, kTarget);
-    iscsi_set_session_type(iscsi, ISCSI_SESSION_NORMAL);
-    iscsi_set_header_digest(iscsi, ISCSI_HEADER_DIGEST_NONE);
-    ASSERT_EQ(iscsi_full_connect_sync(iscsi, daemon.Portal().c_str(), 1), 0)
-        << iscsi_get_error(iscsi);
 
     ScsiSimulator simulator;
     ASSERT_TRUE(simulator.AddImageDisk({0, 1, 0}, ScsiSimulator::Kind::kFixedDisk, image, 512));
@@ -277,13 +290,8 @@ TEST(IscsiComparisonTest, SimulatedTapeAnswersAsTgtd) {
       std::filesystem::remove_all(directory);
       GTEST_SKIP() << "tgtd could not start here";
     }
-    iscsi_context* iscsi = iscsi_create_context("iqn.2026-12.org.vexora:test");
+    iscsi_context* iscsi = LogIn(daemon);
     ASSERT_NE(iscsi, nullptr);
-    iscsi_set_targetname(iscsi, kTarget);
-    iscsi_set_session_type(iscsi, ISCSI_SESSION_NORMAL);
-    iscsi_set_header_digest(iscsi, ISCSI_HEADER_DIGEST_NONE);
-    ASSERT_EQ(iscsi_full_connect_sync(iscsi, daemon.Portal().c_str(), 1), 0)
-        << iscsi_get_error(iscsi);
     // tgt answers the first command after the login with a unit attention.
     AskIscsi(iscsi, {0x00, 0, 0, 0, 0, 0}, 0);
 
