@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (vx::import::ListArchiveMembers(input.file, members)) {
       uint64_t previous = 0;
       for (size_t i = 0; i < members.size(); ++i) {
+        // A "*** data_file :" block ends the walk with the whole file as one more member.
+        if (members[i].wholeFile) {
+          if (i + 1 != members.size()) __builtin_trap();
+          continue;
+        }
         const uint64_t at = members[i].blockPosition;
         // Strictly forward, whole blocks inside the input.
         if ((i > 0 && at <= previous) || at + vx::import::kArchiveBlock > size) __builtin_trap();
