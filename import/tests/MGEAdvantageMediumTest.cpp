@@ -9,6 +9,8 @@
 
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
+#include "imaging/MImageRun.h"
+#include "imaging/MImageVolume.h"
 #include "import/MAspiLayer.h"
 #include "import/MScsiDiskDevice.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
@@ -17,6 +19,7 @@
 #include "import/tests/ScsiTestSupport.h"
 #include "platform/MessageBoxService.h"
 #include "project/core/MProjectData.h"
+#include "scene/core/MGreyWindow12.h"
 
 namespace {
 
@@ -235,29 +238,66 @@ TEST_F(MGEAdvantageMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
   volume.SetChecked(true);
   volume.SetConversionMode(MMediumEntry::kModeMinimal);
   import_test::ScratchDirectory scratch;
-  MMediumEntry* series = At(volume, 0);
-  ASSERT_EQ(series->GetChildCount(), 1u);
-  MMediumEntry* group = At(*series, 0);
-  ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
-  EXPECT_STREQ(group->outputName.c_str(), "DOE JANE HEAD.pat");
-  ASSERT_TRUE(group->Convert(scratch.File("").c_str()));
+  ASSERT_EQ(volume.GetChildCount(), 2u);
   const Pixels expected = Pixels::Pattern(16, 16);
-  for (const char* name : {"DOE JANE HEAD.000", "DOE JANE HEAD.001"}) {
-    SCOPED_TRACE(name);
-    const std::string path = scratch.File(std::string("DOE JANE HEAD.pat/") + name);
-    MImageFile written;
-    ASSERT_TRUE(written.OpenRead(MFileName(path.c_str())));
-    ASSERT_GT(written.ReadImageHeader(), 0);
-    EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
-    MCompressedImage image;
-    ASSERT_TRUE(written.ReadImage(image));
-    ASSERT_TRUE(image.Expand());
-    ASSERT_EQ(image.GetPlain()->GetRows(), 16);
-    for (uint32_t i = 0; i < 256; ++i) {
-      ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
+  const struct {
+    const char* name;
+    std::vector<float> positions;
+  } series[] = {{"DOE JANE HEAD", {1, 2}}, {"DOE JANE NECK", {3}}};
+  for (size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(series[s].name);
+    const std::string name = series[s].name;
+    ASSERT_EQ(At(volume, s)->GetChildCount(), 1u);
+    MMediumEntry* group = At(*At(volume, s), 0);
+    ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
+    EXPECT_EQ(std::string(group->outputName.c_str()), name + ".pat");
+    ASSERT_TRUE(group->Convert(scratch.File("").c_str()));
+    std::vector<std::string> images;
+    for (size_t k = 0; k < series[s].positions.size(); ++k) {
+      images.push_back(name + ".00" + std::to_string(k));
+      SCOPED_TRACE(images.back());
+      MImageFile written;
+      ASSERT_TRUE(
+          written.OpenRead(MFileName(scratch.File(name + ".pat/" + images.back()).c_str())));
+      ASSERT_GT(written.ReadImageHeader(), 0);
+      EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
+      MCompressedImage image;
+      ASSERT_TRUE(written.ReadImage(image));
+      ASSERT_TRUE(image.Expand());
+      ASSERT_EQ(image.GetPlain()->GetRows(), 16);
+      for (uint32_t i = 0; i < 256; ++i) {
+        ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
+      }
+    }
+
+    // The project reads back with its series: the images in order of position, the sizes and
+    // the pixels through the project's grey window.
+    MProjectData project;
+    ASSERT_TRUE(project.Read(MFileName(scratch.File(name + ".pat/" + name + ".vpj").c_str())));
+    std::vector<std::string> listed;
+    for (const MString& file : project.ImageFiles()) listed.push_back(file.c_str());
+    EXPECT_EQ(listed, images);
+    ASSERT_TRUE(project.ReadImages());
+    EXPECT_EQ(project.SlicePositions(), series[s].positions);
+    EXPECT_TRUE(project.MissingFiles().empty());
+    const MImageVolume* loaded = project.FindVolume();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetSize(0), 16);
+    EXPECT_EQ(loaded->GetSize(1), 16);
+    ASSERT_EQ(loaded->GetSize(2), uint16_t(images.size()));
+    const MGreyWindow12& window = *project.GreyWindow().Get();
+    for (uint16_t z = 0; z < loaded->GetSize(2); ++z) {
+      for (uint16_t r = 0; r < 16; ++r) {
+        const MImageRun* run = loaded->GetRun(uint16_t(15 - r), z);
+        ASSERT_NE(run, nullptr);
+        for (int x = 0; x < 16; ++x) {
+          const bool held = run->HasValues() && x >= run->GetFirst() && x <= run->GetLast();
+          const uint8_t value = held ? run->GetValues()[x - run->GetFirst()] : 0;
+          ASSERT_EQ(value, window.DisplayOf(expected.At(r, x))) << z << " " << r << " " << x;
+        }
+      }
     }
   }
-  EXPECT_TRUE(std::filesystem::exists(scratch.File("DOE JANE HEAD.pat")));
 }
 
 TEST_F(MGEAdvantageMediumTest, UncheckedImageReadsNothingFromTheMedium) {
