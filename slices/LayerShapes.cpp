@@ -17,11 +17,14 @@ int32_t* NewPoints(int64_t n) {
   return static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2 * size_t(n)));
 }
 
-// The circle's points; null when the radius or step makes none or memory ran out.
+}  // namespace
+
 int32_t* CirclePoints(int32_t radius, int32_t cx, int32_t cy, float step, int32_t& n) {
   n = 0;
   if (radius == 0 || !(step > 0.0f && step <= 45.0f)) return nullptr;
-  n = static_cast<int32_t>(360.0f / step);
+  // A tiny step asks for more points than an int32 counts: no block is that large.
+  const float wanted = 360.0f / step;
+  n = wanted < 2147483648.0f ? static_cast<int32_t>(wanted) : INT32_MAX;
   int32_t* points = NewPoints(n);
   if (points == nullptr) return nullptr;
   float angle = 0.0f;
@@ -35,6 +38,8 @@ int32_t* CirclePoints(int32_t radius, int32_t cx, int32_t cy, float step, int32_
   points[1] = cy;
   return points;
 }
+
+namespace {
 
 // Replaces the arrays of every polyline with points by the ones `build` makes
 // (int32_t* build(const MPolyline&, int32_t& newCount)), all made before any is replaced.

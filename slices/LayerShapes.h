@@ -18,6 +18,9 @@
 bool AddCircle(MPolylineList& list, int32_t radius, int32_t cx, int32_t cy, float step);
 // The same points as one hatch node of `kind` appended to the list.
 bool AddCircle(MHatchList& list, int32_t radius, int32_t cx, int32_t cy, float step, int8_t kind);
+// The n points of AddCircle, x first, as a block of the C heap that the caller frees → null with
+// n = 0 for a radius of 0 or a step outside (0, 45], null with n ≠ 0 when memory ran out.
+int32_t* CirclePoints(int32_t radius, int32_t cx, int32_t cy, float step, int32_t& n);
 
 // Turns the node's segments into one point path in place: the start of the first segment; at
 // each junction the end of the segment before and the start of the one after, each twice when

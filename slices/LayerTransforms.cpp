@@ -1,7 +1,6 @@
 #include "slices/LayerTransforms.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "foundation/NumericHelpers.h"
 
@@ -182,24 +181,6 @@ bool MirrorY(MSliceLayer& layer, const Point2i& point) {
 }
 
 void RemoveZeroLength(MHatchList& list) {
-  for (MHatch* h = list.head; h != nullptr; h = h->next) {
-    int32_t* v = h->values;
-    int32_t kept = 0;
-    const int32_t whole = h->count - h->count % 4;
-    for (int32_t i = 0; i < whole; i += 4) {
-      if (v[i] == v[i + 2] && v[i + 1] == v[i + 3]) continue;
-      for (int k = 0; k < 4; ++k) v[kept + k] = v[i + k];
-      kept += 4;
-    }
-    if (kept == h->count) continue;
-    h->count = kept;
-    if (kept == 0) {
-      std::free(h->values);
-      h->values = nullptr;
-    } else {
-      void* smaller = std::realloc(h->values, sizeof(int32_t) * static_cast<size_t>(kept));
-      if (smaller != nullptr) h->values = static_cast<int32_t*>(smaller);
-    }
-  }
+  for (MHatch* h = list.head; h != nullptr; h = h->next) h->RemoveZeroLength();
   list.UpdateBox();
 }

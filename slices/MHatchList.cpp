@@ -1,5 +1,6 @@
 #include "slices/MHatchList.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -40,6 +41,29 @@ bool MHatch::SetValues(const int32_t* source, int32_t n) {
   values = block;
   count = n;
   return true;
+}
+
+void MHatch::RemoveZeroLength() {
+  int32_t kept = 0;
+  const int32_t whole = count - count % 4;
+  for (int32_t i = 0; i < whole; i += 4) {
+    const int32_t* v = values + i;
+    if (v[0] == v[2] && v[1] == v[3]) continue;
+    for (int k = 0; k < 4; ++k) values[kept + k] = v[k];
+    kept += 4;
+  }
+  if (kept != count) Shrink(kept);
+}
+
+void MHatch::Shrink(int32_t n) {
+  assert(n >= 0 && n <= count);
+  count = n;
+  if (n == 0) {
+    std::free(values);
+    values = nullptr;
+  } else if (void* smaller = std::realloc(values, sizeof(int32_t) * size_t(n))) {
+    values = static_cast<int32_t*>(smaller);
+  }
 }
 
 int MHatch::Direction(const MHatch* hatch) {

@@ -31,6 +31,12 @@ struct MHatch {
   // Replaces the values with a copy of n values from `source` and sets count to n. False, with
   // the node unchanged, when the block cannot be allocated.
   bool SetValues(const int32_t* source, int32_t n);
+  // Keeps the first n values (0 ≤ n ≤ count) in a block of their size (the block stays as it
+  // was when it cannot shrink), none when n is 0.
+  void Shrink(int32_t n);
+  // Drops every segment whose two ends are equal, keeping the others in their order; values
+  // beyond the last whole group of four go too (Shrink).
+  void RemoveZeroLength();
 
   // 1 when every segment has equal x at both ends (all parallel to the y axis, single points
   // included), otherwise 2 when every segment has equal y at both ends, otherwise 0; also 0 for
