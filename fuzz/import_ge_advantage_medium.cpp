@@ -1,13 +1,9 @@
 // The GE Advantage optical disk on a simulated drive: the input is a sparse disk of
 // (u32 little-endian sector, 512 bytes) pairs; identify, expand, grouping and the conversion of
 // every image run on it.
-#include <filesystem>
-#include <string>
-
-#include <unistd.h>
-
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
+#include "fuzz/MediumInput.h"
 #include "import/MAspiLayer.h"
 #include "import/MGEAdvantageMedium.h"
 #include "import/MScsiDiskDevice.h"
@@ -46,31 +42,6 @@ GEAdvantageDisk Disk(bool odb) {
   return disk;
 }
 
-void ConvertAll(MTreeNode& node, const std::string& target) {
-  if (auto* entry = dynamic_cast<MMediumEntry*>(&node)) {
-    if (node.HasKind(MTreeNode::kFile)) {
-      entry->Convert(target.c_str());
-      return;
-    }
-  }
-  for (size_t i = 0; i < node.GetChildCount(); ++i) ConvertAll(*node.GetChild(i), target);
-}
-
-// Where the images of every input go; removed when the process ends.
-struct TargetDirectory {
-  TargetDirectory()
-      : path((std::filesystem::temp_directory_path() /
-              ("fuzz_ge_advantage_medium_" + std::to_string(getpid())))
-                 .string()) {
-    std::filesystem::create_directories(path);
-  }
-  ~TargetDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 }  // namespace
 
 VX_FUZZ_SEEDS(seeds) {
@@ -79,21 +50,11 @@ VX_FUZZ_SEEDS(seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr size_t kPair = 4 + 512;
-  uint64_t last = 0;
-  for (size_t at = 0; at + kPair <= size; at += kPair) {
-    const uint64_t sector = uint64_t(data[at]) | uint64_t(data[at + 1]) << 8 |
-                            uint64_t(data[at + 2]) << 16 | uint64_t(data[at + 3]) << 24;
-    if (sector > last) last = sector;
-  }
-  // Keep the disk small enough to walk: sectors far out are dropped.
-  if (last > 40000) last = 40000;
   ScsiSimulator simulator;
-  if (!simulator.AddSparseDisk(kDrive, ScsiSimulator::Kind::kWorm, 512, last + kSpare)) return 0;
-  for (size_t at = 0; at + kPair <= size; at += kPair) {
-    const uint64_t sector = uint64_t(data[at]) | uint64_t(data[at + 1]) << 8 |
-                            uint64_t(data[at + 2]) << 16 | uint64_t(data[at + 3]) << 24;
-    if (sector <= last) simulator.WriteBlocks(kDrive, sector, data + at + 4, 512);
+  // Sectors far out are dropped, to keep the disk small enough to walk.
+  if (!vx::fuzz::LoadSparseDisk(simulator, kDrive, ScsiSimulator::Kind::kWorm, data, size, 40000,
+                                kSpare)) {
+    return 0;
   }
   vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
   vx::platform::ScriptMessageBoxSink sink;
@@ -108,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       volume.GroupIntoImageSets();
       volume.SetChecked(true);
       volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const TargetDirectory target;
-      ConvertAll(volume, target.path);
+      static const vx::fuzz::TargetDirectory target("ge_advantage_medium");
+      vx::fuzz::ConvertAll(volume, target.path);
     }
   }
   MAspiLayer::GetDeviceEntries().clear();

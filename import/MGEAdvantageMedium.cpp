@@ -10,7 +10,12 @@
 #include "foundation/MessageBoxes.h"
 #include "import/MReaderGE.h"
 #include "import/MScsiDevice.h"
+#include "import/MediumRecord.h"
 
+using vx::import::RecordFloat;
+using vx::import::RecordText;
+using vx::import::RecordU16;
+using vx::import::RecordU32;
 using vx::import::VendorFamilyId;
 
 namespace {
@@ -21,26 +26,6 @@ constexpr const char* kFieldNames[MGEAdvantageVolume::kFieldCount] = {
     "pixsize_X", "pixsize_Y", "loc_ras",     "se_desc"};
 constexpr uint32_t kDictionaryNameWidth = 15;
 constexpr uint32_t kSectorBytes = 512;
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-float BigEndianFloat(const uint8_t* p) {
-  const uint32_t bits = BigEndian32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// A fixed-width text: at most `width` bytes, ending at the first NUL.
-MString FixedText(const uint8_t* p, uint32_t width) {
-  std::string text(reinterpret_cast<const char*>(p), width);
-  text.resize(std::strlen(text.c_str()));
-  MString result;
-  result = text.c_str();
-  return result;
-}
 
 bool AllZero(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -223,20 +208,20 @@ bool MGEAdvantageVolume::ReadHeaderRecord(const uint8_t* record, uint32_t base,
   };
   const uint8_t* p = nullptr;
   if (!at(kPatientName, 24, p)) return false;
-  if (p != nullptr) out.patient = FixedText(p, 24);
+  if (p != nullptr) out.patient = RecordText(p, 24);
   if (!at(kSeriesDescription, 29, p)) return false;
-  if (p != nullptr) out.series = FixedText(p, 29);
+  if (p != nullptr) out.series = RecordText(p, 29);
   if (!at(kExamType, 2, p)) return false;
-  if (p != nullptr) out.examType = FixedText(p, 2);
+  if (p != nullptr) out.examType = RecordText(p, 2);
   if (layout == 1) {
     if (!at(kDataFileName, 4, p)) return false;
-    if (p != nullptr) out.dataAddress = BigEndian32(p);
+    if (p != nullptr) out.dataAddress = RecordU32(byteOrder, p);
   } else {
     if (!at(kDataFileName, 19, p)) return false;
     if (p != nullptr) std::memcpy(out.dataFileName, p, 19);
   }
   if (!at(kDataSize, 4, p)) return false;
-  if (p != nullptr) out.dataSize = BigEndian32(p);
+  if (p != nullptr) out.dataSize = RecordU32(byteOrder, p);
   const struct {
     Field field;
     float* value;
@@ -246,12 +231,12 @@ bool MGEAdvantageVolume::ReadHeaderRecord(const uint8_t* record, uint32_t base,
                 {kGantryTilt, &out.gantryTilt}};
   for (const auto& f : floats) {
     if (!at(f.field, 4, p)) return false;
-    if (p != nullptr) *f.value = BigEndianFloat(p);
+    if (p != nullptr) *f.value = RecordFloat(byteOrder, p);
   }
   if (!at(kMatrixY, 2, p)) return false;
-  if (p != nullptr) out.matrixY = uint16_t(p[0] << 8 | p[1]);
+  if (p != nullptr) out.matrixY = RecordU16(byteOrder, p);
   if (!at(kMatrixX, 2, p)) return false;
-  if (p != nullptr) out.matrixX = uint16_t(p[0] << 8 | p[1]);
+  if (p != nullptr) out.matrixX = RecordU16(byteOrder, p);
   return true;
 }
 
@@ -303,7 +288,7 @@ bool MGEAdvantageVolume::ExpandClusterLayout() {
     } else if (std::memcmp(tag, "CEOD", 4) == 0) {
       return true;
     } else if (std::memcmp(tag, "NCFA", 4) == 0) {
-      sector = BigEndian32(record.data() + 8) / kSectorBytes;
+      sector = RecordU32(byteOrder, record.data() + 8) / kSectorBytes;
     } else if (std::memcmp(tag, "CLFR", 4) == 0) {
       sector += recordSectors;
       HeaderRecord header;

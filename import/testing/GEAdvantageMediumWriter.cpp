@@ -37,14 +37,6 @@ std::string DictionaryText(const char* heading) {
   return text;
 }
 
-void Put(std::map<uint64_t, Bytes>& sectors, uint64_t first, const Bytes& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += kSector) {
-    Bytes sector(kSector, 0);
-    for (size_t i = 0; i < kSector && at + i < bytes.size(); ++i) sector[i] = bytes[at + i];
-    sectors[first + at / kSector] = sector;
-  }
-}
-
 Bytes HeaderRecord(const GEAdvantageImage& image, size_t base, bool odb, uint64_t dataSector) {
   ByteBuilder b(1024);
   b.Text(base + kPatient, image.patient, 24);
@@ -71,76 +63,59 @@ uint64_t SectorsOf(size_t bytes) { return (bytes + kSector - 1) / kSector; }
 
 }  // namespace
 
-std::map<uint64_t, Bytes> GEAdvantageDisk::Sectors() const {
-  std::map<uint64_t, Bytes> sectors;
+SparseDisk GEAdvantageDisk::Disk() const {
+  SparseDisk disk;
   if (!odbLayout) {
     std::string dictionary = "DDIC" + DictionaryText(" data dictionary");
     dictionary.resize(12 * kSector, '\0');
-    Put(sectors, 10, Bytes(dictionary.begin(), dictionary.end()));
+    disk.Put(10, kSector, Bytes(dictionary.begin(), dictionary.end()));
     uint64_t record = 22, data = kClusterData;
     for (size_t i = 0; i < images.size(); ++i) {
       if (jumpAfter != 0 && i == jumpAfter) {
         ByteBuilder ncfa(1024);
         ncfa.Text(0, "NCFA", 4);
         ncfa.U32BE(8, uint32_t((record + jumpSectors) * kSector));
-        Put(sectors, record, ncfa.Data());
+        disk.Put(record, kSector, ncfa.Data());
         record += jumpSectors;
       }
       Bytes header = HeaderRecord(images[i], 16, false, data);
       header[0] = 'C', header[1] = 'L', header[2] = 'F', header[3] = 'R';
-      Put(sectors, record, header);
+      disk.Put(record, kSector, header);
       record += 2;
-      Put(sectors, data, images[i].data);
+      disk.Put(data, kSector, images[i].data);
       data += SectorsOf(images[i].data.size());
     }
     ByteBuilder end(1024);
     end.Text(0, "CEOD", 4);
-    Put(sectors, record, end.Data());
-    return sectors;
+    disk.Put(record, kSector, end.Data());
+    return disk;
   }
   ByteBuilder label(1024);
   label.Text(0, "GE MEDICAL SYSTEMS OPTICAL 1", 23);
   label.Text(23, "ODB_Stuff", 9);
-  Put(sectors, 22, label.Data());
+  disk.Put(22, kSector, label.Data());
   std::string dictionary = "\n\n\nODB" + DictionaryText(" dictionary");
   dictionary.resize(12 * kSector, '\0');
-  Put(sectors, 24, Bytes(dictionary.begin(), dictionary.end()));
+  disk.Put(24, kSector, Bytes(dictionary.begin(), dictionary.end()));
   uint64_t record = 36, data = kOdbData;
   for (const GEAdvantageImage& image : images) {
-    Put(sectors, record, HeaderRecord(image, 0, true, 0));
+    disk.Put(record, kSector, HeaderRecord(image, 0, true, 0));
     record += 2;
-    Put(sectors, data, image.data);
+    disk.Put(data, kSector, image.data);
     data += SectorsOf(image.data.size()) + 1;
   }
-  return sectors;
+  return disk;
 }
 
-uint64_t GEAdvantageDisk::BlockCount() const {
-  const std::map<uint64_t, Bytes> sectors = Sectors();
-  return (sectors.empty() ? 0 : sectors.rbegin()->first + 1) + kSpareBlocks;
-}
+std::map<uint64_t, Bytes> GEAdvantageDisk::Sectors() const { return Disk().Blocks(); }
+
+uint64_t GEAdvantageDisk::BlockCount() const { return Disk().End() + kSpareBlocks; }
 
 bool GEAdvantageDisk::AddTo(vx::platform::ScsiSimulator& simulator,
                             const vx::platform::ScsiAddress& address) const {
-  if (!simulator.AddSparseDisk(address, vx::platform::ScsiSimulator::Kind::kWorm, 512,
-                               BlockCount())) {
-    return false;
-  }
-  for (const auto& [sector, bytes] : Sectors()) {
-    if (!simulator.WriteBlocks(address, sector, bytes.data(), bytes.size())) return false;
-  }
-  return true;
+  return Disk().AddTo(simulator, address, vx::platform::ScsiSimulator::Kind::kWorm, BlockCount());
 }
 
-Bytes GEAdvantageDisk::Pairs() const {
-  ByteBuilder b;
-  size_t at = 0;
-  for (const auto& [sector, bytes] : Sectors()) {
-    b.U32LE(at, uint32_t(sector));
-    b.Raw(at + 4, bytes);
-    at += 4 + kSector;
-  }
-  return b.Data();
-}
+Bytes GEAdvantageDisk::Pairs() const { return Disk().Pairs(); }
 
 }  // namespace vx::import::testing

@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "import/testing/ByteBuilder.h"
-
-namespace vx::platform {
-class ScsiSimulator;
-struct ScsiAddress;
-}  // namespace vx::platform
+#include "import/testing/SparseDisk.h"
 
 namespace vx::import::testing {
 
@@ -39,6 +35,8 @@ struct GEAdvantageDisk {
   uint32_t jumpAfter = 0;
   uint32_t jumpSectors = 64;
 
+  // The disk's written sectors.
+  SparseDisk Disk() const;
   // The written sectors, each 512 bytes; sectors not in the map are blank.
   std::map<uint64_t, Bytes> Sectors() const;
   // The blocks after the last written one that the disk still has.
