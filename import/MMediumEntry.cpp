@@ -155,23 +155,7 @@ bool MMediumEntry::Convert(const char* targetDirectory) {
   if (!projectFile.CreateDirectories()) return false;
   project.GetPath() = projectFile;
 
-  if (group) ProgressBeginStep(0, double(children_.size()), "%s", label.c_str());
-  bool added = false;
-  for (const auto& child : children_) {
-    child->Expand();
-    auto* entry = dynamic_cast<MMediumEntry*>(child.get());
-    if (entry == nullptr || !entry->Convert(directory.c_str())) continue;
-    if (entry->HasKind(kFile)) {
-      const MFileName image(Join(directory.c_str(), entry->outputName).c_str());
-      if (project.AddImageFile(image)) added = true;
-      if (group) ProgressAdvance(1);
-    } else {
-      added = true;
-    }
-  }
-  if (group) ProgressEndStep();
-
-  if (!added) {
+  if (!ConvertChildren(directory.c_str(), project)) {
     // Nothing converted: an earlier project stays as it was; only the levels made here go
     // again, when they are empty.
     for (const std::string& level : made) {
@@ -197,6 +181,26 @@ bool MMediumEntry::Convert(const char* targetDirectory) {
   }
   SetChecked(false);
   return true;
+}
+
+bool MMediumEntry::ConvertChildren(const char* directory, MProjectData& project) {
+  const bool group = HasKind(kProjectGroup);
+  if (group) ProgressBeginStep(0, double(children_.size()), "%s", label.c_str());
+  bool added = false;
+  for (const auto& child : children_) {
+    child->Expand();
+    auto* entry = dynamic_cast<MMediumEntry*>(child.get());
+    if (entry == nullptr || !entry->Convert(directory)) continue;
+    if (entry->HasKind(kFile)) {
+      const MFileName image(Join(directory, entry->outputName).c_str());
+      if (project.AddImageFile(image)) added = true;
+      if (group) ProgressAdvance(1);
+    } else {
+      added = true;
+    }
+  }
+  if (group) ProgressEndStep();
+  return added;
 }
 
 // --- MMediumVolume ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 class MImageReader;
 class MImageSetList;
+class MProjectData;
 class MScsiDevice;
 
 class MMediumEntry : public MTreeNode {
@@ -81,6 +82,13 @@ class MMediumEntry : public MTreeNode {
   uint32_t imageNumber = kNoNumber;
   // The name the output names are made from (project groups).
   MString fileNameBase;
+
+ protected:
+  // The children's part of Convert: converts them into `directory`, lists the image files that
+  // converted in `project` (a project group reports progress per image) → whether anything
+  // converted. Convert writes nothing more after false and removes the directory levels it made
+  // when they are empty.
+  virtual bool ConvertChildren(const char* directory, MProjectData& project);
 };
 
 class MMediumVolume : public MMediumEntry {
