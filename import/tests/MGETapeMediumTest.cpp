@@ -332,6 +332,24 @@ TEST_F(MGETapeMediumTest, IndexFilesAreReadWholeAndReadFailuresFailTheExpand) {
   vx::platform::SetScsiTransport(previous);
 }
 
+// A tape file longer than kMaxFileBytes fails, and the read stops at the cap.
+TEST_F(MGETapeMediumTest, TapeFilesPastTheCapFail) {
+  ASSERT_TRUE(simulator_.AddTape(kDrive, 1, false));
+  const uint32_t records = uint32_t(MScsiDevice::kMaxFileBytes / GETape::kRecordBytes) + 1;
+  const ScsiSimulator::TapeObject record{false, false, Bytes(GETape::kRecordBytes, 7)};
+  for (uint32_t i = 0; i < records; ++i)
+    ASSERT_TRUE(simulator_.AppendTapeObject(kDrive, 0, record));
+  ASSERT_TRUE(simulator_.AppendTapeObject(kDrive, 0, {true, false, {}}));
+  MAspiLayer layer;
+  MScsiTapeDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadGETapeFile(device, bytes));
+  uint32_t partition = 0;
+  uint64_t object = 0;
+  ASSERT_TRUE(simulator_.GetTapePosition(kDrive, partition, object));
+  EXPECT_EQ(object, records);  // the filemark not read
+}
+
 // Five images, the second and third checked: LOCATE to the images, SPACE to the second
 // image's file, two file reads; a project of two images that match pixel for pixel.
 TEST_F(MGETapeMediumTest, ConvertsTheCheckedImagesInOnePass) {
