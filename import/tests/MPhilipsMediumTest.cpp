@@ -18,6 +18,15 @@
 #include "import/tests/ScsiTestSupport.h"
 #include "project/core/MProjectData.h"
 
+#ifdef VX_HAVE_LIBISCSI
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "import/tests/IscsiTransport.h"
+#include "platform/tests/TgtTarget.h"
+#endif
+
 namespace {
 
 using namespace vx::import::testing;
@@ -331,65 +340,75 @@ TEST_F(MPhilipsMediumTest, UnrecognisedOrEmptyDrives) {
   EXPECT_STREQ(volume.label.c_str(), "VEXSIM : No medium");
 }
 
-// The whole medium converted, on drives of 1024- and 512-byte blocks: the image files hold the
-// images' pixels and the project lists them.
+// Three images of patient 12345 and one that cannot be read, which is left out of every group.
+PhilipsMediumDisk ConversionDisk() {
+  PhilipsMediumDisk disk;
+  disk.patients = {Patient("Patient 12345", 3)};
+  PhilipsMediumImage broken = Image(9);
+  broken.data[0] = 'X';
+  disk.patients[0].images.push_back(broken);
+  return disk;
+}
+
+// Groups and converts the identified volume of ConversionDisk under the Minimal preset: the
+// image files hold the images' pixels and the project lists them.
+void ExpectConvertedMedium(MPhilipsVolume& volume) {
+  ASSERT_TRUE(volume.GroupIntoImageSets());
+  ASSERT_EQ(volume.GetChildCount(), 1u);
+  MTreeNode* patient = volume.GetChild(0);
+  ASSERT_EQ(patient->GetChildCount(), 1u);
+  auto* group = static_cast<MMediumEntry*>(patient->GetChild(0));
+  ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
+  EXPECT_STREQ(group->outputName.c_str(), "Jones Mary.pat");
+  ASSERT_EQ(group->GetChildCount(), 3u);
+  EXPECT_STREQ(group->GetChild(2)->label.c_str(), "002 : CT (-12.00)");
+  volume.SetChecked(true);
+  volume.SetConversionMode(MMediumEntry::kModeMinimal);
+  import_test::ScratchDirectory scratch;
+  ASSERT_TRUE(volume.Convert(scratch.File("").c_str()));
+
+  const std::string directory = scratch.File("Philips/12345/Jones Mary.pat/");
+  MProjectData project;
+  ASSERT_TRUE(project.Read(MFileName((directory + "Jones Mary.vpj").c_str())));
+  // The project lists the images by table position.
+  ASSERT_EQ(project.ImageFiles().size(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    const std::string name = "Jones Mary.00" + std::to_string(i);
+    SCOPED_TRACE(name);
+    EXPECT_STREQ(project.ImageFiles()[2 - i], name.c_str());
+    MImageFile written;
+    ASSERT_TRUE(written.OpenRead(MFileName((directory + name).c_str())));
+    ASSERT_GT(written.ReadImageHeader(), 0);
+    EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
+    EXPECT_EQ(import_test::UShort(written, MImageFile::kOriginalIndex), int(i));
+    EXPECT_EQ(import_test::Text(written, MImageFile::kImageName),
+              "00" + std::to_string(i) + " : CT (-1" + std::to_string(i) + ".00)");
+    EXPECT_FLOAT_EQ(import_test::Float(written, MImageFile::kSlicePos), -10.0f - float(i));
+    MCompressedImage image;
+    ASSERT_TRUE(written.ReadImage(image));
+    ASSERT_TRUE(image.Expand());
+    const Pixels expected = ImageFile(int(i)).Expected();
+    ASSERT_EQ(image.GetPlain()->GetRows(), 12);
+    ASSERT_EQ(image.GetPlain()->GetColumns(), 12);
+    for (uint32_t p = 0; p < 144; ++p) {
+      ASSERT_EQ(image.GetPlain()->GetPixel(p), expected.values[p]) << p;
+    }
+  }
+}
+
+// On drives of 1024- and 512-byte blocks.
 TEST_F(MPhilipsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
   for (const uint32_t blockLength : {1024u, 512u}) {
     SCOPED_TRACE(blockLength);
     ScsiSimulator simulator;
     auto* previous = vx::platform::SetScsiTransport(&simulator);
     {
-      PhilipsMediumDisk disk;
-      disk.patients = {Patient("Patient 12345", 3)};
-      // An image that cannot be read is left out of every group.
-      PhilipsMediumImage broken = Image(9);
-      broken.data[0] = 'X';
-      disk.patients[0].images.push_back(broken);
-      ASSERT_TRUE(disk.AddTo(simulator, kDrive, blockLength));
+      ASSERT_TRUE(ConversionDisk().AddTo(simulator, kDrive, blockLength));
       MAspiLayer layer;
       MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
       MPhilipsVolume volume(&device);
       ASSERT_TRUE(volume.Identify());
-      ASSERT_TRUE(volume.GroupIntoImageSets());
-      MMediumEntry* patient = At(volume, 0);
-      ASSERT_EQ(patient->GetChildCount(), 1u);
-      MMediumEntry* group = At(*patient, 0);
-      ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
-      EXPECT_STREQ(group->outputName.c_str(), "Jones Mary.pat");
-      ASSERT_EQ(group->GetChildCount(), 3u);
-      EXPECT_STREQ(At(*group, 2)->label.c_str(), "002 : CT (-12.00)");
-      volume.SetChecked(true);
-      volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      import_test::ScratchDirectory scratch;
-      ASSERT_TRUE(volume.Convert(scratch.File("").c_str()));
-
-      const std::string directory = scratch.File("Philips/12345/Jones Mary.pat/");
-      MProjectData project;
-      ASSERT_TRUE(project.Read(MFileName((directory + "Jones Mary.vpj").c_str())));
-      // The project lists the images by table position.
-      ASSERT_EQ(project.ImageFiles().size(), 3u);
-      for (uint32_t i = 0; i < 3; ++i) {
-        const std::string name = "Jones Mary.00" + std::to_string(i);
-        SCOPED_TRACE(name);
-        EXPECT_STREQ(project.ImageFiles()[2 - i], name.c_str());
-        MImageFile written;
-        ASSERT_TRUE(written.OpenRead(MFileName((directory + name).c_str())));
-        ASSERT_GT(written.ReadImageHeader(), 0);
-        EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
-        EXPECT_EQ(import_test::UShort(written, MImageFile::kOriginalIndex), int(i));
-        EXPECT_EQ(import_test::Text(written, MImageFile::kImageName),
-                  "00" + std::to_string(i) + " : CT (-1" + std::to_string(i) + ".00)");
-        EXPECT_FLOAT_EQ(import_test::Float(written, MImageFile::kSlicePos), -10.0f - float(i));
-        MCompressedImage image;
-        ASSERT_TRUE(written.ReadImage(image));
-        ASSERT_TRUE(image.Expand());
-        const Pixels expected = ImageFile(int(i)).Expected();
-        ASSERT_EQ(image.GetPlain()->GetRows(), 12);
-        ASSERT_EQ(image.GetPlain()->GetColumns(), 12);
-        for (uint32_t p = 0; p < 144; ++p) {
-          ASSERT_EQ(image.GetPlain()->GetPixel(p), expected.values[p]) << p;
-        }
-      }
+      ExpectConvertedMedium(volume);
     }
     MAspiLayer::GetDeviceEntries().clear();
     vx::platform::SetScsiTransport(previous);
@@ -466,5 +485,55 @@ TEST_F(MPhilipsMediumTest, DirectoryWithoutReadableImagesGroupsToNothing) {
   EXPECT_EQ(patient->GetChildCount(), 0u);
   EXPECT_TRUE(patient->GroupIntoImageSets());
 }
+
+#ifdef VX_HAVE_LIBISCSI
+// The same disk as a file of 512-byte blocks served by tgtd, identified, listed and converted
+// over iSCSI. Skipped where tgtd cannot start.
+TEST(PhilipsMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
+  namespace tgt = vx::platform::tgt;
+  char pattern[] = "/tmp/vx_philips_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  const std::string image = directory + "/disk.img";
+  const PhilipsMediumDisk disk = ConversionDisk();
+  {
+    // A sparse file: only the written sectors take room.
+    std::ofstream out(image, std::ios::binary);
+    for (const auto& [sector, bytes] : disk.Sectors()) {
+      out.seekp(std::streamoff(sector * PhilipsMediumDisk::kSectorBytes));
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    out.seekp(std::streamoff(disk.SectorCount() * PhilipsMediumDisk::kSectorBytes - 1));
+    out.put('\0');
+    ASSERT_TRUE(out.good());
+  }
+  {
+    tgt::TargetDaemon daemon;
+    if (!daemon.Start(image)) {
+      std::filesystem::remove_all(directory);
+      GTEST_SKIP() << "tgtd could not start here";
+    }
+    iscsi_context* iscsi = tgt::LogIn(daemon);
+    ASSERT_NE(iscsi, nullptr);
+    import_test::IscsiTransport transport(iscsi, 1, 7);
+    auto* previous = vx::platform::SetScsiTransport(&transport);
+    {
+      MAspiLayer layer;
+      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
+      device.Inquiry();
+      MPhilipsVolume volume(&device);
+      // The first command after the login meets a unit attention.
+      device.TestUnitReady();
+      ASSERT_TRUE(volume.Identify());
+      EXPECT_EQ(device.blockLength, 512u);
+      ExpectConvertedMedium(volume);
+    }
+    vx::platform::SetScsiTransport(previous);
+    MAspiLayer::GetDeviceEntries().clear();
+    iscsi_logout_sync(iscsi);
+    iscsi_destroy_context(iscsi);
+  }
+  std::filesystem::remove_all(directory);
+}
+#endif  // VX_HAVE_LIBISCSI
 
 }  // namespace
