@@ -5,6 +5,7 @@
 #include "import/MGEAdvantageMedium.h"
 #include "import/MMediumEntry.h"
 #include "import/MScsiDevice.h"
+#include "import/MSiemensMedium.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ std::unique_ptr<MMediumVolume> Make(MScsiDevice* device) {
 // volume.
 const std::vector<MakeCandidate>* FamiliesOf(uint8_t peripheralType) {
   static const std::vector<MakeCandidate> tape = {};
-  static const std::vector<MakeCandidate> worm = {Make<MGEAdvantageVolume>};
-  static const std::vector<MakeCandidate> optical = {Make<MGEAdvantageVolume>};
+  static const std::vector<MakeCandidate> worm = {Make<MSiemensVolume>, Make<MGEAdvantageVolume>};
+  static const std::vector<MakeCandidate> optical = {Make<MSiemensVolume>,
+                                                     Make<MGEAdvantageVolume>};
   switch (peripheralType) {
     case 1:
       return &tape;

@@ -8,8 +8,10 @@
 #include "import/MGEAdvantageMedium.h"
 #include "import/MMediumEntry.h"
 #include "import/MScsiDevice.h"
+#include "import/MSiemensMedium.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
+#include "import/testing/SiemensMediumWriter.h"
 #include "import/tests/ScsiTestSupport.h"
 
 namespace {
@@ -23,6 +25,14 @@ Identity Vendor(const char* vendor) {
   Identity identity;
   identity.vendor = vendor;
   return identity;
+}
+
+// The family a volume belongs to.
+std::string FamilyOf(MTreeNode* node) {
+  if (dynamic_cast<MGEAdvantageVolume*>(node) != nullptr) return "GE Advantage";
+  if (dynamic_cast<MSiemensVolume*>(node) != nullptr) return "Siemens";
+  if (dynamic_cast<MMediumVolume*>(node) != nullptr) return "plain";
+  return "none";
 }
 
 GEAdvantageDisk AdvantageDisk() {
@@ -74,6 +84,7 @@ class MScsiAdapterEntryTest : public SimulatedScsiTest {
   static constexpr ScsiAddress kWorm{0, 2, 0};
   static constexpr ScsiAddress kOptical{0, 3, 0};
   static constexpr ScsiAddress kRemovable{0, 4, 0};
+  static constexpr ScsiAddress kSiemens{0, 5, 0};
 };
 
 TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
@@ -86,6 +97,7 @@ TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
   simulator_.SetMediumLoaded(kOptical, false);
   ASSERT_TRUE(simulator_.AddSparseDisk(kRemovable, ScsiSimulator::Kind::kRemovableDisk, 512, 100,
                                        Vendor("REMOV")));
+  ASSERT_TRUE(SiemensDisk().AddTo(simulator_, kSiemens));
 
   MScsiAdapterEntry entry;
   EXPECT_STREQ(entry.label.c_str(), "SCSI Adapter");
@@ -94,21 +106,22 @@ TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
   const struct {
     const char* label;
     uint8_t target;
-    bool advantage;
-  } expected[] = {{"TAPECO : Unknown medium", kTape.target, false},
-                  {"VEXSIM: GE-Advantage", kWorm.target, true},
-                  {"EMPTYMO : No medium", kOptical.target, false},
-                  {"REMOV : Unknown medium", kRemovable.target, false}};
+    const char* family;
+  } expected[] = {{"TAPECO : Unknown medium", kTape.target, "plain"},
+                  {"VEXSIM: GE-Advantage", kWorm.target, "GE Advantage"},
+                  {"EMPTYMO : No medium", kOptical.target, "plain"},
+                  {"REMOV : Unknown medium", kRemovable.target, "plain"},
+                  {"VEXSIM: Siemens", kSiemens.target, "Siemens"}};
   ASSERT_EQ(entry.GetChildCount(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].label);
+    EXPECT_EQ(FamilyOf(entry.GetChild(i)), expected[i].family);
     auto* volume = dynamic_cast<MMediumVolume*>(entry.GetChild(i));
     ASSERT_NE(volume, nullptr);
     EXPECT_STREQ(volume->label.c_str(), expected[i].label);
     EXPECT_EQ(volume->GetParent(), &entry);
     ASSERT_NE(volume->device, nullptr);
     EXPECT_EQ(volume->device->target, expected[i].target);
-    EXPECT_EQ(dynamic_cast<MGEAdvantageVolume*>(volume) != nullptr, expected[i].advantage);
   }
   EXPECT_EQ(static_cast<MMediumVolume*>(entry.GetChild(2))->hasMedium, 0);
   EXPECT_EQ(static_cast<MMediumVolume*>(entry.GetChild(3))->hasMedium, 1);
@@ -136,8 +149,8 @@ TEST_F(MScsiAdapterEntryTest, FamiliesAreTriedInTheOrderOfTheDriveKind) {
   } cases[] = {
       {"fixed disk", 0, {}},
       {"tape", 1, {""}},
-      {"write-once", 2, {"20+2 44+2", ""}},
-      {"magneto-optical", 3, {"20+2 44+2", ""}},
+      {"write-once", 2, {"0+2", "20+2 44+2", ""}},
+      {"magneto-optical", 3, {"0+2", "20+2 44+2", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drive);
