@@ -9,6 +9,8 @@ inline constexpr uint32_t RT_BITMAP = 2;
 inline constexpr uint32_t RT_MENU = 4;
 inline constexpr uint32_t RT_DIALOG = 5;
 inline constexpr uint32_t RT_TOOLBAR = 241;
+// An icon: a PNG picture whose alpha channel says where it is transparent.
+inline constexpr uint32_t RT_GROUP_ICON = 14;
 
 namespace vx::platform {
 

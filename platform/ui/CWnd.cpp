@@ -3,6 +3,7 @@
 #include <wx/popupwin.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -498,6 +499,12 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     // From the Win32 parent's client area into the wx parent's.
     if (HWND parent = vx::ui::ParentOf(m_hWnd))
       position = wx->GetParent()->ScreenToClient(parent->window->ClientToScreen(position));
+  }
+  if (wx->IsTopLevel()) {
+    // The program's own sizes win over a template layout's minimum (a dialog that folds part of
+    // itself away).
+    const wxSize minimum = wx->GetMinSize();
+    wx->SetMinSize(wxSize(std::min(minimum.x, width), std::min(minimum.y, height)));
   }
   wx->SetSize(position.x, position.y, width, height, wxSIZE_ALLOW_MINUS_ONE);
   if (repaint) Invalidate(TRUE);

@@ -284,6 +284,12 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 
+// The program's icon resource `id` (RT_GROUP_ICON, a PNG whose alpha says where it is
+// transparent), shared and kept for the run like the cursors; its drawing-layer picture has the
+// transparent parts filled with the button face colour. → null when the resource is missing or
+// cannot be read, or the windows have not started.
+HICON LoadIcon(HINSTANCE module, uintptr_t id);
+
 // The keyboard state as the messages delivered so far left it: the high bit (negative) while
 // the key is down. VK_SHIFT and VK_CONTROL follow mouse messages' flags too.
 short GetKeyState(int key);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/FileSystem.h"
+#include "platform/gdi/PngFile.h"
 
 namespace vx::ui {
 namespace {
@@ -23,6 +24,9 @@ const char* FileOf(uint32_t type, const char*& extension) {
     case RT_BITMAP:
       extension = ".bmp";
       return "bitmaps";
+    case RT_GROUP_ICON:
+      extension = ".png";
+      return "icons";
     default:
       return nullptr;
   }
@@ -47,8 +51,9 @@ bool ResourceFolder::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint
     const char* extension = nullptr;
     const char* subfolder = FileOf(type, extension);
     std::string bytes;
-    if (subfolder != nullptr &&
-        ReadWhole(folder_ + "/" + subfolder + "/" + std::to_string(id) + extension, bytes)) {
+    const std::string stem =
+        subfolder != nullptr ? folder_ + "/" + subfolder + "/" + std::to_string(id) : "";
+    if (subfolder != nullptr && ReadWhole(stem + extension, bytes)) {
       // A bitmap file carries a file header before the packed DIB; its offset to the pixels
       // must lie within the file.
       if (type == RT_BITMAP && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
@@ -63,8 +68,13 @@ bool ResourceFolder::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint
           bytes.erase(0, kBitmapFileHeader);
         }
       }
-      if (!bytes.empty()) known = files_.emplace(std::make_pair(type, id), std::move(bytes)).first;
+    } else if (type == RT_BITMAP && ReadWhole(stem + ".png", bytes)) {
+      std::string dib;
+      vx::platform::PngToPackedDib(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                   dib);
+      bytes = std::move(dib);
     }
+    if (!bytes.empty()) known = files_.emplace(std::make_pair(type, id), std::move(bytes)).first;
   }
   if (known != files_.end()) {
     data = reinterpret_cast<const uint8_t*>(known->second.data());

@@ -1,8 +1,10 @@
 #pragma once
 // The program's window resources as files of a folder: dialog templates in
-// "dialogs/<id>.xrc", menus in "menus/<id>.xrc" and bitmaps in "bitmaps/<id>.bmp" (a bitmap
-// file, or the packed DIB alone). Other types, and ids the folder has no file for, go to the
-// fallback module (the compiled-in strings), when there is one.
+// "dialogs/<id>.xrc", menus in "menus/<id>.xrc", bitmaps in "bitmaps/<id>.bmp" (a bitmap
+// file, or the packed DIB alone) or else "bitmaps/<id>.png" (given as the packed DIB of the
+// picture, see PngToPackedDib), and icons in "icons/<id>.png" (the PNG file as it is). Other
+// types, and ids the folder has no file for, go to the fallback module (the compiled-in
+// strings), when there is one.
 //
 // The folder lies beside the program: "<program folder>/resources" in the build tree and in a
 // flat installation, "<prefix>/share/vexora/resources" for a program in "<prefix>/bin".
@@ -20,8 +22,9 @@ class ResourceFolder : public vx::platform::ResourceModule {
   explicit ResourceFolder(std::string folder, HMODULE fallback = nullptr)
       : folder_(std::move(folder)), fallback_(fallback) {}
 
-  // A file is read once and kept; files larger than 16 MiB, unreadable files and bitmap files
-  // whose header or pixel offset does not fit their size count as missing.
+  // A file is read once and kept; files larger than 16 MiB, unreadable files, bitmap files
+  // whose header or pixel offset does not fit their size and PNG bitmaps that cannot be read
+  // count as missing.
   bool Find(uint32_t type, uint32_t id, const uint8_t*& data, uint32_t& size) const override;
   const std::string& Folder() const { return folder_; }
 

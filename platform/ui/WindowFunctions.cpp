@@ -1,5 +1,6 @@
 // The Win32 calls the program makes on window handles, and the device contexts of windows.
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "platform/MessageQueue.h"
+#include "platform/ResourceModule.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/ui/CImageList.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowDC.h"
@@ -254,6 +258,53 @@ HCURSOR LoadCursor(HINSTANCE module, uintptr_t id) {
     if (vx::ui::HasWindows()) cursor->cursor = wxCursor(StockCursorOf(id));
   }
   return cursor.get();
+}
+
+HICON LoadIcon(HINSTANCE module, uintptr_t id) {
+  (void)module;
+  static std::map<uintptr_t, std::unique_ptr<HICON__>> icons;
+  if (auto known = icons.find(id); known != icons.end()) return known->second.get();
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (!vx::ui::HasWindows() ||
+      !vx::platform::FindResource(nullptr, uint32_t(id), RT_GROUP_ICON, data, size) ||
+      !vx::platform::ReadPngRgba(data, size, width, height, rgba))
+    return nullptr;
+  wxImage image{int(width), int(height)};
+  image.InitAlpha();
+  // The drawing layer's picture: a 32-bit packed DIB, bottom row first, over the face colour.
+  const COLORREF face = vx::platform::GetSysColor(COLOR_3DFACE);
+  std::string dib;
+  const auto put = [&dib](uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) dib.push_back(char(value >> (8 * k)));
+  };
+  put(40, 4);
+  put(width, 4);
+  put(height, 4);
+  put(1, 2);
+  put(32, 2);
+  for (int k = 0; k < 6; ++k) put(0, 4);
+  dib.resize(40 + size_t(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = rgba.data() + (size_t(y) * width + x) * 4;
+      image.SetRGB(int(x), int(y), p[0], p[1], p[2]);
+      image.SetAlpha(int(x), int(y), p[3]);
+      const auto over = [&](uint8_t c, uint8_t back) {
+        return char((c * p[3] + back * (255 - p[3]) + 127) / 255);
+      };
+      char* out = dib.data() + 40 + (size_t(height - 1 - y) * width + x) * 4;
+      out[0] = over(p[2], GetBValue(face));
+      out[1] = over(p[1], GetGValue(face));
+      out[2] = over(p[0], GetRValue(face));
+    }
+  }
+  auto icon = std::make_unique<HICON__>();
+  icon->icon.CopyFromBitmap(wxBitmap(image));
+  icon->bitmap = LoadPackedDib(reinterpret_cast<const uint8_t*>(dib.data()), uint32_t(dib.size()));
+  return icons.emplace(id, std::move(icon)).first->second.get();
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

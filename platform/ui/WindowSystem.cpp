@@ -668,6 +668,18 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       CFont* font = window->font != nullptr ? window->font : DialogFont();
       return LRESULT(font->GetSafeHandle());
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+      HICON& icon = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
+      HICON previous = icon;
+      if (message == WM_GETICON) return LRESULT(previous);
+      icon = reinterpret_cast<HICON>(lParam);
+      // The window manager shows one picture: the big icon, else the small one.
+      HICON shown = window->bigIcon != nullptr ? window->bigIcon : window->smallIcon;
+      if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx))
+        top->SetIcons(shown != nullptr ? wxIconBundle(shown->icon) : wxIconBundle());
+      return LRESULT(previous);
+    }
     case WM_ERASEBKGND: {
       if (window->classBackground <= 0) return 0;
       RECT client{0, 0, wx->GetClientSize().x, wx->GetClientSize().y};

@@ -90,8 +90,10 @@ struct HWND__ {
   int32_t rangeLow = 0;
   int32_t rangeHigh = 100;
   int32_t position = 0;
-  HWND buddy = nullptr;  // the edit a spin button writes its position into
-  UINT defId = 1;        // a dialog's default button (DM_GETDEFID), IDOK at first
+  HWND buddy = nullptr;     // the edit a spin button writes its position into
+  UINT defId = 1;           // a dialog's default button (DM_GETDEFID), IDOK at first
+  HICON bigIcon = nullptr;  // WM_SETICON of a top-level window
+  HICON smallIcon = nullptr;
 };
 
 namespace vx::ui {

@@ -1,15 +1,18 @@
 // Window resources found as files beside the program: the places looked at, the files read,
 // bitmap files, and what counts as missing.
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/gdi/PngFile.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/ResourceFolder.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -23,6 +26,21 @@ void Write(const fs::path& path, const std::string& bytes) {
 
 std::string Text(const uint8_t* data, uint32_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// A PNG of 2 x 1 pixels, red and half-transparent blue.
+std::string Png() {
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  std::string bytes(1024, '\0');
+  png_alloc_size_t size = bytes.size();
+  EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr));
+  bytes.resize(size);
+  return bytes;
 }
 
 class ResourceFolderTest : public ::testing::Test {
@@ -72,6 +90,11 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   Write(root_ / "bitmaps" / "8.bmp",
         "BM" + std::string(8, '\0') + std::string("\xFF\0\0\0", 4) + dib);
   fs::create_directories(root_ / "dialogs" / "140.xrc");
+  const std::string png = Png();
+  Write(root_ / "bitmaps" / "9.png", png);
+  Write(root_ / "bitmaps" / "6.png", png);  // the bitmap file of the id comes first
+  Write(root_ / "bitmaps" / "10.png", "\x89PNG but no picture");
+  Write(root_ / "icons" / "128.png", png);
   Fallback fallback;
   vx::ui::ResourceFolder folder(root_.string(), &fallback);
   const uint8_t* data = nullptr;
@@ -87,6 +110,16 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   EXPECT_FALSE(folder.Find(RT_BITMAP, 7, data, size));    // a header without its DIB
   EXPECT_FALSE(folder.Find(RT_BITMAP, 8, data, size));    // pixels beyond the end
   EXPECT_FALSE(folder.Find(RT_DIALOG, 140, data, size));  // a folder, not a file
+  // A PNG bitmap is given as its packed DIB, an icon as the PNG itself.
+  ASSERT_TRUE(folder.Find(RT_BITMAP, 9, data, size));
+  std::string pngDib;
+  ASSERT_TRUE(vx::platform::PngToPackedDib(reinterpret_cast<const uint8_t*>(png.data()), png.size(),
+                                           pngDib));
+  EXPECT_EQ(Text(data, size), pngDib);
+  EXPECT_FALSE(folder.Find(RT_BITMAP, 10, data, size));
+  ASSERT_TRUE(folder.Find(RT_GROUP_ICON, 128, data, size));
+  EXPECT_EQ(Text(data, size), png);
+  EXPECT_FALSE(folder.Find(RT_GROUP_ICON, 9, data, size));
   EXPECT_FALSE(folder.Find(RT_DIALOG, 999, data, size));
   ASSERT_TRUE(folder.Find(6, 7, data, size));  // the fallback's
   EXPECT_EQ(Text(data, size), "Hello");
@@ -109,6 +142,34 @@ TEST_F(InstalledLayoutsTest, TheBuildPutsTheProgramsLayoutsBesideIt) {
     static_cast<CDialog*>(run.window)->EndDialog(IDCANCEL);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  vx::platform::SetProgramResources(previous);
+}
+
+TEST_F(InstalledLayoutsTest, IconsComeFromTheFolderAndGoToTheirWindows) {
+  vx::ui::ResourceFolder resources(
+      vx::ui::FindResourceFolder(fs::read_symlink("/proc/self/exe").string()));
+  HMODULE previous = vx::platform::SetProgramResources(&resources);
+  HICON icon = ::LoadIcon(nullptr, 128);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(::LoadIcon(nullptr, 128), icon);  // shared
+  EXPECT_EQ(::LoadIcon(nullptr, 9999), nullptr);
+  ASSERT_TRUE(icon->icon.IsOk());
+  EXPECT_EQ(icon->icon.GetWidth(), 48);
+  // The drawing layer's picture shows the face colour where the icon is transparent.
+  HDC dc = vx::platform::CreateCompatibleDC(nullptr);
+  HBITMAP before = vx::platform::SelectObject(dc, icon->bitmap);
+  EXPECT_EQ(vx::platform::GetPixel(dc, 0, 0), vx::platform::GetSysColor(COLOR_3DFACE));
+  EXPECT_NE(vx::platform::GetPixel(dc, 24, 4), vx::platform::GetSysColor(COLOR_3DFACE));
+  vx::platform::SelectObject(dc, before);
+  vx::platform::DeleteDC(dc);
+
+  CDialog dialog(132);
+  ASSERT_TRUE(dialog.Create(132));
+  EXPECT_EQ(dialog.SetIcon(icon, TRUE), nullptr);
+  EXPECT_EQ(dialog.GetIcon(TRUE), icon);
+  EXPECT_EQ(dialog.GetIcon(FALSE), nullptr);
+  EXPECT_EQ(dialog.SetIcon(nullptr, TRUE), icon);
+  dialog.DestroyWindow();
   vx::platform::SetProgramResources(previous);
 }
 
