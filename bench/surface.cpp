@@ -21,11 +21,11 @@
 
 #include "bench/BenchmarkMain.h"
 #include "bench/SyntheticVolumes.h"
+#include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "surface/StlBinaryWriter.h"
 #include "surface/SurfaceBetweenSlices.h"
 #include "surface/SurfaceCalculation.h"
-#include "surface/WorkerThreads.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkFlyingEdges3D.h>

@@ -557,7 +557,7 @@ bool MSegmentation::ApplyTiltCorrection(const MHandle<MTiltTable>& tables, int32
 
 bool MSegmentation::ClearMaskSlice(uint32_t mask, uint16_t slice) {
   if (slices_ == nullptr || slice >= zSize_) return false;
-  modified_ = 1;
+  if (modified_ == 0) modified_ = 1;
   bool ok = true;
   for (uint32_t y = 0; y < ySize_; ++y) ok = slices_[slice][y].ClearBits(mask) && ok;
   return ok;

@@ -222,7 +222,8 @@ class MSegmentation : public MMaskTable {
   bool ApplyTiltCorrection(const MHandle<MTiltTable>& tables, int32_t newState);
 
   // ClearBits(mask) on every row of a stored slice (false for a slice past the volume or a
-  // failed allocation), and over all slices.
+  // failed allocation), and over all slices. Both set the modified flag; a segmentation already
+  // marked is only read, so passes over distinct slices may run on several threads once it is.
   bool ClearMaskSlice(uint32_t mask, uint16_t slice);
   bool ClearMask(uint32_t mask);
   // Deletes a mask: the table's ResetMask, then ClearMask of its bit (kCurrentMask: current).

@@ -1,7 +1,12 @@
 #include "imaging/MaskThreshold.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "app/core/MProgress.h"
 #include "foundation/MNdArray.h"
+#include "foundation/WorkerThreads.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/SliceThreshold.h"
@@ -43,19 +48,41 @@ bool ThresholdMask(MSegmentation& segmentation, uint16_t index, const MImageVolu
   const uint8_t high = DisplayOfThreshold(window, mask->GetHigh(0));
   const uint16_t slices = segmentation.GetZSize();
 
-  MNdArray<uint8_t> raster;
-  if (!raster.SetSize(segmentation.GetXSize(), segmentation.GetYSize(), 0)) return false;
+  // Slices are thresholded in batches, one raster per slice of a batch, on the worker threads;
+  // the progress moves on this thread after each batch. The rasters of a batch stay within
+  // kBatchBytes (at least one slice).
+  constexpr uint64_t kBatchBytes = uint64_t(256) << 20;
+  const uint64_t sliceBytes = uint64_t(segmentation.GetXSize()) * segmentation.GetYSize();
+  const int threads = WorkerThreadCount();
+  const int batch = int(std::max<uint64_t>(
+      1, std::min<uint64_t>(uint64_t(threads) * 2, kBatchBytes / sliceBytes)));
+  std::vector<MNdArray<uint8_t>> rasters(static_cast<size_t>(batch));
+  for (MNdArray<uint8_t>& raster : rasters)
+    if (!raster.SetSize(segmentation.GetXSize(), segmentation.GetYSize(), 0)) return false;
   static const IdentityTable identity;
 
   ProgressBegin(title, false);
   ProgressBeginStep(0.0, double(slices), "Calculating thresholds");
-  bool ok = true;
-  for (uint16_t z = 0; z < slices && ok; ++z) {
+  // Marked before the threads start, which then only read the flag.
+  for (uint32_t z = 0; z < slices; ++z)
     if (z >= skipCount || skip == nullptr || skip[z] == 0) {
-      ok = volume.GetSlice(z, raster.GetData(), raster.GetElementCount(), identity.entries) &&
-           ThresholdSlice(raster, segmentation, z, low, high, bit);
+      segmentation.SetModified(true);
+      break;
     }
-    ProgressSetPosition(double(z) + 1.0);
+  bool ok = true;
+  std::vector<uint8_t> sliceOk(size_t(batch), 1);
+  for (uint32_t first = 0; first < slices && ok; first += uint32_t(batch)) {
+    const int count = int(std::min<uint32_t>(uint32_t(batch), slices - first));
+    ForEachPiece(threads, count, [&](int k) {
+      const uint16_t z = uint16_t(first + uint32_t(k));
+      MNdArray<uint8_t>& raster = rasters[size_t(k)];
+      sliceOk[size_t(k)] =
+          (z < skipCount && skip != nullptr && skip[z] != 0) ||
+          (volume.GetSlice(z, raster.GetData(), raster.GetElementCount(), identity.entries) &&
+           ThresholdSlice(raster, segmentation, z, low, high, bit));
+    });
+    ok = std::all_of(sliceOk.begin(), sliceOk.begin() + count, [](uint8_t v) { return v != 0; });
+    for (int k = 1; k <= count; ++k) ProgressSetPosition(double(first) + double(k));
   }
   ProgressEndStep();
   ProgressEnd();

@@ -19,7 +19,8 @@ inline constexpr const char kThresholdNewMaskTitle[] = "Thresholding new mask wi
 // high) being the mask's pair 0 with values above 4095 counted as 4095. The bits of the other
 // masks stay. Slices z below skipCount with skip[z] != 0 are left as they are.
 // Reports under the progress title `title` (null: none) in one step "Calculating thresholds"
-// with one position per slice.
+// with one position per slice. Slices are thresholded on WorkerThreadCount() threads, with the
+// same result for every count.
 // False, nothing changed, when the index names no slot, the volume holds no pixels (unloaded:
 // its background would wipe the mask), or the volume and the segmentation differ in columns,
 // rows, slices or tilt state; false also when an allocation fails, with the slices done so far

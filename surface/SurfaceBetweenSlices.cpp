@@ -7,7 +7,7 @@
 #include "imaging/MImage.h"
 #include "surface/MarchingCell.h"
 #include "surface/StlBinaryWriter.h"
-#include "surface/WorkerThreads.h"
+#include "foundation/WorkerThreads.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/MProgress.h"
+#include "foundation/tests/ScopedThreads.h"
 #include "app/core/RecordingProgressDisplay.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
@@ -204,6 +205,19 @@ TEST_F(MaskThreshold, LeavesTheSkippedSlicesAlone) {
   Reset();
   ASSERT_TRUE(ThresholdMask(segmentation_, 2, volume_, window_, kThresholdAllTitle, skip, 2));
   EXPECT_EQ(ReadMasks(segmentation_), Expected(0x4, low8, high8, {false, true}));
+}
+
+TEST_F(MaskThreshold, EveryThreadCountGivesTheMasksOfOne) {
+  ASSERT_TRUE(segmentation_.GetMask(2)->SetThreshold(1300, 1800, 0, 1));
+  const uint8_t low8 = window_.DisplayOf(1300), high8 = window_.DisplayOf(1800);
+  const uint8_t skip[kZ] = {0, 0, 1, 0};
+  for (const char* threads : {"1", "2", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    ScopedThreads use{std::string(threads)};
+    Reset();
+    ASSERT_TRUE(ThresholdMask(segmentation_, 2, volume_, window_, kThresholdAllTitle, skip, kZ));
+    EXPECT_EQ(ReadMasks(segmentation_), Expected(0x4, low8, high8, {false, false, true, false}));
+  }
 }
 
 TEST_F(MaskThreshold, RefusesAnUnknownMaskAnUnloadedVolumeOrAnotherLayout) {

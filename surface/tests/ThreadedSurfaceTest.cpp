@@ -1,17 +1,13 @@
-#include "surface/WorkerThreads.h"
-
+// The surface between slices computed on several threads writes the bytes of one thread.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/tests/ScopedThreads.h"
 #include "imaging/MImage.h"
 #include "platform/MessageBoxService.h"
 #include "surface/StlBinaryWriter.h"
@@ -23,67 +19,6 @@ namespace {
 
 using surface_slices::MakeSlice;
 using surface_slices::NoiseVolume;
-
-// Sets VEXORA_THREADS (unsets it for nullopt) for the scope, restoring what was there.
-class ScopedThreads {
- public:
-  explicit ScopedThreads(std::optional<std::string> value) {
-    if (const char* old = std::getenv("VEXORA_THREADS")) previous_ = old;
-    if (value)
-      setenv("VEXORA_THREADS", value->c_str(), 1);
-    else
-      unsetenv("VEXORA_THREADS");
-  }
-  ~ScopedThreads() {
-    if (previous_)
-      setenv("VEXORA_THREADS", previous_->c_str(), 1);
-    else
-      unsetenv("VEXORA_THREADS");
-  }
-  ScopedThreads(const ScopedThreads&) = delete;
-  ScopedThreads& operator=(const ScopedThreads&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
-
-TEST(WorkerThreads, TheVariableGivesTheCountFromOneTo256) {
-  int processors = 0;
-  {
-    ScopedThreads unset(std::nullopt);
-    processors = WorkerThreadCount();
-  }
-  ASSERT_GE(processors, 1);
-  struct Case {
-    const char* value;
-    int expected;  // 0: the processors
-  };
-  const Case cases[] = {
-      {"1", 1},
-      {"3", 3},
-      {"256", 256},
-      {"0", 0},
-      {"257", 0},
-      {"-2", 0},
-      {"2x", 0},
-      {"", 0},
-      {" 3", 0},
-      {"+3", 0},
-      {"3 ", 0},
-      {"abc", 0},
-      {"99999999999999999999", 0},
-  };
-  // A build without threads always has one.
-  const bool threaded = processors > 1 || [] {
-    ScopedThreads two(std::string("2"));
-    return WorkerThreadCount() == 2;
-  }();
-  for (const Case& c : cases) {
-    ScopedThreads set(std::string(c.value));
-    const int expected = !threaded ? 1 : (c.expected != 0 ? c.expected : processors);
-    EXPECT_EQ(WorkerThreadCount(), expected) << c.value;
-  }
-}
 
 class ThreadedSurfaceTest : public testing::Test {
  protected:
@@ -106,16 +41,6 @@ class ThreadedSurfaceTest : public testing::Test {
   vx::platform::ScriptMessageBoxSink sink_;
   vx::platform::ScopedMessageBoxSink use_{sink_};
 };
-
-TEST(WorkerThreads, EveryPieceRunsOnce) {
-  for (const int threads : {1, 2, 5}) {
-    for (const int count : {0, 1, 7, 1000}) {
-      std::vector<int> runs(size_t(count), 0);
-      ForEachPiece(threads, count, [&](int k) { ++runs[size_t(k)]; });
-      EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), count) << threads << ", " << count;
-    }
-  }
-}
 
 TEST_F(ThreadedSurfaceTest, ManyThreadsWriteTheBytesOfOne) {
   // Noise crosses nearly every cell, many pieces' worth; a ball beside it leaves runs of

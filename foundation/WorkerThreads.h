@@ -1,7 +1,7 @@
 #pragma once
-// The threads the parallel loops of the surface road may use. Each such loop cuts its work into
-// pieces and puts their results together in a fixed order, so its output is the same bytes for
-// every thread count.
+// The threads the parallel loops of the program may use (thresholding, the surface road). Each
+// such loop cuts its work into pieces and puts their results together in a fixed order, so its
+// output is the same bytes for every thread count.
 //
 // VEXORA_THREADS set to a whole number from 1 to 256 gives the count (1 runs every loop on the
 // calling thread). When it is unset or holds anything else, the count is the number of

@@ -1,4 +1,4 @@
-#include "surface/WorkerThreads.h"
+#include "foundation/WorkerThreads.h"
 
 #include <cstdlib>
 #include <map>
