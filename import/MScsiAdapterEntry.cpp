@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "import/MGEAdvantageMedium.h"
+#include "import/MGETapeMedium.h"
+#include "import/MGEYmsMedium.h"
 #include "import/MMediumEntry.h"
+#include "import/MPhilipsMedium.h"
 #include "import/MScsiDevice.h"
 #include "import/MSiemensMedium.h"
 
@@ -19,10 +22,10 @@ std::unique_ptr<MMediumVolume> Make(MScsiDevice* device) {
 // The families tried on a drive of `peripheralType`, in order; null for a type that gets no
 // volume.
 const std::vector<MakeCandidate>* FamiliesOf(uint8_t peripheralType) {
-  static const std::vector<MakeCandidate> tape = {};
+  static const std::vector<MakeCandidate> tape = {Make<MGETapeVolume>};
   static const std::vector<MakeCandidate> worm = {Make<MSiemensVolume>, Make<MGEAdvantageVolume>};
-  static const std::vector<MakeCandidate> optical = {Make<MSiemensVolume>,
-                                                     Make<MGEAdvantageVolume>};
+  static const std::vector<MakeCandidate> optical = {Make<MPhilipsVolume>, Make<MSiemensVolume>,
+                                                     Make<MGEAdvantageVolume>, Make<MGEYmsVolume>};
   switch (peripheralType) {
     case 1:
       return &tape;

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "import/MGEAdvantageMedium.h"
+#include "import/MGETapeMedium.h"
+#include "import/MGEYmsMedium.h"
 #include "import/MMediumEntry.h"
+#include "import/MPhilipsMedium.h"
 #include "import/MScsiDevice.h"
 #include "import/MSiemensMedium.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
+#include "import/testing/GETapeWriter.h"
+#include "import/testing/PhilipsMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/testing/SiemensMediumWriter.h"
+#include "import/testing/YMSMediumWriter.h"
 #include "import/tests/ScsiTestSupport.h"
 
 namespace {
@@ -30,6 +36,9 @@ Identity Vendor(const char* vendor) {
 // The family a volume belongs to.
 std::string FamilyOf(MTreeNode* node) {
   if (dynamic_cast<MGEAdvantageVolume*>(node) != nullptr) return "GE Advantage";
+  if (dynamic_cast<MGEYmsVolume*>(node) != nullptr) return "GE YMS";
+  if (dynamic_cast<MGETapeVolume*>(node) != nullptr) return "GE tape";
+  if (dynamic_cast<MPhilipsVolume*>(node) != nullptr) return "Philips";
   if (dynamic_cast<MSiemensVolume*>(node) != nullptr) return "Siemens";
   if (dynamic_cast<MMediumVolume*>(node) != nullptr) return "plain";
   return "none";
@@ -85,6 +94,9 @@ class MScsiAdapterEntryTest : public SimulatedScsiTest {
   static constexpr ScsiAddress kOptical{0, 3, 0};
   static constexpr ScsiAddress kRemovable{0, 4, 0};
   static constexpr ScsiAddress kSiemens{0, 5, 0};
+  static constexpr ScsiAddress kGETape{0, 6, 0};
+  static constexpr ScsiAddress kPhilips{0, 7, 0};
+  static constexpr ScsiAddress kYms{1, 0, 0};
 };
 
 TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
@@ -98,6 +110,9 @@ TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
   ASSERT_TRUE(simulator_.AddSparseDisk(kRemovable, ScsiSimulator::Kind::kRemovableDisk, 512, 100,
                                        Vendor("REMOV")));
   ASSERT_TRUE(SiemensDisk().AddTo(simulator_, kSiemens));
+  ASSERT_TRUE(GETape().AddTo(simulator_, kGETape));
+  ASSERT_TRUE(PhilipsMediumDisk().AddTo(simulator_, kPhilips));
+  ASSERT_TRUE(YmsDisk().AddTo(simulator_, kYms));
 
   MScsiAdapterEntry entry;
   EXPECT_STREQ(entry.label.c_str(), "SCSI Adapter");
@@ -111,7 +126,10 @@ TEST_F(MScsiAdapterEntryTest, OneVolumePerTapeAndOpticalDrive) {
                   {"VEXSIM: GE-Advantage", kWorm.target, "GE Advantage"},
                   {"EMPTYMO : No medium", kOptical.target, "plain"},
                   {"REMOV : Unknown medium", kRemovable.target, "plain"},
-                  {"VEXSIM: Siemens", kSiemens.target, "Siemens"}};
+                  {"VEXSIM: Siemens", kSiemens.target, "Siemens"},
+                  {"VEXSIM: GE Advantage", kGETape.target, "GE tape"},
+                  {"VEXSIM: Philips", kPhilips.target, "Philips"},
+                  {"VEXSIM: GE-YMS", kYms.target, "GE YMS"}};
   ASSERT_EQ(entry.GetChildCount(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].label);
@@ -148,9 +166,9 @@ TEST_F(MScsiAdapterEntryTest, FamiliesAreTriedInTheOrderOfTheDriveKind) {
     std::vector<std::string> candidates;
   } cases[] = {
       {"fixed disk", 0, {}},
-      {"tape", 1, {""}},
+      {"tape", 1, {"tape 512", ""}},
       {"write-once", 2, {"0+2", "20+2 44+2", ""}},
-      {"magneto-optical", 3, {"0+2", "20+2 44+2", ""}},
+      {"magneto-optical", 3, {"496+4", "0+2", "20+2 44+2", "0+1", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drive);
