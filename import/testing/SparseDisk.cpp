@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace vx::import::testing {
 
@@ -38,6 +39,21 @@ Bytes SparseDisk::Pairs() const {
     at += 4 + kBlockBytes;
   }
   return b.Data();
+}
+
+bool SparseDisk::WriteFile(const std::string& path, uint64_t blockCount) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& [block, bytes] : blocks_) {
+    if (block >= blockCount) break;
+    out.seekp(std::streamoff(block * kBlockBytes));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  if (End() < blockCount) {  // the file reaches its last block
+    out.seekp(std::streamoff(blockCount * kBlockBytes - 1));
+    out.put('\0');
+  }
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace vx::import::testing

@@ -5,6 +5,7 @@
 // of the disk media's fuzz targets.
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "import/testing/ByteBuilder.h"
 #include "platform/ScsiSimulator.h"
@@ -28,6 +29,9 @@ class SparseDisk {
   bool AddTo(vx::platform::ScsiSimulator& simulator, const vx::platform::ScsiAddress& address,
              vx::platform::ScsiSimulator::Kind kind, uint64_t blockCount) const;
   Bytes Pairs() const;
+  // The disk as an image file of `blockCount` blocks of kBlockBytes (sparse where the file
+  // system allows: only the written blocks are written) → false when a write fails.
+  bool WriteFile(const std::string& path, uint64_t blockCount) const;
 
  private:
   std::map<uint64_t, Bytes> blocks_;

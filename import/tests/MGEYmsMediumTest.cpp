@@ -17,6 +17,13 @@
 #include "import/tests/ScsiTestSupport.h"
 #include "project/core/MProjectData.h"
 
+#ifdef VX_HAVE_LIBISCSI
+#include <stdlib.h>
+
+#include "import/tests/IscsiTransport.h"
+#include "platform/tests/TgtTarget.h"
+#endif
+
 namespace {
 
 using namespace vx::import::testing;
@@ -344,11 +351,17 @@ TEST_F(MGEYmsMediumTest, MalformedDisksEndTheirWalks) {
   }
 }
 
-TEST_F(MGEYmsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
+// HEAD's three images in one project; NECK's two differ in size and make two projects.
+YmsDisk ConversionDisk() {
   YmsDisk disk = TwoStudies();
   disk.studies[1].images[1].file.pixels = Pixels::Pattern(24, 20, 3000);
-  MGEYmsVolume& volume = Mount(disk.Disk());
-  ASSERT_TRUE(volume.Identify());
+  return disk;
+}
+
+// Groups and converts the identified volume of ConversionDisk under the Minimal preset: the
+// image files hold the images' pixels and the projects list them.
+void ExpectConvertedMedium(MGEYmsVolume& volume) {
+  const YmsDisk disk = ConversionDisk();
   ASSERT_TRUE(volume.GroupIntoImageSets());
   volume.SetChecked(true);
   volume.SetConversionMode(MMediumEntry::kModeMinimal);
@@ -360,7 +373,8 @@ TEST_F(MGEYmsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
     std::vector<size_t> images;  // per project group, the images of the study
   } expected[] = {
       {0, "HEAD", "HEAD", {0, 1, 2}}, {1, "NECK", "NECK", {0}}, {1, "NECK01", "NECK", {1}}};
-  // NECK's images differ in size: two project groups.
+  ASSERT_EQ(volume.GetChildCount(), 2u);
+  ASSERT_EQ(volume.GetChild(0)->GetChildCount(), 1u);
   ASSERT_EQ(volume.GetChild(1)->GetChildCount(), 2u);
   size_t groupIndex[2] = {0, 0};
   for (const auto& e : expected) {
@@ -398,6 +412,12 @@ TEST_F(MGEYmsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
       }
     }
   }
+}
+
+TEST_F(MGEYmsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
+  MGEYmsVolume& volume = Mount(ConversionDisk().Disk());
+  ASSERT_TRUE(volume.Identify());
+  ExpectConvertedMedium(volume);
 }
 
 TEST_F(MGEYmsMediumTest, UncheckedImageReadsNothingAndAFailedOneWritesNothing) {
@@ -459,5 +479,46 @@ TEST_F(MGEYmsMediumTest, UnrecognisedOrEmptyDrives) {
   EXPECT_FALSE(volume.Identify());
   EXPECT_STREQ(volume.label.c_str(), "VEXSIM : No medium");
 }
+
+#ifdef VX_HAVE_LIBISCSI
+// The same disk as a file of 512-byte blocks served by tgtd, identified, listed and converted
+// over iSCSI. Skipped where tgtd cannot start.
+TEST(GEYmsMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
+  namespace tgt = vx::platform::tgt;
+  char pattern[] = "/tmp/vx_yms_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  const std::string image = directory + "/disk.img";
+  const SparseDisk disk = ConversionDisk().Disk();
+  ASSERT_TRUE(disk.WriteFile(image, YmsDisk::BlockCount(disk)));
+  {
+    tgt::TargetDaemon daemon;
+    if (!daemon.Start(image)) {
+      std::filesystem::remove_all(directory);
+      GTEST_SKIP() << "tgtd could not start here";
+    }
+    iscsi_context* iscsi = tgt::LogIn(daemon);
+    ASSERT_NE(iscsi, nullptr);
+    import_test::IscsiTransport transport(iscsi, 1, 7);
+    auto* previous = vx::platform::SetScsiTransport(&transport);
+    {
+      MAspiLayer layer;
+      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
+      device.Inquiry();
+      MGEYmsVolume volume(&device);
+      // The first command after the login meets a unit attention.
+      device.TestUnitReady();
+      ASSERT_TRUE(volume.Identify());
+      EXPECT_EQ(device.blockLength, 512u);
+      EXPECT_EQ(device.sectorSize, 256u);
+      ExpectConvertedMedium(volume);
+    }
+    vx::platform::SetScsiTransport(previous);
+    MAspiLayer::GetDeviceEntries().clear();
+    iscsi_logout_sync(iscsi);
+    iscsi_destroy_context(iscsi);
+  }
+  std::filesystem::remove_all(directory);
+}
+#endif  // VX_HAVE_LIBISCSI
 
 }  // namespace
