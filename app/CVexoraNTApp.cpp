@@ -1,11 +1,16 @@
 #include "app/CVexoraNTApp.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "app/MCtrlContrast.h"
 #include "app/core/AppSettings.h"
 #include "app/core/CVexoraCommandLineInfo.h"
+#include "app/core/MProgress.h"
 #include "foundation/MessageBoxes.h"
+#include "platform/FileSystem.h"
 #include "platform/ScreenDescription.h"
+#include "platform/ui/UiSystem.h"
 #include "rapid/BatchWorker.h"
 #include "resources/StringTable.h"
 
@@ -71,7 +76,45 @@ BOOL CVexoraNTApp::InitInstance() {
 
   const MString settings = GetSettingsFile(kSettingsFileName);
   if (settings.GetLength() > 0) ReadUnload2DAtStart(settings.c_str());
+  std::string message;
+  if (StartProgramWindows(message)) {
+    StopProgramWindows();
+  } else if (!message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
   PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
   exitStatus_ = kNoWindows;
   return FALSE;
+}
+
+bool CVexoraNTApp::StartProgramWindows(std::string& message) {
+  message.clear();
+  if (!vx::ui::DisplayAvailable()) return false;
+  // The toolkit may take its own options out of the arguments: it gets a copy.
+  std::vector<std::string> words(argv_, argv_ + argc_);
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  if (!vx::ui::StartWindows(argc_, arguments.data(), &message)) return false;
+  char program[4096];
+  const std::string folder = vx::platform::GetProgramPath(program, sizeof program)
+                                 ? vx::ui::FindResourceFolder(program)
+                                 : std::string();
+  if (folder.empty()) {
+    message = "The window resources of Vexora cannot be found beside the program.";
+    vx::ui::StopWindows();
+    return false;
+  }
+  resources_ = std::make_unique<vx::ui::ResourceFolder>(folder);
+  previousResources_ = vx::platform::SetProgramResources(resources_.get());
+  MProgress::Instance().SetDialogFactory(&processingDialogs_);
+  MCtrlContrast::RegisterWindowClass();
+  return true;
+}
+
+void CVexoraNTApp::StopProgramWindows() {
+  MProgress::Instance().SetDialogFactory(nullptr);
+  vx::ui::StopWindows();
+  vx::platform::SetProgramResources(previousResources_);
+  resources_.reset();
 }

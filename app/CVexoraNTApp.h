@@ -8,9 +8,16 @@
 // (CVexoraCommandLineInfo). A line asking for a job runs the batch worker, which replaces the
 // rest of the start-up: no window is made and the window toolkit is never started, so a worker
 // runs without a display. Otherwise the interactive start reads the start settings ("Unload2D"
-// of "quorvand.ini") and, as the program's windows are not built yet, says so with the way to
-// run a job.
+// of "quorvand.ini") and, on a display, starts the windows: the window resources of the folder
+// beside the program (ResourceFolder), the progress reporter's "Processing..." dialog and the
+// contrast control's window class. As the program's main window is not built yet, it then says
+// so with the way to run a job, and ends.
+#include <memory>
+#include <string>
+
+#include "app/CDlgProcessing.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/ResourceFolder.h"
 
 class CVexoraNTApp : public CWinApp {
  public:
@@ -31,7 +38,15 @@ class CVexoraNTApp : public CWinApp {
   int ExitStatus() const { return exitStatus_; }
 
  private:
+  // The windows of the interactive program, on a display → false with the reason when there
+  // is no display or it cannot be opened; StopProgramWindows undoes it.
+  bool StartProgramWindows(std::string& message);
+  void StopProgramWindows();
+
   int argc_ = 0;
   const char* const* argv_ = nullptr;
   int exitStatus_ = 0;
+  std::unique_ptr<vx::ui::ResourceFolder> resources_;
+  HMODULE previousResources_ = nullptr;
+  ProcessingDialogFactory processingDialogs_;
 };

@@ -173,6 +173,23 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
   EXPECT_TRUE(fs::exists(good));
 }
 
+TEST_F(ProgramTest, TheInteractiveStartOpensItsDisplayAndEndsWithoutAMainWindow) {
+  const char* display = getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  const std::string windows = "The windows of Vexora are not there yet";
+  // The windows start with the resources found beside the program, and end again.
+  ProgramRun run = RunProgram({}, scratch_.File(""), display);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+  EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
+  // A display that cannot be opened is reported.
+  run = RunProgram({}, scratch_.File(""), ":97");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The display cannot be opened.")) << run.err;
+  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+}
+
 // The open descriptors of process `pid` that name `path`.
 int DescriptorsNaming(pid_t pid, const std::string& path) {
   int count = 0;
