@@ -1,0 +1,156 @@
+// The Philips CT optical disk on a simulated drive: the input is a sparse disk of 512-byte
+// blocks given as (u32 little-endian block, 512 bytes) pairs; identify, expand, grouping and
+// the conversion of every image run on it.
+//
+// A record may ask for up to 32 MiB of image data, and every patient may name the same image
+// records: to keep one input within the fuzzer's time, the expanded tree keeps at most
+// kImageBudget images of at most kImageBytes each (the tests read large images).
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/ImportReaders.h"
+#include "import/MAspiLayer.h"
+#include "import/MPhilipsMedium.h"
+#include "import/MScsiDiskDevice.h"
+#include "import/testing/PhilipsMediumWriter.h"
+#include "import/testing/ReaderFileWriters.h"
+#include "platform/MessageBoxService.h"
+#include "platform/ScsiSimulator.h"
+
+using vx::import::testing::PhilipsFile;
+using vx::import::testing::PhilipsMediumDisk;
+using vx::import::testing::PhilipsMediumImage;
+using vx::import::testing::PhilipsMediumPatient;
+using vx::import::testing::Pixels;
+using vx::platform::ScsiSimulator;
+
+namespace {
+
+constexpr vx::platform::ScsiAddress kDrive{0, 4, 0};
+constexpr size_t kPair = 4 + 512;
+// Blocks past the last one given that the disk still has, and the highest block kept (just
+// past the images of the seeds).
+constexpr uint64_t kSpareBlocks = 64;
+constexpr uint64_t kLastBlock = 2 * PhilipsMediumDisk::kFirstDataSector + 4096;
+constexpr size_t kImageBudget = 48;
+constexpr uint32_t kImageBytes = 256 * 1024;
+
+PhilipsMediumDisk Disk(uint8_t scannerType) {
+  PhilipsMediumDisk disk;
+  const char* names[] = {"Patient 12345", "Jones Mary"};
+  for (int p = 0; p < 2; ++p) {
+    PhilipsMediumPatient patient;
+    patient.text = names[p];
+    for (int i = 0; i < (p == 0 ? 9 : 2); ++i) {
+      PhilipsFile file;
+      file.scannerType = scannerType;
+      file.pixels = Pixels::Pattern(8, 8, 3000);
+      file.tablePosition = std::to_string(100000 + 10 * i).substr(1);
+      PhilipsMediumImage image;
+      image.kind = i == 8 ? 's' : 'C';
+      image.raw = i == 3;
+      image.position = file.tablePosition;
+      image.data = file.Write();
+      patient.images.push_back(image);
+    }
+    disk.patients.push_back(patient);
+  }
+  return disk;
+}
+
+uint64_t BlockAt(const uint8_t* pair) {
+  return uint64_t(pair[0]) | uint64_t(pair[1]) << 8 | uint64_t(pair[2]) << 16 |
+         uint64_t(pair[3]) << 24;
+}
+
+// Keeps the first images of at most kImageBytes within the budget; the rest leave the tree.
+void Prune(MTreeNode& volume) {
+  size_t kept = 0;
+  for (size_t d = 0; d < volume.GetChildCount(); ++d) {
+    MTreeNode& patient = *volume.GetChild(d);
+    patient.Expand();
+    for (size_t i = patient.GetChildCount(); i-- > 0;) {
+      const auto* file = dynamic_cast<const MPhilipsFile*>(patient.GetChild(i));
+      if (file == nullptr || file->dataSize > kImageBytes) patient.RemoveChild(i);
+    }
+    while (patient.GetChildCount() > 0 && kept + patient.GetChildCount() > kImageBudget) {
+      patient.RemoveChild(patient.GetChildCount() - 1);
+    }
+    kept += patient.GetChildCount();
+  }
+}
+
+void ConvertFiles(MTreeNode& node, const std::string& target) {
+  auto* entry = dynamic_cast<MMediumEntry*>(&node);
+  if (entry != nullptr && node.HasKind(MTreeNode::kFile)) {
+    entry->Convert(target.c_str());
+    return;
+  }
+  for (size_t i = 0; i < node.GetChildCount(); ++i) ConvertFiles(*node.GetChild(i), target);
+}
+
+// The images of every input go here; removed when the process ends.
+class Scratch {
+ public:
+  Scratch()
+      : path_((std::filesystem::temp_directory_path() /
+               ("fuzz_philips_medium_" + std::to_string(getpid())))
+                  .string()) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+VX_FUZZ_SEEDS(seeds) {
+  seeds.Add("fd", vx::fuzz::AsText(Disk(0).Pairs()));
+  seeds.Add("cn", vx::fuzz::AsText(Disk(20).Pairs()));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint64_t last = 0;
+  for (size_t at = 0; at + kPair <= size; at += kPair) {
+    const uint64_t block = BlockAt(data + at);
+    if (block <= kLastBlock && block > last) last = block;
+  }
+  ScsiSimulator simulator;
+  if (!simulator.AddSparseDisk(kDrive, ScsiSimulator::Kind::kOptical, 512, last + kSpareBlocks)) {
+    return 0;
+  }
+  for (size_t at = 0; at + kPair <= size; at += kPair) {
+    const uint64_t block = BlockAt(data + at);
+    if (block <= last) simulator.WriteBlocks(kDrive, block, data + at + 4, 512);
+  }
+  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
+  vx::platform::ScriptMessageBoxSink sink;
+  vx::platform::ScopedMessageBoxSink scoped(sink);
+  {
+    MAspiLayer layer;
+    MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
+    MPhilipsVolume volume(&device);
+    if (volume.Identify()) {
+      volume.Expand();
+      Prune(volume);
+      std::unique_ptr<MTreeNode> copy = volume.Clone();
+      volume.GroupIntoImageSets();
+      volume.SetChecked(true);
+      volume.SetConversionMode(MMediumEntry::kModeMinimal);
+      static const Scratch scratch;
+      ConvertFiles(volume, scratch.Path());
+    }
+  }
+  MAspiLayer::GetDeviceEntries().clear();
+  vx::platform::SetScsiTransport(previous);
+  return 0;
+}
