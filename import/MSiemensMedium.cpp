@@ -1,5 +1,6 @@
 #include "import/MSiemensMedium.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/MMemFile.h"
@@ -7,7 +8,7 @@
 #include "import/MImageSetList.h"
 #include "import/MReaderSiemens.h"
 #include "import/MScsiDiskDevice.h"
-#include "import/ReaderInput.h"
+#include "import/MediumRecord.h"
 
 using vx::import::SiemensModel;
 using vx::import::VendorFamilyId;
@@ -83,44 +84,41 @@ Row RowOf(uint8_t model) {
   }
 }
 
-uint32_t Little32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// The records' numbers are little-endian and used as stored.
+const MByteOrder kStored(MByteOrder::kMachineOrder);
+
+// The bytes of a described field of the record at `start` into `raw` (`capacity` bytes) →
+// false when the field lies outside the bytes or does not fit.
+bool FieldBytes(const MFormatDescription& d, const std::vector<uint8_t>& bytes, uint64_t start,
+                const char* name, uint8_t* raw, int64_t capacity) {
+  return d.GetFieldSize(name) <= capacity &&
+         d.ReadFormatField(raw, bytes.data(), int64_t(bytes.size()), int64_t(start), name);
 }
 
-// A described number field of the record at `start` (the descriptions name every field asked
-// for; the callers have read the whole record) → false when it lies outside the bytes.
 bool ReadU32(const MFormatDescription& d, const std::vector<uint8_t>& bytes, uint64_t start,
              const char* name, uint32_t& value) {
   uint8_t raw[4];
-  if (!d.ReadFormatField(raw, bytes.data(), int64_t(bytes.size()), int64_t(start), name)) {
-    return false;
-  }
-  value = Little32(raw);
+  if (!FieldBytes(d, bytes, start, name, raw, sizeof raw)) return false;
+  value = vx::import::RecordU32(kStored, raw);
   return true;
 }
 
 bool ReadU16(const MFormatDescription& d, const std::vector<uint8_t>& bytes, uint64_t start,
              const char* name, uint16_t& value) {
   uint8_t raw[2];
-  if (!d.ReadFormatField(raw, bytes.data(), int64_t(bytes.size()), int64_t(start), name)) {
-    return false;
-  }
-  value = uint16_t(raw[0] | raw[1] << 8);
+  if (!FieldBytes(d, bytes, start, name, raw, sizeof raw)) return false;
+  value = vx::import::RecordU16(kStored, raw);
   return true;
 }
 
-// The first `width` characters of a described text field, ending at a NUL, terminated.
+// The first `width` characters of a described text field, ending at a NUL.
 bool ReadText(const MFormatDescription& d, const std::vector<uint8_t>& bytes, uint64_t start,
               const char* name, uint32_t width, MString& text) {
-  char raw[32] = {};
-  const int64_t size = d.GetFieldSize(name);
-  if (size > int64_t(sizeof raw) || width > size) return false;
-  if (!d.ReadFormatField(raw, bytes.data(), int64_t(bytes.size()), int64_t(start), name)) {
+  uint8_t raw[32] = {};
+  if (width > d.GetFieldSize(name) || !FieldBytes(d, bytes, start, name, raw, sizeof raw)) {
     return false;
   }
-  char out[sizeof raw + 1];
-  vx::import::CopyFixedText(out, raw, width);
-  text = out;
+  text = vx::import::RecordText(raw, width);
   return true;
 }
 

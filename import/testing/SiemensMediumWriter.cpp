@@ -35,14 +35,6 @@ Layout LayoutOf(uint8_t model) {
 
 uint64_t SectorsOf(size_t bytes) { return (bytes + kSector - 1) / kSector; }
 
-void Put(std::map<uint64_t, Bytes>& sectors, uint64_t first, const Bytes& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += kSector) {
-    Bytes sector(kSector, 0);
-    for (size_t i = 0; i < kSector && at + i < bytes.size(); ++i) sector[i] = bytes[at + i];
-    sectors[first + at / kSector] = sector;
-  }
-}
-
 // A table: the tag and the record count in its 14-byte header.
 ByteBuilder Table(const char* tag, size_t count) {
   ByteBuilder b(14);
@@ -81,20 +73,23 @@ uint32_t SiemensDisk::ImageSector(size_t p, size_t i) const {
   return uint32_t(sector);
 }
 
-std::map<uint64_t, Bytes> SiemensDisk::Sectors() const {
-  std::map<uint64_t, Bytes> sectors;
+SparseDisk SiemensDisk::Medium() const {
+  SparseDisk medium;
+  const auto put = [&medium](uint64_t sector, const Bytes& bytes) {
+    medium.Put(sector, kSector, bytes);
+  };
   const Layout layout = LayoutOf(model);
   // The label sectors are all written: a blank one before "VOL2" cannot be read.
-  for (uint64_t s = 2; s <= 31; ++s) sectors[s] = Bytes(kSector, 0);
+  for (uint64_t s = 2; s <= 31; ++s) put(s, Bytes(kSector, 0));
   ByteBuilder volume(kSector);
   volume.Text(0, "VOL1", 4);
   if (model == 16) volume.Text(136, "EasyVision", 10);
-  Put(sectors, 0, volume.Data());
+  put(0, volume.Data());
   ByteBuilder names(kSector);
   if (model == 2) names.Text(14, "SOMATOM 4", 9);
   if (model == 6) names.Text(14, "MAGNETOM IMPACT", 15);
   if (model == 10) names.Text(54, "SIENET", 6);
-  Put(sectors, 1, names.Data());
+  put(1, names.Data());
   ByteBuilder label(kSector);
   label.Text(0, "VOL2", 4);
   if (chainedEinde) {
@@ -103,12 +98,12 @@ std::map<uint64_t, Bytes> SiemensDisk::Sectors() const {
     ByteBuilder first(kSector), second(kSector);
     first.U32LE(20, Einde() + 500);
     second.U32LE(20, Einde());
-    Put(sectors, 32, first.Data());
-    Put(sectors, 34, second.Data());
+    put(32, first.Data());
+    put(34, second.Data());
   } else {
     label.U32LE(136, Einde());
   }
-  Put(sectors, labelSector, label.Data());
+  put(labelSector, label.Data());
 
   ByteBuilder keys = Table("PKEY", patients.size());
   for (size_t p = 0; p < patients.size(); ++p) {
@@ -132,48 +127,32 @@ std::map<uint64_t, Bytes> SiemensDisk::Sectors() const {
       // The whole length is written: a write-once disk cannot read its blank sectors.
       Bytes data = images[i].data;
       data.resize(size_t(images[i].Blocks()) * 1024, 0);
-      Put(sectors, ImageSector(p, i), data);
+      put(ImageSector(p, i), data);
     }
-    Put(sectors, ImageTableSector(p), table.Data());
+    put(ImageTableSector(p), table.Data());
   }
-  Put(sectors, keySector, keys.Data());
-  return sectors;
+  put(keySector, keys.Data());
+  return medium;
 }
 
+std::map<uint64_t, Bytes> SiemensDisk::Sectors() const { return Medium().Blocks(); }
+
 uint64_t SiemensDisk::BlockCount() const {
-  uint64_t last = 0;
+  uint64_t last = Medium().End();
   for (size_t p = 0; p < patients.size(); ++p) {
     for (size_t i = 0; i < patients[p].images.size(); ++i) {
       const uint64_t end = ImageSector(p, i) + uint64_t(patients[p].images[i].Blocks()) * 2;
       if (end > last) last = end;
     }
   }
-  const std::map<uint64_t, Bytes> sectors = Sectors();
-  if (!sectors.empty() && sectors.rbegin()->first + 1 > last) last = sectors.rbegin()->first + 1;
   return last + kSpareBlocks;
 }
 
 bool SiemensDisk::AddTo(vx::platform::ScsiSimulator& simulator,
                         const vx::platform::ScsiAddress& address) const {
-  if (!simulator.AddSparseDisk(address, vx::platform::ScsiSimulator::Kind::kWorm, 512,
-                               BlockCount())) {
-    return false;
-  }
-  for (const auto& [sector, bytes] : Sectors()) {
-    if (!simulator.WriteBlocks(address, sector, bytes.data(), bytes.size())) return false;
-  }
-  return true;
+  return Medium().AddTo(simulator, address, vx::platform::ScsiSimulator::Kind::kWorm, BlockCount());
 }
 
-Bytes SiemensDisk::Pairs() const {
-  ByteBuilder b;
-  size_t at = 0;
-  for (const auto& [sector, bytes] : Sectors()) {
-    b.U32LE(at, uint32_t(sector));
-    b.Raw(at + 4, bytes);
-    at += 4 + kSector;
-  }
-  return b.Data();
-}
+Bytes SiemensDisk::Pairs() const { return Medium().Pairs(); }
 
 }  // namespace vx::import::testing

@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "import/testing/ByteBuilder.h"
-
-namespace vx::platform {
-class ScsiSimulator;
-struct ScsiAddress;
-}  // namespace vx::platform
+#include "import/testing/SparseDisk.h"
 
 namespace vx::import::testing {
 
@@ -54,7 +50,9 @@ struct SiemensDisk {
   uint32_t ImageTableSector(size_t p) const;
   uint32_t ImageSector(size_t p, size_t i) const;
 
-  // The written sectors, each 512 bytes; sectors not in the map are blank.
+  // The written sectors; sectors not in it are blank.
+  SparseDisk Medium() const;
+  // Its blocks, each 512 bytes.
   std::map<uint64_t, Bytes> Sectors() const;
   static constexpr uint64_t kSpareBlocks = 16;
   uint64_t BlockCount() const;
