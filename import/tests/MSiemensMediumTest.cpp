@@ -17,6 +17,10 @@
 #include "import/tests/ReaderTestSupport.h"
 #include "import/tests/ScsiTestSupport.h"
 #include "project/core/MProjectData.h"
+#ifdef VX_HAVE_LIBISCSI
+#include "import/tests/IscsiTransport.h"
+#include "platform/tests/TgtTarget.h"
+#endif
 
 namespace {
 
@@ -416,7 +420,10 @@ void ExpectConvertedProject(MSiemensVolume& volume, const std::vector<Pixels>& e
   const std::string base = MImageSetList::PatientFileBase(group->label.c_str()).c_str();
   ASSERT_TRUE(project.Read(MFileName((directory + "/" + base + ".vpj").c_str())));
   ASSERT_EQ(project.ImageFiles().size(), expected.size());
-  EXPECT_TRUE(project.ReadImages());
+  ASSERT_TRUE(project.ReadImages());
+  std::vector<float> positions;
+  for (size_t i = 0; i < expected.size(); ++i) positions.push_back(float(i));
+  EXPECT_EQ(project.SlicePositions(), positions);
 }
 
 TEST_F(MSiemensMediumTest, ConvertsTheMediumIntoAProjectPixelForPixel) {
@@ -457,5 +464,52 @@ TEST_F(MSiemensMediumTest, ConvertsImagesThatDcmtkWrote) {
   ASSERT_TRUE(volume.Identify());
   ExpectConvertedProject(volume, expected, "MIN");
 }
+
+#ifdef VX_HAVE_LIBISCSI
+// The same disk as a file served by tgtd, identified, listed and converted over iSCSI. Skipped
+// where tgtd cannot start.
+TEST(SiemensMediumOnTgtTest, ConvertsTheMediumIntoAProjectPixelForPixel) {
+  namespace tgt = vx::platform::tgt;
+  char pattern[] = "/tmp/vx_siemens_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  const std::string image = directory + "/disk.img";
+  const SiemensDisk disk = Disk(2, 3);
+  {
+    std::vector<uint8_t> bytes(disk.BlockCount() * 512, 0);
+    for (const auto& [sector, data] : disk.Sectors()) {
+      std::copy(data.begin(), data.end(), bytes.begin() + std::ptrdiff_t(sector * 512));
+    }
+    std::ofstream out(image, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  {
+    tgt::TargetDaemon daemon;
+    if (!daemon.Start(image)) {
+      std::filesystem::remove_all(directory);
+      GTEST_SKIP() << "tgtd could not start here";
+    }
+    iscsi_context* iscsi = tgt::LogIn(daemon);
+    ASSERT_NE(iscsi, nullptr);
+    import_test::IscsiTransport transport(iscsi, 1, 4);
+    auto* previous = vx::platform::SetScsiTransport(&transport);
+    {
+      MAspiLayer layer;
+      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
+      device.Inquiry();
+      MSiemensVolume volume(&device);
+      // The first command after the login meets a unit attention.
+      device.TestUnitReady();
+      ASSERT_TRUE(volume.Identify());
+      EXPECT_EQ(volume.model, 2);
+      ExpectConvertedProject(volume, std::vector<Pixels>(3, Pixels::Pattern(40, 48)), "MIN");
+    }
+    vx::platform::SetScsiTransport(previous);
+    MAspiLayer::GetDeviceEntries().clear();
+    iscsi_logout_sync(iscsi);
+    iscsi_destroy_context(iscsi);
+  }
+  std::filesystem::remove_all(directory);
+}
+#endif  // VX_HAVE_LIBISCSI
 
 }  // namespace
