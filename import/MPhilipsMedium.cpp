@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "app/core/MProgress.h"
 #include "foundation/MBinaryFile.h"
@@ -13,8 +12,12 @@
 #include "import/MImageSetList.h"
 #include "import/MReaderPhilips.h"
 #include "import/MScsiDiskDevice.h"
+#include "import/MediumRecord.h"
 #include "platform/FileSystem.h"
 
+using vx::import::RecordText;
+using vx::import::RecordU16;
+using vx::import::RecordU32;
 using vx::import::VendorFamilyId;
 
 namespace {
@@ -24,19 +27,6 @@ constexpr uint32_t kRecordBytes = MPhilipsVolume::kRecordBytes;
 constexpr uint32_t kRecords = MPhilipsVolume::kRecordsPerSector;
 // Sector numbers the entries can hold.
 constexpr uint64_t kSectorLimit = uint64_t(UINT32_MAX) + 1;
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
-// A fixed-width text: at most `width` bytes, ending at the first NUL.
-std::string FixedText(const uint8_t* p, size_t width) {
-  std::string text(reinterpret_cast<const char*>(p), width);
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
 
 bool AllZero(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -71,7 +61,7 @@ bool MPhilipsVolume::Identify() {
   if (!MMediumVolume::Identify()) return false;
   uint8_t sector[kSectorBytes] = {};
   if (device->ReadSectors(sector, kLabelSector, 1) != int32_t(kSectorBytes)) return false;
-  if (FixedText(sector, 10) != "VOL1CT-WXS") return false;
+  if (std::strcmp(RecordText(sector, 10).c_str(), "VOL1CT-WXS") != 0) return false;
   label.Format("%s: Philips", device->vendor);
   outputName = "Philips";
   return true;
@@ -110,12 +100,12 @@ std::unique_ptr<MTreeNode> MPhilipsDirectory::Clone() const {
 
 bool MPhilipsDirectory::InitFromRecord(const void* record) {
   const auto* r = static_cast<const uint8_t*>(record);
-  std::string text = FixedText(r + 24, 26);
-  if (text.compare(0, 7, "Patient") == 0) text = FixedText(r + 32, 18);
-  label = text.c_str();
+  MString text = RecordText(r + 24, 26);
+  if (std::strncmp(text.c_str(), "Patient", 7) == 0) text = RecordText(r + 32, 18);
+  label = text;
   outputName = MImageSetList::PatientFileBase(text.c_str());
-  firstSector = BigEndian32(r + 50);
-  reserved = firstSector != 0 ? BigEndian16(r + 54) : 0;
+  firstSector = RecordU32(byteOrder, r + 50);
+  reserved = firstSector != 0 ? RecordU16(byteOrder, r + 54) : 0;
   return firstSector != 0;
 }
 
@@ -172,8 +162,8 @@ int64_t MPhilipsFile::SectorOfAddress(uint32_t address) {
 
 bool MPhilipsFile::InitFromRecord(const void* record) {
   const auto* r = static_cast<const uint8_t*>(record);
-  const uint32_t address = BigEndian32(r + 48);
-  const uint16_t length = BigEndian16(r + 52);
+  const uint32_t address = RecordU32(byteOrder, r + 48);
+  const uint16_t length = RecordU16(byteOrder, r + 52);
   if (address == 0) return false;
   const int64_t sector = SectorOfAddress(address);
   const uint32_t sectors = length / 2u;
@@ -189,7 +179,7 @@ bool MPhilipsFile::InitFromRecord(const void* record) {
     kind = "SC";
   }
   // The table position in tenths of a millimetre; no number reads as 0.
-  const std::string digits = FixedText(r + 22, 6);
+  const MString digits = RecordText(r + 22, 6);
   char* stop = nullptr;
   errno = 0;
   long tenths = std::strtol(digits.c_str(), &stop, 10);

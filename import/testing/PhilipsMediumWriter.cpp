@@ -95,18 +95,16 @@ bool PhilipsMediumDisk::AddTo(vx::platform::ScsiSimulator& simulator,
   return true;
 }
 
-Bytes PhilipsMediumDisk::Pairs() const {
-  ByteBuilder b;
-  size_t at = 0;
-  for (const auto& [sector, bytes] : Sectors()) {
-    for (size_t half = 0; half < 2; ++half) {
-      b.U32LE(at, uint32_t(sector * 2 + half));
-      b.Raw(at + 4,
-            Bytes(bytes.begin() + long(half * 512), bytes.begin() + long(half * 512 + 512)));
-      at += 4 + 512;
-    }
-  }
-  return b.Data();
+SparseDisk PhilipsMediumDisk::Disk() const {
+  SparseDisk disk;
+  for (const auto& [sector, bytes] : Sectors()) disk.Put(sector, kSectorBytes, bytes);
+  return disk;
+}
+
+Bytes PhilipsMediumDisk::Pairs() const { return Disk().Pairs(); }
+
+bool PhilipsMediumDisk::WriteFile(const std::string& path) const {
+  return Disk().WriteFile(path, SectorCount() * (kSectorBytes / SparseDisk::kBlockBytes));
 }
 
 }  // namespace vx::import::testing

@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "import/testing/ByteBuilder.h"
-
-namespace vx::platform {
-class ScsiSimulator;
-struct ScsiAddress;
-}  // namespace vx::platform
+#include "import/testing/SparseDisk.h"
 
 namespace vx::import::testing {
 
@@ -56,8 +52,13 @@ struct PhilipsMediumDisk {
   // blocks, with `extraSectors` more 1024-byte sectors at its end.
   bool AddTo(vx::platform::ScsiSimulator& simulator, const vx::platform::ScsiAddress& address,
              uint32_t blockLength = kSectorBytes, uint64_t extraSectors = 0) const;
+  // The sectors as blocks of 512 bytes.
+  SparseDisk Disk() const;
   // The sectors as (u32 little-endian 512-byte block, 512 bytes) pairs.
   Bytes Pairs() const;
+  // The disk as a file of 512-byte blocks, SectorCount() sectors long → false when it cannot
+  // be written whole.
+  bool WriteFile(const std::string& path) const;
 };
 
 }  // namespace vx::import::testing

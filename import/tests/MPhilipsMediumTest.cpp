@@ -21,8 +21,6 @@
 #ifdef VX_HAVE_LIBISCSI
 #include <stdlib.h>
 
-#include <fstream>
-
 #include "import/tests/IscsiTransport.h"
 #include "platform/tests/TgtTarget.h"
 #endif
@@ -495,17 +493,7 @@ TEST(PhilipsMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
   const std::string directory = ::mkdtemp(pattern);
   const std::string image = directory + "/disk.img";
   const PhilipsMediumDisk disk = ConversionDisk();
-  {
-    // A sparse file: only the written sectors take room.
-    std::ofstream out(image, std::ios::binary);
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-      out.seekp(std::streamoff(sector * PhilipsMediumDisk::kSectorBytes));
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    out.seekp(std::streamoff(disk.SectorCount() * PhilipsMediumDisk::kSectorBytes - 1));
-    out.put('\0');
-    ASSERT_TRUE(out.good());
-  }
+  ASSERT_TRUE(disk.WriteFile(image));
   {
     tgt::TargetDaemon daemon;
     if (!daemon.Start(image)) {
