@@ -5,13 +5,11 @@
 // A record may ask for up to 32 MiB of image data, and every patient may name the same image
 // records: to keep one input within the fuzzer's time, the expanded tree keeps at most
 // kImageBudget images of at most kImageBytes each (the tests read large images).
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
+#include "fuzz/MediumInput.h"
 #include "import/MAspiLayer.h"
 #include "import/MPhilipsMedium.h"
 #include "import/MScsiDiskDevice.h"
@@ -30,7 +28,6 @@ using vx::platform::ScsiSimulator;
 namespace {
 
 constexpr vx::platform::ScsiAddress kDrive{0, 4, 0};
-constexpr size_t kPair = 4 + 512;
 // Blocks past the last one given that the disk still has, and the highest block kept (just
 // past the images of the seeds).
 constexpr uint64_t kSpareBlocks = 64;
@@ -61,11 +58,6 @@ PhilipsMediumDisk Disk(uint8_t scannerType) {
   return disk;
 }
 
-uint64_t BlockAt(const uint8_t* pair) {
-  return uint64_t(pair[0]) | uint64_t(pair[1]) << 8 | uint64_t(pair[2]) << 16 |
-         uint64_t(pair[3]) << 24;
-}
-
 // Keeps the first images of at most kImageBytes within the budget; the rest leave the tree.
 void Prune(MTreeNode& volume) {
   size_t kept = 0;
@@ -83,34 +75,6 @@ void Prune(MTreeNode& volume) {
   }
 }
 
-void ConvertFiles(MTreeNode& node, const std::string& target) {
-  auto* entry = dynamic_cast<MMediumEntry*>(&node);
-  if (entry != nullptr && node.HasKind(MTreeNode::kFile)) {
-    entry->Convert(target.c_str());
-    return;
-  }
-  for (size_t i = 0; i < node.GetChildCount(); ++i) ConvertFiles(*node.GetChild(i), target);
-}
-
-// The images of every input go here; removed when the process ends.
-class Scratch {
- public:
-  Scratch()
-      : path_((std::filesystem::temp_directory_path() /
-               ("fuzz_philips_medium_" + std::to_string(getpid())))
-                  .string()) {
-    std::filesystem::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 VX_FUZZ_SEEDS(seeds) {
@@ -119,18 +83,10 @@ VX_FUZZ_SEEDS(seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  uint64_t last = 0;
-  for (size_t at = 0; at + kPair <= size; at += kPair) {
-    const uint64_t block = BlockAt(data + at);
-    if (block <= kLastBlock && block > last) last = block;
-  }
   ScsiSimulator simulator;
-  if (!simulator.AddSparseDisk(kDrive, ScsiSimulator::Kind::kOptical, 512, last + kSpareBlocks)) {
+  if (!vx::fuzz::LoadSparseDisk(simulator, kDrive, ScsiSimulator::Kind::kOptical, data, size,
+                                kLastBlock, kSpareBlocks)) {
     return 0;
-  }
-  for (size_t at = 0; at + kPair <= size; at += kPair) {
-    const uint64_t block = BlockAt(data + at);
-    if (block <= last) simulator.WriteBlocks(kDrive, block, data + at + 4, 512);
   }
   vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
   vx::platform::ScriptMessageBoxSink sink;
@@ -146,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       volume.GroupIntoImageSets();
       volume.SetChecked(true);
       volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const Scratch scratch;
-      ConvertFiles(volume, scratch.Path());
+      static const vx::fuzz::TargetDirectory target("philips_medium");
+      vx::fuzz::ConvertAll(volume, target.path);
     }
   }
   MAspiLayer::GetDeviceEntries().clear();
