@@ -125,8 +125,8 @@ class MGETapeVolume final : public MMediumVolume {
   bool Position(Place place);
   static bool Position(MScsiDevice& device, bool labelled, Place place);
   // Positions at the index, skips two filemarks, reads the three index files whole, resolves
-  // the links and positions at the images → false when a command or a read fails (the index
-  // stays unset).
+  // the links and positions at the images → false when a command or a read fails. The index
+  // is replaced once all three files are read.
   bool ReadIndex();
 
   uint8_t labelled = 0;
