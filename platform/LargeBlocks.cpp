@@ -20,6 +20,16 @@ void* AllocateLargeBlock(size_t bytes) {
   return block;
 }
 
+void* AllocateMappedLargeBlock(size_t bytes) {
+  void* block = AllocateLargeBlock(bytes);
+  if (block != nullptr) {
+    const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    // Only a hint as well (systems before Linux 5.14 refuse it).
+    madvise(block, rounded, MADV_POPULATE_WRITE);
+  }
+  return block;
+}
+
 void FreeLargeBlock(void* block) { std::free(block); }
 
 }  // namespace vx::platform

@@ -15,7 +15,11 @@ inline constexpr size_t kLargePageBytes = size_t(2) << 20;
 // A block of `bytes` (rounded up to a multiple of kLargePageBytes), aligned to
 // kLargePageBytes → null when it cannot be had (or bytes is 0).
 void* AllocateLargeBlock(size_t bytes);
-// Frees a block from AllocateLargeBlock; null is ignored.
+// As AllocateLargeBlock, with every page of the block mapped before it returns: one request to
+// the system instead of a fault per page, for a block that is about to be filled. Where the
+// system cannot map pages ahead they are mapped on first use.
+void* AllocateMappedLargeBlock(size_t bytes);
+// Frees a block from AllocateLargeBlock or AllocateMappedLargeBlock; null is ignored.
 void FreeLargeBlock(void* block);
 
 }  // namespace vx::platform

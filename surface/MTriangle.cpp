@@ -64,19 +64,7 @@ void MTriangle::CrossProduct(double n[3]) const {
   n[2] = ax * by - ay * bx;
 }
 
-bool MTriangle::ComputePlane() {
-  double n[3];
-  CrossProduct(n);
-  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  if (length == 0.0) {
-    normal[0] = normal[1] = normal[2] = 0.0f;
-    return false;
-  }
-  normal[0] = float(n[0] / length);
-  normal[1] = float(n[1] / length);
-  normal[2] = float(n[2] / length);
-  return true;
-}
+bool MTriangle::ComputePlane() { return UnitNormalOf(*vertex[0], *vertex[1], *vertex[2], normal); }
 
 bool MTriangle::HasZeroArea() const {
   double n[3];

@@ -12,6 +12,7 @@
 //   work[3]           low four bits: the visit state of the orientation passes and the shell
 //                     fills (0 not visited, 1 queued, 2 done), which clearing and copying the
 //                     geometry part leave as they were.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -55,6 +56,23 @@ class MTriangle final {
   // Stores the normalised (p1 − p0) × (p2 − p1), computed in double. A zero product (collinear
   // or coinciding corners) is stored as it is, (0, 0, 0), and gives false.
   bool ComputePlane();
+  // The normal ComputePlane stores for corners p0, p1, p2 (points with int32 x, y, z), written
+  // to `normal` → false for a zero product.
+  template <class P>
+  static bool UnitNormalOf(const P& p0, const P& p1, const P& p2, float normal[3]) {
+    const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
+    const double bx = double(p2.x) - p1.x, by = double(p2.y) - p1.y, bz = double(p2.z) - p1.z;
+    const double n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length == 0.0) {
+      normal[0] = normal[1] = normal[2] = 0.0f;
+      return false;
+    }
+    normal[0] = float(n[0] / length);
+    normal[1] = float(n[1] / length);
+    normal[2] = float(n[2] / length);
+    return true;
+  }
 
   // The corner that is v: 0, 1 or 2; −1 when v is none of them.
   int IndexOfVertex(const MVertex* v) const;

@@ -39,6 +39,9 @@
 // next to a removed one is not visited again in that pass. Vertex marks (MVertex::mark: 0 not
 // visited, 1 next to a removal, 2 removed) and the low six flag bits are the work space of a
 // run and are 0 afterwards. Removed vertices stay in the vertex set with no triangle.
+//
+// The passes run on a compact copy of the mesh (ReductionMesh.h), written back at the end with
+// the same triangle order and incident order as removals made on the mesh itself would give.
 #include <cstdint>
 
 class MTriangleMesh;
@@ -61,8 +64,9 @@ class TriangleReduction {
   // iterations (k = 0, 1, …) uses the tolerance trunc((k + 1) × tolerance / iterations). Each
   // pass is a progress step over the number of vertices. At the end the vertex marks are
   // cleared and the triangle pool is emptied (MTrianglePool::Trim(0)).
-  // → the number of vertices removed; −1 when memory ran out, the mesh then being whole up to
-  // at most one vertex whose hole was left partly filled.
+  // → the number of vertices removed; −1 when memory ran out: while copying or writing back
+  // the mesh is then as it was, during a pass it holds the removals made up to then, with at
+  // most one vertex whose hole was left partly filled.
   int32_t Run(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle);
 
   // Whether Run keeps the vertices whose fan stands on a border all round (above); off at

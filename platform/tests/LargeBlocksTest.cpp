@@ -8,6 +8,7 @@
 namespace {
 
 using vx::platform::AllocateLargeBlock;
+using vx::platform::AllocateMappedLargeBlock;
 using vx::platform::FreeLargeBlock;
 using vx::platform::kLargePageBytes;
 
@@ -25,6 +26,20 @@ TEST(LargeBlocks, BlocksAreAlignedToALargePageAndHoldWhatWasAskedFor) {
     EXPECT_EQ(block[rounded - 1], 0xA5);
     FreeLargeBlock(block);
   }
+}
+
+TEST(LargeBlocks, MappedBlocksAreAlignedAndHoldWhatWasAskedFor) {
+  for (const size_t bytes : {size_t(1), 3 * kLargePageBytes + 1}) {
+    SCOPED_TRACE(bytes);
+    auto* block = static_cast<unsigned char*>(AllocateMappedLargeBlock(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePageBytes, 0u);
+    std::memset(block, 0x5A, bytes);
+    EXPECT_EQ(block[bytes - 1], 0x5A);
+    FreeLargeBlock(block);
+  }
+  EXPECT_EQ(AllocateMappedLargeBlock(0), nullptr);
+  EXPECT_EQ(AllocateMappedLargeBlock(SIZE_MAX), nullptr);
 }
 
 TEST(LargeBlocks, NothingAskedOrTooMuchGivesNull) {
