@@ -21,6 +21,13 @@
 #include "project/core/MProjectData.h"
 #include "scene/core/MGreyWindow12.h"
 
+#ifdef VX_HAVE_LIBISCSI
+#include <stdlib.h>
+
+#include "import/tests/IscsiTransport.h"
+#include "platform/tests/TgtTarget.h"
+#endif
+
 namespace {
 
 using namespace vx::import::testing;
@@ -42,6 +49,87 @@ GEAdvantageImage Image(const std::string& series, float location, uint32_t numbe
   return image;
 }
 
+MMediumEntry* Child(MTreeNode& node, size_t i) {
+  return static_cast<MMediumEntry*>(node.GetChild(i));
+}
+
+// Two series: HEAD with two images, NECK with one.
+GEAdvantageDisk ConversionDisk() {
+  GEAdvantageDisk disk;
+  disk.images = {Image("HEAD", 1), Image("HEAD", 2), Image("NECK", 3)};
+  return disk;
+}
+
+// Groups and converts the identified volume of ConversionDisk() in mode Minimal: each series'
+// project holds image files that match pixel for pixel and reads back with its images in order
+// of position, their sizes and their pixels through the project's grey window.
+void ExpectConvertedMedium(MGEAdvantageVolume& volume) {
+  ASSERT_TRUE(volume.GroupIntoImageSets());
+  volume.SetChecked(true);
+  volume.SetConversionMode(MMediumEntry::kModeMinimal);
+  import_test::ScratchDirectory scratch;
+  ASSERT_EQ(volume.GetChildCount(), 2u);
+  const Pixels expected = Pixels::Pattern(16, 16);
+  const struct {
+    const char* name;
+    std::vector<float> positions;
+  } series[] = {{"DOE JANE HEAD", {1, 2}}, {"DOE JANE NECK", {3}}};
+  for (size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(series[s].name);
+    const std::string name = series[s].name;
+    ASSERT_EQ(Child(volume, s)->GetChildCount(), 1u);
+    MMediumEntry* group = Child(*Child(volume, s), 0);
+    ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
+    EXPECT_EQ(std::string(group->outputName.c_str()), name + ".pat");
+    ASSERT_TRUE(group->Convert(scratch.File("").c_str()));
+    std::vector<std::string> images;
+    for (size_t k = 0; k < series[s].positions.size(); ++k) {
+      images.push_back(name + ".00" + std::to_string(k));
+      SCOPED_TRACE(images.back());
+      MImageFile written;
+      ASSERT_TRUE(
+          written.OpenRead(MFileName(scratch.File(name + ".pat/" + images.back()).c_str())));
+      ASSERT_GT(written.ReadImageHeader(), 0);
+      EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
+      MCompressedImage image;
+      ASSERT_TRUE(written.ReadImage(image));
+      ASSERT_TRUE(image.Expand());
+      ASSERT_EQ(image.GetPlain()->GetRows(), 16);
+      for (uint32_t i = 0; i < 256; ++i) {
+        ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
+      }
+    }
+
+    // The project reads back with its series: the images in order of position, the sizes and
+    // the pixels through the project's grey window.
+    MProjectData project;
+    ASSERT_TRUE(project.Read(MFileName(scratch.File(name + ".pat/" + name + ".vpj").c_str())));
+    std::vector<std::string> listed;
+    for (const MString& file : project.ImageFiles()) listed.push_back(file.c_str());
+    EXPECT_EQ(listed, images);
+    ASSERT_TRUE(project.ReadImages());
+    EXPECT_EQ(project.SlicePositions(), series[s].positions);
+    EXPECT_TRUE(project.MissingFiles().empty());
+    const MImageVolume* loaded = project.FindVolume();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetSize(0), 16);
+    EXPECT_EQ(loaded->GetSize(1), 16);
+    ASSERT_EQ(loaded->GetSize(2), uint16_t(images.size()));
+    const MGreyWindow12& window = *project.GreyWindow().Get();
+    for (uint16_t z = 0; z < loaded->GetSize(2); ++z) {
+      for (uint16_t r = 0; r < 16; ++r) {
+        const MImageRun* run = loaded->GetRun(uint16_t(15 - r), z);
+        ASSERT_NE(run, nullptr);
+        for (int x = 0; x < 16; ++x) {
+          const bool held = run->HasValues() && x >= run->GetFirst() && x <= run->GetLast();
+          const uint8_t value = held ? run->GetValues()[x - run->GetFirst()] : 0;
+          ASSERT_EQ(value, window.DisplayOf(expected.At(r, x))) << z << " " << r << " " << x;
+        }
+      }
+    }
+  }
+}
+
 class MGEAdvantageMediumTest : public SimulatedScsiTest {
  protected:
   // The drive with `disk`, ready, and a volume on it.
@@ -58,9 +146,6 @@ class MGEAdvantageMediumTest : public SimulatedScsiTest {
   }
   void WriteSector(uint64_t sector, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(simulator_.WriteBlocks(kDrive, sector, bytes.data(), bytes.size()));
-  }
-  static MMediumEntry* At(MTreeNode& node, size_t i) {
-    return static_cast<MMediumEntry*>(node.GetChild(i));
   }
 
   std::unique_ptr<MAspiLayer> layer_;
@@ -230,74 +315,9 @@ TEST_F(MGEAdvantageMediumTest, UnrecognisedOrEmptyDrives) {
 }
 
 TEST_F(MGEAdvantageMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
-  GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2), Image("NECK", 3)};
-  MGEAdvantageVolume& volume = Mount(disk);
+  MGEAdvantageVolume& volume = Mount(ConversionDisk());
   ASSERT_TRUE(volume.Identify());
-  ASSERT_TRUE(volume.GroupIntoImageSets());
-  volume.SetChecked(true);
-  volume.SetConversionMode(MMediumEntry::kModeMinimal);
-  import_test::ScratchDirectory scratch;
-  ASSERT_EQ(volume.GetChildCount(), 2u);
-  const Pixels expected = Pixels::Pattern(16, 16);
-  const struct {
-    const char* name;
-    std::vector<float> positions;
-  } series[] = {{"DOE JANE HEAD", {1, 2}}, {"DOE JANE NECK", {3}}};
-  for (size_t s = 0; s < 2; ++s) {
-    SCOPED_TRACE(series[s].name);
-    const std::string name = series[s].name;
-    ASSERT_EQ(At(volume, s)->GetChildCount(), 1u);
-    MMediumEntry* group = At(*At(volume, s), 0);
-    ASSERT_TRUE(group->HasKind(MTreeNode::kProjectGroup));
-    EXPECT_EQ(std::string(group->outputName.c_str()), name + ".pat");
-    ASSERT_TRUE(group->Convert(scratch.File("").c_str()));
-    std::vector<std::string> images;
-    for (size_t k = 0; k < series[s].positions.size(); ++k) {
-      images.push_back(name + ".00" + std::to_string(k));
-      SCOPED_TRACE(images.back());
-      MImageFile written;
-      ASSERT_TRUE(
-          written.OpenRead(MFileName(scratch.File(name + ".pat/" + images.back()).c_str())));
-      ASSERT_GT(written.ReadImageHeader(), 0);
-      EXPECT_EQ(import_test::Text(written, MImageFile::kId), "MIN");
-      MCompressedImage image;
-      ASSERT_TRUE(written.ReadImage(image));
-      ASSERT_TRUE(image.Expand());
-      ASSERT_EQ(image.GetPlain()->GetRows(), 16);
-      for (uint32_t i = 0; i < 256; ++i) {
-        ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
-      }
-    }
-
-    // The project reads back with its series: the images in order of position, the sizes and
-    // the pixels through the project's grey window.
-    MProjectData project;
-    ASSERT_TRUE(project.Read(MFileName(scratch.File(name + ".pat/" + name + ".vpj").c_str())));
-    std::vector<std::string> listed;
-    for (const MString& file : project.ImageFiles()) listed.push_back(file.c_str());
-    EXPECT_EQ(listed, images);
-    ASSERT_TRUE(project.ReadImages());
-    EXPECT_EQ(project.SlicePositions(), series[s].positions);
-    EXPECT_TRUE(project.MissingFiles().empty());
-    const MImageVolume* loaded = project.FindVolume();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetSize(0), 16);
-    EXPECT_EQ(loaded->GetSize(1), 16);
-    ASSERT_EQ(loaded->GetSize(2), uint16_t(images.size()));
-    const MGreyWindow12& window = *project.GreyWindow().Get();
-    for (uint16_t z = 0; z < loaded->GetSize(2); ++z) {
-      for (uint16_t r = 0; r < 16; ++r) {
-        const MImageRun* run = loaded->GetRun(uint16_t(15 - r), z);
-        ASSERT_NE(run, nullptr);
-        for (int x = 0; x < 16; ++x) {
-          const bool held = run->HasValues() && x >= run->GetFirst() && x <= run->GetLast();
-          const uint8_t value = held ? run->GetValues()[x - run->GetFirst()] : 0;
-          ASSERT_EQ(value, window.DisplayOf(expected.At(r, x))) << z << " " << r << " " << x;
-        }
-      }
-    }
-  }
+  ExpectConvertedMedium(volume);
 }
 
 TEST_F(MGEAdvantageMediumTest, UncheckedImageReadsNothingFromTheMedium) {
@@ -332,7 +352,7 @@ TEST_F(MGEAdvantageMediumTest, GroupingKeepsTheFirstGroupingAndDropsWhatItDoesNo
   ASSERT_EQ(series->GetChildCount(), 1u);
   MTreeNode* group = series->GetChild(0);
   ASSERT_EQ(group->GetChildCount(), 2u);
-  EXPECT_STREQ(At(*group, 1)->outputName.c_str(), "DOE JANE HEAD.001");
+  EXPECT_STREQ(Child(*group, 1)->outputName.c_str(), "DOE JANE HEAD.001");
   EXPECT_TRUE(directory->GroupIntoImageSets());
   EXPECT_EQ(series->GetChild(0), group);
   EXPECT_EQ(group->GetChildCount(), 2u);
@@ -429,5 +449,45 @@ TEST_F(MGEAdvantageMediumTest, ConversionModeChoosesThePreset) {
     EXPECT_EQ(import_test::Text(written, MImageFile::kImageName), "CT (+1.00)");
   }
 }
+
+#ifdef VX_HAVE_LIBISCSI
+// The same disk as a file of 512-byte blocks served by tgtd, identified, listed and converted
+// over iSCSI. Skipped where tgtd cannot start.
+TEST(GEAdvantageMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
+  namespace tgt = vx::platform::tgt;
+  char pattern[] = "/tmp/vx_ge_advantage_XXXXXX";
+  const std::string directory = ::mkdtemp(pattern);
+  const std::string image = directory + "/disk.img";
+  const GEAdvantageDisk disk = ConversionDisk();
+  ASSERT_TRUE(disk.Disk().WriteFile(image, disk.BlockCount()));
+  {
+    tgt::TargetDaemon daemon;
+    if (!daemon.Start(image)) {
+      std::filesystem::remove_all(directory);
+      GTEST_SKIP() << "tgtd could not start here";
+    }
+    iscsi_context* iscsi = tgt::LogIn(daemon);
+    ASSERT_NE(iscsi, nullptr);
+    import_test::IscsiTransport transport(iscsi, 1, 4);
+    auto* previous = vx::platform::SetScsiTransport(&transport);
+    {
+      MAspiLayer layer;
+      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
+      device.Inquiry();
+      MGEAdvantageVolume volume(&device);
+      // The first command after the login meets a unit attention.
+      device.TestUnitReady();
+      ASSERT_TRUE(volume.Identify());
+      EXPECT_EQ(device.blockLength, 512u);
+      ExpectConvertedMedium(volume);
+    }
+    vx::platform::SetScsiTransport(previous);
+    MAspiLayer::GetDeviceEntries().clear();
+    iscsi_logout_sync(iscsi);
+    iscsi_destroy_context(iscsi);
+  }
+  std::filesystem::remove_all(directory);
+}
+#endif  // VX_HAVE_LIBISCSI
 
 }  // namespace
