@@ -500,11 +500,12 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (HWND parent = vx::ui::ParentOf(m_hWnd))
       position = wx->GetParent()->ScreenToClient(parent->window->ClientToScreen(position));
   }
-  if (wx->IsTopLevel()) {
+  if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
     // The program's own sizes win over a template layout's minimum (a dialog that folds part of
     // itself away).
-    const wxSize minimum = wx->GetMinSize();
-    wx->SetMinSize(wxSize(std::min(minimum.x, width), std::min(minimum.y, height)));
+    const wxSize minimum = top->GetMinSize();
+    const wxSize lowered(std::min(minimum.x, width), std::min(minimum.y, height));
+    if (lowered != minimum) top->SetMinSize(lowered);
   }
   wx->SetSize(position.x, position.y, width, height, wxSIZE_ALLOW_MINUS_ONE);
   if (repaint) Invalidate(TRUE);
