@@ -740,7 +740,7 @@ void ScsiSimulator::TapeRead(Device& device, const uint8_t* cdb, uint8_t* data, 
     const uint32_t recordLength = uint32_t(object.data.size());
     const uint32_t asked = fixed ? blockSize : units;
     const uint32_t copied = std::min(recordLength, asked);
-    std::memcpy(data + delivered, object.data.data(), copied);
+    if (copied > 0) std::memcpy(data + delivered, object.data.data(), copied);
     delivered += copied;
     if (recordLength != asked) {
       if (fixed) {

@@ -135,6 +135,11 @@ TEST_F(ScsiSimulatorTest, VariableTapeReadsRecordsFilemarksAndEndOfData) {
   Answer end = Send(simulator_, kTape, {0x08, 0, 0, 0, 20, 0}, 20);
   EXPECT_EQ(end.Key(), 8);
   EXPECT_EQ(end.Flags(), 0x40);
+  // A record without bytes delivers none: incorrect length, all of the read left over.
+  ASSERT_TRUE(simulator_.AppendTapeObject(kTape, 0, {false, false, {}}));
+  Answer empty = Send(simulator_, kTape, {0x08, 0, 0, 0, 20, 0}, 20);
+  EXPECT_EQ(empty.Flags(), 0x20);
+  EXPECT_EQ(empty.Information(), 20u);
 }
 
 TEST_F(ScsiSimulatorTest, SpaceLocateRewindAndPartitions) {
