@@ -26,16 +26,24 @@ class TipWindowTest : public UiTest {
         vx::ui::testing::Xrc("<object class=\"wxDialog\" name=\"9450\"><title>View</title>"
                              "<size>300,200</size></object>"));
     ASSERT_TRUE(owner_.Create(9450));
-    // A display without a window manager gives the keyboard to the window under the pointer,
-    // which stands in the screen's middle.
     owner_.CenterWindow();
     owner_.ShowWindow(SW_SHOW);
     ASSERT_TRUE(
         edit_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 150, 200, 175), &owner_, 960));
+    // On a display without a window manager the keyboard goes to the window under the pointer,
+    // and the tip's hand-back races with it: the pointer stands off the owner and its tips.
+    GetCursorPos(&pointer_);
+    CPoint away(-100, -100);
+    owner_.ClientToScreen(&away);
+    SetCursorPos(away.x, away.y);
     vx::ui::FlushEvents();
   }
   void TearDown() override {
     if (owner_.m_hWnd != nullptr) owner_.DestroyWindow();
+    if (!IsSkipped()) {
+      SetCursorPos(pointer_.x, pointer_.y);
+      vx::ui::FlushEvents();
+    }
     UiTest::TearDown();
   }
   // Where the tip should stand for `text` at (x, y) of the owner.
@@ -50,6 +58,7 @@ class TipWindowTest : public UiTest {
   }
   CDialog owner_{9450};
   CEdit edit_;
+  POINT pointer_{};
 };
 
 TEST_F(TipWindowTest, TheTipStandsAtThePointAndFollowsIt) {
