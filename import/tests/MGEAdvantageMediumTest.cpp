@@ -22,10 +22,7 @@
 #include "scene/core/MGreyWindow12.h"
 
 #ifdef VX_HAVE_LIBISCSI
-#include <stdlib.h>
-
-#include "import/tests/IscsiTransport.h"
-#include "platform/tests/TgtTarget.h"
+#include "import/tests/TgtDiskSession.h"
 #endif
 
 namespace {
@@ -454,39 +451,18 @@ TEST_F(MGEAdvantageMediumTest, ConversionModeChoosesThePreset) {
 // The same disk as a file of 512-byte blocks served by tgtd, identified, listed and converted
 // over iSCSI. Skipped where tgtd cannot start.
 TEST(GEAdvantageMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
-  namespace tgt = vx::platform::tgt;
-  char pattern[] = "/tmp/vx_ge_advantage_XXXXXX";
-  const std::string directory = ::mkdtemp(pattern);
-  const std::string image = directory + "/disk.img";
+  import_test::TgtDiskSession session;
   const GEAdvantageDisk disk = ConversionDisk();
-  ASSERT_TRUE(disk.Disk().WriteFile(image, disk.BlockCount()));
-  {
-    tgt::TargetDaemon daemon;
-    if (!daemon.Start(image)) {
-      std::filesystem::remove_all(directory);
-      GTEST_SKIP() << "tgtd could not start here";
-    }
-    iscsi_context* iscsi = tgt::LogIn(daemon);
-    ASSERT_NE(iscsi, nullptr);
-    import_test::IscsiTransport transport(iscsi, 1, 4);
-    auto* previous = vx::platform::SetScsiTransport(&transport);
-    {
-      MAspiLayer layer;
-      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
-      device.Inquiry();
-      MGEAdvantageVolume volume(&device);
-      // The first command after the login meets a unit attention.
-      device.TestUnitReady();
-      ASSERT_TRUE(volume.Identify());
-      EXPECT_EQ(device.blockLength, 512u);
-      ExpectConvertedMedium(volume);
-    }
-    vx::platform::SetScsiTransport(previous);
-    MAspiLayer::GetDeviceEntries().clear();
-    iscsi_logout_sync(iscsi);
-    iscsi_destroy_context(iscsi);
+  ASSERT_TRUE(disk.Disk().WriteFile(session.ImagePath(), disk.BlockCount()));
+  if (!session.Serve(4)) {
+    ASSERT_FALSE(session.LoggedIn());
+    GTEST_SKIP() << "tgtd could not start here";
   }
-  std::filesystem::remove_all(directory);
+  MScsiDiskDevice& device = session.Device();
+  MGEAdvantageVolume volume(&device);
+  ASSERT_TRUE(volume.Identify());
+  EXPECT_EQ(device.blockLength, 512u);
+  ExpectConvertedMedium(volume);
 }
 #endif  // VX_HAVE_LIBISCSI
 

@@ -18,10 +18,7 @@
 #include "project/core/MProjectData.h"
 
 #ifdef VX_HAVE_LIBISCSI
-#include <stdlib.h>
-
-#include "import/tests/IscsiTransport.h"
-#include "platform/tests/TgtTarget.h"
+#include "import/tests/TgtDiskSession.h"
 #endif
 
 namespace {
@@ -484,40 +481,19 @@ TEST_F(MGEYmsMediumTest, UnrecognisedOrEmptyDrives) {
 // The same disk as a file of 512-byte blocks served by tgtd, identified, listed and converted
 // over iSCSI. Skipped where tgtd cannot start.
 TEST(GEYmsMediumOnTgtTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
-  namespace tgt = vx::platform::tgt;
-  char pattern[] = "/tmp/vx_yms_XXXXXX";
-  const std::string directory = ::mkdtemp(pattern);
-  const std::string image = directory + "/disk.img";
+  import_test::TgtDiskSession session;
   const SparseDisk disk = ConversionDisk().Disk();
-  ASSERT_TRUE(disk.WriteFile(image, YmsDisk::BlockCount(disk)));
-  {
-    tgt::TargetDaemon daemon;
-    if (!daemon.Start(image)) {
-      std::filesystem::remove_all(directory);
-      GTEST_SKIP() << "tgtd could not start here";
-    }
-    iscsi_context* iscsi = tgt::LogIn(daemon);
-    ASSERT_NE(iscsi, nullptr);
-    import_test::IscsiTransport transport(iscsi, 1, 7);
-    auto* previous = vx::platform::SetScsiTransport(&transport);
-    {
-      MAspiLayer layer;
-      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
-      device.Inquiry();
-      MGEYmsVolume volume(&device);
-      // The first command after the login meets a unit attention.
-      device.TestUnitReady();
-      ASSERT_TRUE(volume.Identify());
-      EXPECT_EQ(device.blockLength, 512u);
-      EXPECT_EQ(device.sectorSize, 256u);
-      ExpectConvertedMedium(volume);
-    }
-    vx::platform::SetScsiTransport(previous);
-    MAspiLayer::GetDeviceEntries().clear();
-    iscsi_logout_sync(iscsi);
-    iscsi_destroy_context(iscsi);
+  ASSERT_TRUE(disk.WriteFile(session.ImagePath(), YmsDisk::BlockCount(disk)));
+  if (!session.Serve(7)) {
+    ASSERT_FALSE(session.LoggedIn());
+    GTEST_SKIP() << "tgtd could not start here";
   }
-  std::filesystem::remove_all(directory);
+  MScsiDiskDevice& device = session.Device();
+  MGEYmsVolume volume(&device);
+  ASSERT_TRUE(volume.Identify());
+  EXPECT_EQ(device.blockLength, 512u);
+  EXPECT_EQ(device.sectorSize, 256u);
+  ExpectConvertedMedium(volume);
 }
 #endif  // VX_HAVE_LIBISCSI
 

@@ -18,8 +18,7 @@
 #include "import/tests/ScsiTestSupport.h"
 #include "project/core/MProjectData.h"
 #ifdef VX_HAVE_LIBISCSI
-#include "import/tests/IscsiTransport.h"
-#include "platform/tests/TgtTarget.h"
+#include "import/tests/TgtDiskSession.h"
 #endif
 
 namespace {
@@ -469,46 +468,25 @@ TEST_F(MSiemensMediumTest, ConvertsImagesThatDcmtkWrote) {
 // The same disk as a file served by tgtd, identified, listed and converted over iSCSI. Skipped
 // where tgtd cannot start.
 TEST(SiemensMediumOnTgtTest, ConvertsTheMediumIntoAProjectPixelForPixel) {
-  namespace tgt = vx::platform::tgt;
-  char pattern[] = "/tmp/vx_siemens_XXXXXX";
-  const std::string directory = ::mkdtemp(pattern);
-  const std::string image = directory + "/disk.img";
+  import_test::TgtDiskSession session;
   const SiemensDisk disk = Disk(2, 3);
   {
     std::vector<uint8_t> bytes(disk.BlockCount() * 512, 0);
     for (const auto& [sector, data] : disk.Sectors()) {
       std::copy(data.begin(), data.end(), bytes.begin() + std::ptrdiff_t(sector * 512));
     }
-    std::ofstream out(image, std::ios::binary);
+    std::ofstream out(session.ImagePath(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
-  {
-    tgt::TargetDaemon daemon;
-    if (!daemon.Start(image)) {
-      std::filesystem::remove_all(directory);
-      GTEST_SKIP() << "tgtd could not start here";
-    }
-    iscsi_context* iscsi = tgt::LogIn(daemon);
-    ASSERT_NE(iscsi, nullptr);
-    import_test::IscsiTransport transport(iscsi, 1, 4);
-    auto* previous = vx::platform::SetScsiTransport(&transport);
-    {
-      MAspiLayer layer;
-      MScsiDiskDevice device{MScsiDevice(0, 0, 0)};
-      device.Inquiry();
-      MSiemensVolume volume(&device);
-      // The first command after the login meets a unit attention.
-      device.TestUnitReady();
-      ASSERT_TRUE(volume.Identify());
-      EXPECT_EQ(volume.model, 2);
-      ExpectConvertedProject(volume, std::vector<Pixels>(3, Pixels::Pattern(40, 48)), "MIN");
-    }
-    vx::platform::SetScsiTransport(previous);
-    MAspiLayer::GetDeviceEntries().clear();
-    iscsi_logout_sync(iscsi);
-    iscsi_destroy_context(iscsi);
+  if (!session.Serve(4)) {
+    ASSERT_FALSE(session.LoggedIn());
+    GTEST_SKIP() << "tgtd could not start here";
   }
-  std::filesystem::remove_all(directory);
+  MScsiDiskDevice& device = session.Device();
+  MSiemensVolume volume(&device);
+  ASSERT_TRUE(volume.Identify());
+  EXPECT_EQ(volume.model, 2);
+  ExpectConvertedProject(volume, std::vector<Pixels>(3, Pixels::Pattern(40, 48)), "MIN");
 }
 #endif  // VX_HAVE_LIBISCSI
 
