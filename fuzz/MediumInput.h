@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "import/MAspiLayer.h"
 #include "import/MMediumEntry.h"
+#include "import/MScsiDiskDevice.h"
+#include "platform/MessageBoxService.h"
 #include "platform/ScsiSimulator.h"
 
 namespace vx::fuzz {
@@ -65,5 +69,36 @@ struct TargetDirectory {
   }
   std::string path;
 };
+
+// One input of a disk medium's target, once the disk stands at `drive` of `simulator`: the
+// family's volume on it identified, expanded, copied, grouped, checked and every image
+// converted in the minimal mode into `target`. `afterCopy`, when given, runs on the volume and
+// its copy before the grouping (a target's budget of images, a walk of the copy; it may free
+// the copy). The simulator is the SCSI transport and message boxes are answered by a script
+// for the time of the call.
+template <class Volume>
+void RunDiskVolume(vx::platform::ScsiSimulator& simulator, vx::platform::ScsiAddress drive,
+                   const std::string& target,
+                   void (*afterCopy)(Volume&, std::unique_ptr<MTreeNode>&) = nullptr) {
+  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
+  vx::platform::ScriptMessageBoxSink sink;
+  vx::platform::ScopedMessageBoxSink scoped(sink);
+  {
+    MAspiLayer layer;
+    MScsiDiskDevice device{MScsiDevice(drive.adapter, drive.target, 0)};
+    Volume volume(&device);
+    if (volume.Identify()) {
+      volume.Expand();
+      std::unique_ptr<MTreeNode> copy = volume.Clone();
+      if (afterCopy != nullptr) afterCopy(volume, copy);
+      volume.GroupIntoImageSets();
+      volume.SetChecked(true);
+      volume.SetConversionMode(MMediumEntry::kModeMinimal);
+      ConvertAll(volume, target);
+    }
+  }
+  MAspiLayer::GetDeviceEntries().clear();
+  vx::platform::SetScsiTransport(previous);
+}
 
 }  // namespace vx::fuzz

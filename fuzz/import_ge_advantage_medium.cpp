@@ -4,13 +4,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
 #include "fuzz/MediumInput.h"
-#include "import/MAspiLayer.h"
 #include "import/MGEAdvantageMedium.h"
-#include "import/MScsiDiskDevice.h"
 #include "import/MScsiTapeDevice.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
-#include "platform/MessageBoxService.h"
 #include "platform/ScsiSimulator.h"
 
 using vx::import::testing::GEAdvantageDisk;
@@ -56,24 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 kSpare)) {
     return 0;
   }
-  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
-  vx::platform::ScriptMessageBoxSink sink;
-  vx::platform::ScopedMessageBoxSink scoped(sink);
-  {
-    MAspiLayer layer;
-    MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
-    MGEAdvantageVolume volume(&device);
-    if (volume.Identify()) {
-      volume.Expand();
-      std::unique_ptr<MTreeNode> copy = volume.Clone();
-      volume.GroupIntoImageSets();
-      volume.SetChecked(true);
-      volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const vx::fuzz::TargetDirectory target("ge_advantage_medium");
-      vx::fuzz::ConvertAll(volume, target.path);
-    }
-  }
-  MAspiLayer::GetDeviceEntries().clear();
-  vx::platform::SetScsiTransport(previous);
+  static const vx::fuzz::TargetDirectory target("ge_advantage_medium");
+  vx::fuzz::RunDiskVolume<MGEAdvantageVolume>(simulator, kDrive, target.path);
   return 0;
 }

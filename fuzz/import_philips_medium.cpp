@@ -10,12 +10,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
 #include "fuzz/MediumInput.h"
-#include "import/MAspiLayer.h"
 #include "import/MPhilipsMedium.h"
-#include "import/MScsiDiskDevice.h"
 #include "import/testing/PhilipsMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
-#include "platform/MessageBoxService.h"
 #include "platform/ScsiSimulator.h"
 
 using vx::import::testing::PhilipsFile;
@@ -59,7 +56,7 @@ PhilipsMediumDisk Disk(uint8_t scannerType) {
 }
 
 // Keeps the first images of at most kImageBytes within the budget; the rest leave the tree.
-void Prune(MTreeNode& volume) {
+void Prune(MPhilipsVolume& volume, std::unique_ptr<MTreeNode>&) {
   size_t kept = 0;
   for (size_t d = 0; d < volume.GetChildCount(); ++d) {
     MTreeNode& patient = *volume.GetChild(d);
@@ -88,25 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 kLastBlock, kSpareBlocks)) {
     return 0;
   }
-  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
-  vx::platform::ScriptMessageBoxSink sink;
-  vx::platform::ScopedMessageBoxSink scoped(sink);
-  {
-    MAspiLayer layer;
-    MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
-    MPhilipsVolume volume(&device);
-    if (volume.Identify()) {
-      volume.Expand();
-      Prune(volume);
-      std::unique_ptr<MTreeNode> copy = volume.Clone();
-      volume.GroupIntoImageSets();
-      volume.SetChecked(true);
-      volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const vx::fuzz::TargetDirectory target("philips_medium");
-      vx::fuzz::ConvertAll(volume, target.path);
-    }
-  }
-  MAspiLayer::GetDeviceEntries().clear();
-  vx::platform::SetScsiTransport(previous);
+  static const vx::fuzz::TargetDirectory target("philips_medium");
+  vx::fuzz::RunDiskVolume<MPhilipsVolume>(simulator, kDrive, target.path, Prune);
   return 0;
 }

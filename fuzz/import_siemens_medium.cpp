@@ -4,12 +4,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
 #include "fuzz/MediumInput.h"
-#include "import/MAspiLayer.h"
-#include "import/MScsiDiskDevice.h"
 #include "import/MSiemensMedium.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/testing/SiemensMediumWriter.h"
-#include "platform/MessageBoxService.h"
 #include "platform/ScsiSimulator.h"
 
 using vx::import::testing::Pixels;
@@ -59,24 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 kLastBlock, kSpare)) {
     return 0;
   }
-  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
-  vx::platform::ScriptMessageBoxSink sink;
-  vx::platform::ScopedMessageBoxSink scoped(sink);
-  {
-    MAspiLayer layer;
-    MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
-    MSiemensVolume volume(&device);
-    if (volume.Identify()) {
-      volume.Expand();
-      std::unique_ptr<MTreeNode> copy = volume.Clone();
-      volume.GroupIntoImageSets();
-      volume.SetChecked(true);
-      volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const vx::fuzz::TargetDirectory target("siemens_medium");
-      vx::fuzz::ConvertAll(volume, target.path);
-    }
-  }
-  MAspiLayer::GetDeviceEntries().clear();
-  vx::platform::SetScsiTransport(previous);
+  static const vx::fuzz::TargetDirectory target("siemens_medium");
+  vx::fuzz::RunDiskVolume<MSiemensVolume>(simulator, kDrive, target.path);
   return 0;
 }

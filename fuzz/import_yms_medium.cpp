@@ -4,12 +4,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ImportReaders.h"
 #include "fuzz/MediumInput.h"
-#include "import/MAspiLayer.h"
 #include "import/MGEYmsMedium.h"
-#include "import/MScsiDiskDevice.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/testing/YMSMediumWriter.h"
-#include "platform/MessageBoxService.h"
 #include "platform/ScsiSimulator.h"
 
 using vx::import::testing::Pixels;
@@ -46,6 +43,12 @@ void ExpandAll(MTreeNode& node) {
   for (size_t i = 0; i < node.GetChildCount(); ++i) ExpandAll(*node.GetChild(i));
 }
 
+// The copy is walked whole, then freed before the volume converts.
+void ExpandCopy(MGEYmsVolume&, std::unique_ptr<MTreeNode>& copy) {
+  ExpandAll(*copy);
+  copy.reset();
+}
+
 }  // namespace
 
 VX_FUZZ_SEEDS(seeds) {
@@ -60,26 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 kSpare)) {
     return 0;
   }
-  vx::platform::ScsiTransport* previous = vx::platform::SetScsiTransport(&simulator);
-  vx::platform::ScriptMessageBoxSink sink;
-  vx::platform::ScopedMessageBoxSink scoped(sink);
-  {
-    MAspiLayer layer;
-    MScsiDiskDevice device{MScsiDevice(kDrive.adapter, kDrive.target, 0)};
-    MGEYmsVolume volume(&device);
-    if (volume.Identify()) {
-      volume.Expand();
-      std::unique_ptr<MTreeNode> copy = volume.Clone();
-      ExpandAll(*copy);
-      copy.reset();
-      volume.GroupIntoImageSets();
-      volume.SetChecked(true);
-      volume.SetConversionMode(MMediumEntry::kModeMinimal);
-      static const vx::fuzz::TargetDirectory target("yms_medium");
-      vx::fuzz::ConvertAll(volume, target.path);
-    }
-  }
-  MAspiLayer::GetDeviceEntries().clear();
-  vx::platform::SetScsiTransport(previous);
+  static const vx::fuzz::TargetDirectory target("yms_medium");
+  vx::fuzz::RunDiskVolume<MGEYmsVolume>(simulator, kDrive, target.path, ExpandCopy);
   return 0;
 }
