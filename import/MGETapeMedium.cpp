@@ -377,13 +377,7 @@ bool MGETapeFile::Identify() {
   if (!memory.OpenRead(int32_t(bytes.size()), bytes.data())) return false;
   MReaderGEDat reader(&memory);
   const bool read = reader.ReadHeader(header, nullptr);
-  if (read && std::strcmp(label.c_str(), "File") == 0) {
-    char id[MFieldValue::kTextSize] = {};
-    float position = 0.0f;
-    header.GetString(MImageFile::kId, id);
-    header.GetFloat(MImageFile::kSlicePos, position);
-    label.Format("%s (%+04.2f)", id, double(position));
-  }
+  if (read) LabelFromHeader();
   reader.SetSource(nullptr);
   return read;
 }

@@ -338,13 +338,7 @@ bool MGEYmsImageFile::Identify() {
   const bool read = reader->ReadHeader(header, nullptr);
   // The memory file goes with this call: the kept reader must not point at it.
   reader->SetSource(nullptr);
-  if (read && std::strcmp(label.c_str(), "File") == 0) {
-    char id[MFieldValue::kTextSize] = {};
-    float position = 0;
-    header.GetString(MImageFile::kId, id);
-    header.GetFloat(MImageFile::kSlicePos, position);
-    label.Format("%s (%+04.2f)", id, double(position));
-  }
+  if (read) LabelFromHeader();
   return read;
 }
 

@@ -221,12 +221,6 @@ bool MPhilipsFile::Identify() {
   MReaderPhilips philips(&memory, readerFlag);
   const bool read = philips.ReadHeader(header, nullptr);
   philips.SetSource(nullptr);
-  if (read && std::strcmp(label.c_str(), "File") == 0) {
-    char id[MFieldValue::kTextSize] = {};
-    header.GetString(MImageFile::kId, id);
-    float position = 0.0f;
-    header.GetFloat(MImageFile::kSlicePos, position);
-    label.Format("%s (%+04.2f)", id, double(position));
-  }
+  if (read) LabelFromHeader();
   return read;
 }

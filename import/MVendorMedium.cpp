@@ -1,5 +1,6 @@
 #include "import/MVendorMedium.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,15 @@ bool MVendorFileEntry::Convert(const char* targetDirectory) {
   // The memory file goes with this call: a kept reader must not point at it.
   used->SetSource(nullptr);
   return converted && written;
+}
+
+void MVendorFileEntry::LabelFromHeader() {
+  if (std::strcmp(label.c_str(), "File") != 0) return;
+  char id[MFieldValue::kTextSize] = {};
+  float position = 0.0f;
+  header.GetString(MImageFile::kId, id);
+  header.GetFloat(MImageFile::kSlicePos, position);
+  label.Format("%s (%+04.2f)", id, double(position));
 }
 
 MVendorDirectory::MVendorDirectory(MScsiDevice* scsiDevice, vx::import::VendorFamilyId family)

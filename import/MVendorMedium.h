@@ -73,6 +73,8 @@ class MVendorFileEntry : public MMediumFileEntry {
   virtual std::unique_ptr<MImageReader> MakeReader(MBinaryFile* source) const = 0;
   // True for a family whose tape must move on whether or not the image is wanted.
   virtual bool ReadsBeforeCheck() const { return false; }
+  // A file still labelled "File" takes the label "<ID> (<slice position>)" from its header.
+  void LabelFromHeader();
 
  private:
   vx::import::VendorFamilyId family_;
