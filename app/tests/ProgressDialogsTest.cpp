@@ -15,23 +15,13 @@
 
 namespace {
 
+using vx::ui::testing::ItemText;
+using vx::ui::testing::WindowText;
 std::string Layout(UINT id) {
   std::ifstream in(std::string(VX_RESOURCES) + "/dialogs/" + std::to_string(id) + ".xrc");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string Text(CWnd* window, int id) {
-  CString text;
-  window->GetDlgItemText(id, text);
-  return text.GetString();
-}
-
-std::string Title(CWnd* window) {
-  CString text;
-  window->GetWindowText(text);
-  return text.GetString();
 }
 
 CProgressCtrl* Bar(CWnd* dialog) {
@@ -78,8 +68,8 @@ TEST_F(ProgressDialogsTest, OpensShownWithAnEmptyMessageAndTheBarAtZero) {
   ASSERT_NE(opened, nullptr);
   CDlgProcessing* dialog = factory_.last_;
   EXPECT_TRUE(dialog->IsWindowVisible());
-  EXPECT_EQ(Title(dialog), "Processing...");
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "");
+  EXPECT_EQ(WindowText(dialog), "Processing...");
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "");
   ASSERT_NE(Bar(dialog), nullptr);
   int low = -1, high = -1;
   Bar(dialog)->GetRange(low, high);
@@ -90,7 +80,7 @@ TEST_F(ProgressDialogsTest, OpensShownWithAnEmptyMessageAndTheBarAtZero) {
 
   dialog->SetText("Scanning for SCSI devices");
   dialog->SetPosition(40);
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "Scanning for SCSI devices");
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "Scanning for SCSI devices");
   EXPECT_EQ(Bar(dialog)->GetPos(), 40);
   // A position past the end (a step set beyond its range) shows a full bar.
   dialog->SetPosition(120);
@@ -106,11 +96,11 @@ TEST_F(ProgressDialogsTest, ShowsTheRunsTextAndStepWithoutAMainWindow) {
   ASSERT_TRUE(progress_.IsDialogOpen());
   ASSERT_EQ(factory_.opened_, 1);
   CDlgProcessing* dialog = factory_.last_;
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "Re-Initialising 2D Mode");
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "Re-Initialising 2D Mode");
   EXPECT_EQ(Bar(dialog)->GetPos(), 0);
 
   progress_.BeginStep(0.0, 50.0, "slice %d of %d", 12, 40);
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "Re-Initialising 2D Mode (slice 12 of 40)");
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "Re-Initialising 2D Mode (slice 12 of 40)");
   progress_.Advance(30.0);
   EXPECT_EQ(Bar(dialog)->GetPos(), 60);
   vx::ui::testing::SavePicture(dialog, "dialog_processing");
@@ -120,11 +110,11 @@ TEST_F(ProgressDialogsTest, ShowsTheRunsTextAndStepWithoutAMainWindow) {
   // A nested run shares the open dialog.
   progress_.Begin("Inner", true);
   EXPECT_EQ(factory_.opened_, 1);
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "Inner");
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "Inner");
   progress_.End();
   ASSERT_TRUE(progress_.IsDialogOpen());
   // The inner run's end shows the end text ("Ready.") in the outer run's dialog.
-  EXPECT_EQ(Text(dialog, CDlgProcessing::kText), progress_.GetStatusText());
+  EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), progress_.GetStatusText());
 
   progress_.End();
   EXPECT_FALSE(progress_.IsDialogOpen());
@@ -146,7 +136,7 @@ TEST_F(ProgressDialogsTest, NothingTheUserDoesClosesIt) {
       dialog->SendMessage(WM_CLOSE);
     }
     EXPECT_TRUE(dialog->IsWindowVisible()) << action;
-    EXPECT_EQ(Text(dialog, CDlgProcessing::kText), "Scanning for SCSI devices") << action;
+    EXPECT_EQ(ItemText(dialog, CDlgProcessing::kText), "Scanning for SCSI devices") << action;
   }
   // The run goes on reporting into it.
   progress_.BeginStep(0.0, 4.0, nullptr);

@@ -15,6 +15,7 @@
 
 namespace {
 
+using vx::ui::testing::ItemText;
 namespace fs = std::filesystem;
 using vx::ui::ModalRun;
 using vx::ui::testing::UiTest;
@@ -24,12 +25,6 @@ std::string Layout(UINT id) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string Text(CWnd* dialog, int id) {
-  CString text;
-  dialog->GetDlgItemText(id, text);
-  return text.GetString();
 }
 
 class SmallDialogsTest : public UiTest {
@@ -59,7 +54,7 @@ TEST_F(SmallDialogsTest, BrowseShowsTheSelectedPathShortened) {
   CDlgBrowseDirectory dialog(deep_.string().c_str());
   script_.Then([&](ModalRun& run) {
     EXPECT_EQ(run.text, "Browse");
-    const std::string shown = Text(&dialog, CDlgBrowseDirectory::kPathText);
+    const std::string shown = ItemText(&dialog, CDlgBrowseDirectory::kPathText);
     EXPECT_LE(shown.size(), 45u);
     EXPECT_NE(shown.find("/..."), std::string::npos) << shown;
     EXPECT_NE(shown.find("scans"), std::string::npos) << shown;
@@ -74,7 +69,7 @@ TEST_F(SmallDialogsTest, BrowseKeepsAStartingPathThatDoesNotExist) {
   const std::string missing = (root_ / "nowhere").string();
   CDlgBrowseDirectory dialog(missing.c_str());
   script_.Then([&](ModalRun&) {
-    EXPECT_EQ(Text(&dialog, CDlgBrowseDirectory::kPathText), "");
+    EXPECT_EQ(ItemText(&dialog, CDlgBrowseDirectory::kPathText), "");
     dialog.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -85,19 +80,19 @@ TEST_F(SmallDialogsTest, CreationInfoShowsPositionsAndClears) {
   CDlgCreationInfo info;
   ASSERT_TRUE(info.Create(CDlgCreationInfo::kTemplate));
   // The dialog's start puts the empty texts over the layout's.
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kX), "");
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kHint), "");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kX), "");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kHint), "");
   info.SetPosition(1.5f, -2.25f, 100.0f);
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kX), "1.500000");
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kY), "-2.250000");
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kZ), "100.000000");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kX), "1.500000");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kY), "-2.250000");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kZ), "100.000000");
   info.SetHint(MString("Click the second point"));
-  EXPECT_EQ(Text(&info, CDlgCreationInfo::kHint), "Click the second point");
+  EXPECT_EQ(ItemText(&info, CDlgCreationInfo::kHint), "Click the second point");
   info.ShowWindow(SW_SHOW);
   vx::ui::testing::SavePicture(&info, "dialog_creation_info");
   info.Clear();
   for (UINT id : {CDlgCreationInfo::kX, CDlgCreationInfo::kY, CDlgCreationInfo::kZ})
-    EXPECT_EQ(Text(&info, int(id)), "xxx");
+    EXPECT_EQ(ItemText(&info, int(id)), "xxx");
   info.DestroyWindow();
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using vx::ui::ModalRun;
+using vx::ui::testing::ItemText;
 using vx::ui::testing::UiTest;
 
 vx::platform::SystemFacts Facts(const char* machine, int cpuFamily, uint64_t total, uint64_t free,
@@ -122,12 +123,6 @@ std::string Layout(UINT id) {
   return text.str();
 }
 
-std::string Text(CWnd* dialog, UINT id) {
-  CString text;
-  dialog->GetDlgItemText(int(id), text);
-  return text.GetString();
-}
-
 class SystemInfoDialogTest : public UiTest {
  protected:
   void SetUp() override {
@@ -144,13 +139,13 @@ TEST_F(SystemInfoDialogTest, ShowsVersionSystemProcessorAndMemory) {
   CDlgSystemInfo dialog(info, nullptr);
   script_.Then([&](ModalRun& run) {
     EXPECT_EQ(run.text, "About Vexora");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kVersion),
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kVersion),
               std::string("Vexora V") + VX_PROJECT_VERSION + " for Intel X86 (486+)");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kOperatingSystem), "Linux - 6.8.0-45-generic");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kProcessor), "Intel X86 Pentium+");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kTotalRam), "64 MB");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kFreeRam), "2 MB");
-    EXPECT_EQ(Text(&dialog, CDlgSystemInfo::kFreeVirtual), "100 MB");
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kOperatingSystem), "Linux - 6.8.0-45-generic");
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kProcessor), "Intel X86 Pentium+");
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kTotalRam), "64 MB");
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kFreeRam), "2 MB");
+    EXPECT_EQ(ItemText(&dialog, CDlgSystemInfo::kFreeVirtual), "100 MB");
     vx::ui::testing::SavePicture(&dialog, "dialog_system_info");
     dialog.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
   });
@@ -160,10 +155,10 @@ TEST_F(SystemInfoDialogTest, ShowsVersionSystemProcessorAndMemory) {
 TEST_F(SystemInfoDialogTest, ShowsTheRunningSystem) {
   CDlgSystemInfo dialog;
   script_.Then([&](ModalRun&) {
-    const std::string system = Text(&dialog, CDlgSystemInfo::kOperatingSystem);
+    const std::string system = ItemText(&dialog, CDlgSystemInfo::kOperatingSystem);
     EXPECT_EQ(system.rfind("Linux - ", 0), 0u) << system;
     EXPECT_GT(system.size(), 8u);
-    EXPECT_NE(Text(&dialog, CDlgSystemInfo::kTotalRam), "0 MB");
+    EXPECT_NE(ItemText(&dialog, CDlgSystemInfo::kTotalRam), "0 MB");
     dialog.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);

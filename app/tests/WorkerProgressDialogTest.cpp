@@ -14,18 +14,8 @@
 
 namespace {
 
-std::string Text(CWnd* window, int id) {
-  CString text;
-  window->GetDlgItemText(id, text);
-  return text.GetString();
-}
-
-std::string Title(CWnd* window) {
-  CString text;
-  window->GetWindowText(text);
-  return text.GetString();
-}
-
+using vx::ui::testing::ItemText;
+using vx::ui::testing::WindowText;
 class WorkerProgressDialogTest : public vx::ui::testing::UiTest {
  protected:
   void SetUp() override {
@@ -70,11 +60,11 @@ class WorkerProgressDialogTest : public vx::ui::testing::UiTest {
 TEST_F(WorkerProgressDialogTest, OpensFoldedInWithItsPicturesIconAndAnimation) {
   EXPECT_TRUE(dialog_.IsWindowVisible());
   EXPECT_TRUE(dialog_.IsShowing());
-  EXPECT_EQ(Title(&dialog_), "Processing...");  // the title follows the first percentage
+  EXPECT_EQ(WindowText(&dialog_), "Processing...");  // the title follows the first percentage
   EXPECT_FALSE(dialog_.IsExpanded());
   EXPECT_FALSE(dialog_.GetDlgItem(kHistory)->IsWindowVisible());
   EXPECT_EQ(History().GetCount(), 0);
-  EXPECT_EQ(Text(&dialog_, int(CDlgWorkerProgress::kMoreLess)), "More");
+  EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kMoreLess)), "More");
   EXPECT_EQ(Height(), dialog_.GetCollapsedHeight());
   EXPECT_NE(dialog_.GetIcon(TRUE), nullptr);
   int low = -1, high = -1;
@@ -119,7 +109,7 @@ TEST_F(WorkerProgressDialogTest, TheUsersActions) {
     EXPECT_TRUE(dialog_.IsWindowVisible()) << what;
     EXPECT_EQ(dialog_.IsExpanded(), a.expanded) << what;
     EXPECT_EQ(dialog_.GetDlgItem(kHistory)->IsWindowVisible() != FALSE, a.expanded) << what;
-    EXPECT_EQ(Text(&dialog_, int(CDlgWorkerProgress::kMoreLess)), a.button) << what;
+    EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kMoreLess)), a.button) << what;
     EXPECT_EQ(Height(), a.expanded ? dialog_.GetFullHeight() : dialog_.GetCollapsedHeight())
         << what;
     EXPECT_EQ(Top(), top) << what;
@@ -136,11 +126,11 @@ TEST_F(WorkerProgressDialogTest, FollowsTheReportersRunAndKeepsItsHistory) {
   progress_.SetDisplay(&dialog_);
   progress_.Begin("Converting to Cli", false);
   EXPECT_FALSE(progress_.IsDialogOpen());  // the window is in front: no dialog of its own
-  EXPECT_EQ(Text(&dialog_, int(CDlgWorkerProgress::kText)), "Converting to Cli");
-  EXPECT_EQ(Title(&dialog_), "Lyr");
+  EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kText)), "Converting to Cli");
+  EXPECT_EQ(WindowText(&dialog_), "Lyr");
   progress_.BeginStep(0.0, 40.0, "layer %d", 7);
   progress_.Advance(10.0);
-  EXPECT_EQ(Text(&dialog_, int(CDlgWorkerProgress::kText)), "Converting to Cli (layer 7)");
+  EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kText)), "Converting to Cli (layer 7)");
   EXPECT_EQ(Bar().GetPos(), 25);
   // Messages waiting for the window run within the update.
   ::PostMessage(dialog_.m_hWnd, WM_USER + 7, 0, 0);
@@ -162,7 +152,7 @@ TEST_F(WorkerProgressDialogTest, FollowsTheReportersRunAndKeepsItsHistory) {
   // The operations nothing in the program calls yet.
   dialog_.AddLine("by hand");
   EXPECT_EQ(History().GetCount(), 4);
-  EXPECT_EQ(Text(&dialog_, int(CDlgWorkerProgress::kText)), progress_.GetStatusText());
+  EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kText)), progress_.GetStatusText());
   dialog_.SetRange(10, 20);
   EXPECT_EQ(Bar().GetPos(), 10);
 }

@@ -96,4 +96,16 @@ void PressKey(CWnd* topLevel, int wxKeyCode, bool control) {
   top->ProcessWindowEvent(event);
 }
 
+std::string ItemText(CWnd* window, int id) {
+  CString text;
+  window->GetDlgItemText(id, text);
+  return text.GetString();
+}
+
+std::string WindowText(CWnd* window) {
+  CString text;
+  window->GetWindowText(text);
+  return text.GetString();
+}
+
 }  // namespace vx::ui::testing

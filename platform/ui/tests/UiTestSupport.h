@@ -60,6 +60,10 @@ std::filesystem::path PictureFolder();
 // Writes a picture of the window there, as <name>.png.
 void SavePicture(CWnd* window, const char* name);
 
+// The text of the window's child `id`, and the window's own text (a dialog's title).
+std::string ItemText(CWnd* window, int id);
+std::string WindowText(CWnd* window);
+
 // Sends a key through the top-level window's keyboard handling, as a key press would.
 void PressKey(CWnd* topLevel, int wxKeyCode, bool control = false);
 
