@@ -25,7 +25,7 @@ class WorkerProgressDialogTest : public vx::ui::testing::UiTest {
     previous_ = vx::platform::SetProgramResources(&folder_);
     ASSERT_TRUE(dialog_.Open("Lyr"));
     dialog_.CenterWindow();
-    vx::ui::FlushEvents();
+    vx::ui::testing::FlushUntil([&] { return Height() == dialog_.GetCollapsedHeight(); });
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -42,6 +42,11 @@ class WorkerProgressDialogTest : public vx::ui::testing::UiTest {
   int Height() {
     CRect rect;
     dialog_.GetWindowRect(&rect);
+    return rect.Height();
+  }
+  int ListHeight() {
+    CRect rect;
+    dialog_.GetDlgItem(kHistory)->GetWindowRect(&rect);
     return rect.Height();
   }
   int Top() {
@@ -104,20 +109,20 @@ TEST_F(WorkerProgressDialogTest, TheUsersActions) {
     } else {
       dialog_.SendMessage(WM_CLOSE);
     }
-    vx::ui::FlushEvents();
+    const int height = a.expanded ? dialog_.GetFullHeight() : dialog_.GetCollapsedHeight();
+    vx::ui::testing::FlushUntil([&] {
+      return dialog_.m_hWnd == nullptr || (Height() == height && (!a.expanded || ListHeight() > 0));
+    });
     ASSERT_NE(dialog_.m_hWnd, nullptr) << what;
     EXPECT_TRUE(dialog_.IsWindowVisible()) << what;
     EXPECT_EQ(dialog_.IsExpanded(), a.expanded) << what;
     EXPECT_EQ(dialog_.GetDlgItem(kHistory)->IsWindowVisible() != FALSE, a.expanded) << what;
     EXPECT_EQ(ItemText(&dialog_, int(CDlgWorkerProgress::kMoreLess)), a.button) << what;
-    EXPECT_EQ(Height(), a.expanded ? dialog_.GetFullHeight() : dialog_.GetCollapsedHeight())
-        << what;
+    EXPECT_EQ(Height(), height) << what;
     EXPECT_EQ(Top(), top) << what;
     if (a.expanded) {
       // Folded in, the window loses the history's height and the gap above it.
-      CRect list;
-      dialog_.GetDlgItem(kHistory)->GetWindowRect(&list);
-      EXPECT_EQ(dialog_.GetCollapsedHeight(), dialog_.GetFullHeight() - list.Height() - 5);
+      EXPECT_EQ(dialog_.GetCollapsedHeight(), dialog_.GetFullHeight() - ListHeight() - 5);
     }
   }
 }

@@ -2,6 +2,9 @@
 
 #include <wx/toplevel.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ui/CWnd.h"
 #include "platform/ui/WindowPicture.h"
 #include "platform/ui/WindowSystem.h"
@@ -84,6 +87,16 @@ void SavePicture(CWnd* window, const char* name) {
   const std::string path = (PictureFolder() / (std::string(name) + ".png")).string();
   std::string message;
   EXPECT_TRUE(SaveWindowPicture(window, path.c_str(), &message)) << message;
+}
+
+bool FlushUntil(const std::function<bool()>& settled, int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    FlushEvents();
+    if (settled()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void PressKey(CWnd* topLevel, int wxKeyCode, bool control) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -63,6 +64,11 @@ void SavePicture(CWnd* window, const char* name);
 // The text of the window's child `id`, and the window's own text (a dialog's title).
 std::string ItemText(CWnd* window, int id);
 std::string WindowText(CWnd* window);
+
+// Runs the windows' events until `settled` holds or `milliseconds` have passed → whether it
+// holds. The X server applies a top-level window's new size when it answers, not when the
+// program asks, so a test that reads a size it has just set waits for it here.
+bool FlushUntil(const std::function<bool()>& settled, int milliseconds = 5000);
 
 // Sends a key through the top-level window's keyboard handling, as a key press would.
 void PressKey(CWnd* topLevel, int wxKeyCode, bool control = false);
