@@ -340,7 +340,7 @@ void BM_TriangleReduction(benchmark::State& state) {
 BENCHMARK(BM_TriangleReduction)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The triangles the peers are asked to leave: as many as ours leaves.
-size_t TargetTriangles() { return g_ours.ran ? g_ours.triangles : Unreduced().indices.size() / 12; }
+[[maybe_unused]] size_t TargetTriangles() { return g_ours.ran ? g_ours.triangles : Unreduced().indices.size() / 12; }
 
 #ifdef VX_HAVE_MESHOPTIMIZER
 void BM_MeshoptSimplify(benchmark::State& state) {

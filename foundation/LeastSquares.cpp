@@ -21,23 +21,6 @@ void SetPlane(DVector4& plane, double a, double b, double c, double d) {
 
 }  // namespace
 
-void MPlaneFitSums::Reset() { *this = MPlaneFitSums(); }
-
-void MPlaneFitSums::Add(double x, double y, double z) {
-  ++n;
-  sumX += x;
-  sumY += y;
-  sumZ += z;
-  sumXX += x * x;
-  sumYY += y * y;
-  sumZZ += z * z;
-  sumXY += x * y;
-  sumXZ += x * z;
-  sumYZ += y * z;
-}
-
-void MPlaneFitSums::Add(int32_t x, int32_t y, int32_t z) { Add(double(x), double(y), double(z)); }
-
 bool MPlaneFitSums::Solve(DVector4& plane) const {
   const bool hasX = sumXX != 0.0, hasY = sumYY != 0.0, hasZ = sumZZ != 0.0;
   if (hasX && hasY && !hasZ) {

@@ -29,9 +29,21 @@ struct MPlaneFitSums {
   double sumXZ = 0.0;
   double sumYZ = 0.0;
 
-  void Reset();
-  void Add(double x, double y, double z);
-  void Add(int32_t x, int32_t y, int32_t z);
+  void Reset() { *this = MPlaneFitSums(); }
+  // Inline: a fit over a fan of a few points is summed millions of times.
+  void Add(double x, double y, double z) {
+    ++n;
+    sumX += x;
+    sumY += y;
+    sumZ += z;
+    sumXX += x * x;
+    sumYY += y * y;
+    sumZZ += z * z;
+    sumXY += x * y;
+    sumXZ += x * z;
+    sumYZ += y * z;
+  }
+  void Add(int32_t x, int32_t y, int32_t z) { Add(double(x), double(y), double(z)); }
 
   // The plane a·x + b·y + c·z = d with unit normal (a, b, c) fitted in the form
   // a·x + b·y + c·z = 1 through the normal equations. The coordinate planes, which that form

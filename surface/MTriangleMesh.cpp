@@ -1,5 +1,6 @@
 #include "surface/MTriangleMesh.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -225,6 +226,29 @@ void MTriangleMesh::MarkChanged() {
   volume_ = -1.0;
   wallArea_ = -1.0;
   unchangedSinceRead_ = 0;
+}
+
+MTriangle* MTriangleMesh::AppendTriangleRecord(MVertex* a, MVertex* b, MVertex* c) {
+  assert(a != nullptr && b != nullptr && c != nullptr && a != b && b != c && a != c);
+  MTriangle* t = MTrianglePool::Take();
+  if (t == nullptr) return nullptr;
+  t->vertex[0] = a;
+  t->vertex[1] = b;
+  t->vertex[2] = c;
+  t->ComputePlane();
+  for (MVertex* v : t->vertex) v->ClearClass();
+  live_.Append(t);
+  ++triangleCount_;
+  MarkChanged();
+  return t;
+}
+
+void MTriangleMesh::ReleaseTriangleRecord(MTriangle* t) {
+  for (MVertex* v : t->vertex) v->ClearClass();
+  live_.Unlink(t);
+  --triangleCount_;
+  MarkChanged();
+  MTrianglePool::Give(t);
 }
 
 void MTriangleMesh::RemoveTriangle(MTriangle* t, int mode) {

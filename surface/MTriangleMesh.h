@@ -110,6 +110,16 @@ class MTriangleMesh {
   // and nothing changed, when an incident array cannot grow; the record stays the caller's.
   bool LinkTriangle(MTriangle* t);
 
+  // For an editor that keeps the incident arrays itself and writes them afterwards through
+  // MVertex::AssignTriangles (the triangle reduction's compact copy). AppendTriangleRecord
+  // takes a pool record for a, b, c (three distinct vertices of the mesh) with its computed
+  // normal and appends it to the live list only → null, nothing changed, when no record can be
+  // had. ReleaseTriangleRecord takes t out of the live list only and gives it to the pool. Both
+  // clear the class bits of the triangle's vertices and keep the triangle count. The mesh is
+  // consistent again once every vertex concerned has its incident array set.
+  MTriangle* AppendTriangleRecord(MVertex* a, MVertex* b, MVertex* c);
+  void ReleaseTriangleRecord(MTriangle* t);
+
   // Takes t out of the mesh: class bits of its vertices cleared, t removed from their incident
   // arrays and from the live list, triangle count − 1. Mode 2 deletes it, mode 3 gives it to the
   // pool, any other mode appends it to the removed list with the mode in work[1], mode 4 being

@@ -97,6 +97,16 @@ struct MVertex {
     if (capacity - count >= kIncidentStep) Reallocate(count);
   }
 
+  // Makes the incident array triangleAt(0) … triangleAt(n − 1), for an editor that kept the
+  // vertex's triangles itself; n must be at most the capacity (ReserveTriangles first). The
+  // array shrinks as a removal does.
+  template <class TriangleAt>
+  void AssignTriangles(uint16_t n, TriangleAt triangleAt) {
+    for (uint16_t i = 0; i < n; ++i) incident[i] = triangleAt(i);
+    count = n;
+    if (capacity - count >= kIncidentStep) Reallocate(count);
+  }
+
   // Frees the shared blocks of incident arrays that hold no array any more.
   static void ReleaseEmptyArrayBlocks();
 

@@ -132,14 +132,34 @@ void ReductionMesh::Erase(uint32_t v, uint32_t slot) {
   }
 }
 
-void ReductionMesh::RemoveTriangle(uint32_t slot, uint32_t a, uint32_t b, uint32_t c) {
-  Erase(a, slot);
-  Erase(b, slot);
-  Erase(c, slot);
+void ReductionMesh::FreeSlot(uint32_t slot) {
   if (sequence_[slot] == kMeshTriangle) gone_[slot] = 1;
   sequence_[slot] = kFreeSlot;
   assert(freeSlots_.size() < freeSlots_.capacity());
   freeSlots_.push_back(slot);
+}
+
+void ReductionMesh::RemoveTriangle(uint32_t slot, uint32_t a, uint32_t b, uint32_t c) {
+  Erase(a, slot);
+  Erase(b, slot);
+  Erase(c, slot);
+  FreeSlot(slot);
+}
+
+void ReductionMesh::RemoveFan(uint32_t v, const uint32_t* fan, const uint32_t* ring, size_t m) {
+  Vertex& owner = vertices_[v];
+  assert(m > 0 && owner.count == m);
+  for (size_t i = 0; i < m; ++i) {
+    if (i + 1 == m) {
+      // v's corners go at once, its run freed where the last Erase would have freed it.
+      owner.count = 0;
+      FreeRun(owner.first, owner.capacity);
+      owner.capacity = 0;
+    }
+    Erase(ring[i], fan[i]);
+    Erase(ring[i + 1 == m ? 0 : i + 1], fan[i]);
+    FreeSlot(fan[i]);
+  }
 }
 
 uint16_t ReductionMesh::GrownCapacity(uint16_t capacity) {
@@ -203,22 +223,29 @@ bool ReductionMesh::Store(MTriangleMesh& mesh) {
   // The added triangles still there, found at their first corner, in the order of addition.
   struct Added {
     uint32_t sequence;
+    uint32_t slot;
     uint32_t v[3];
+    MTriangle* record;
   };
   LargeArray<Added> added;
-  LargeArray<uint16_t> gained;  // by vertex
+  LargeArray<uint8_t> changed;  // by vertex: whether its triangles are not those it had
   try {
-    gained.resize(vertices_.size());
-    for (uint32_t v = 0; v < vertices_.size(); ++v) gained[v] = 0;
+    changed.resize(vertices_.size());
     for (uint32_t v = 0; v < vertices_.size(); ++v) {
       const Corner* run = CornersOf(v);
+      bool gained = false;
       for (uint16_t i = 0; i < vertices_[v].count; ++i) {
-        const uint32_t sequence = sequence_[run[i].Triangle()];
+        const uint32_t slot = run[i].Triangle();
+        const uint32_t sequence = sequence_[slot];
         if (sequence == kMeshTriangle) continue;
-        ++gained[v];
-        if (run[i].Index() == 0) added.push_back({sequence, {v, run[i].next, run[i].prev}});
+        gained = true;
+        if (run[i].Index() == 0)
+          added.push_back({sequence, slot, {v, run[i].next, run[i].prev}, nullptr});
       }
+      changed[v] = gained || vertices_[v].count != source_[v]->count;
     }
+    // Every slot gets its record below.
+    records_.reserve(normals_.size());
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -230,19 +257,24 @@ bool ReductionMesh::Store(MTriangleMesh& mesh) {
   // Everything the additions need is had first: pool records and incident entries.
   if (!MTrianglePool::Fill(uint32_t(added.size()))) return false;
   for (uint32_t v = 0; v < vertices_.size(); ++v) {
-    if (gained[v] == 0) continue;
-    MVertex& source = *source_[v];
-    const uint32_t entries = uint32_t(source.count) + gained[v];
-    if (entries > MVertex::kMaxIncident || !source.ReserveTriangles(uint16_t(entries)))
-      return false;
+    if (changed[v] != 0 && !source_[v]->ReserveTriangles(vertices_[v].count)) return false;
   }
+  // The live list as the additions followed by the removals would leave it; the incident
+  // arrays are written at the end from the runs, which hold their final order.
   for (size_t n = 0; n < added.size(); ++n) {
-    const Added& a = added[n];
-    MTriangle* record = mesh.AddTriangle(source_[a.v[0]], source_[a.v[1]], source_[a.v[2]]);
-    assert(record != nullptr);
-    (void)record;
+    Added& a = added[n];
+    a.record = mesh.AppendTriangleRecord(source_[a.v[0]], source_[a.v[1]], source_[a.v[2]]);
+    assert(a.record != nullptr);
   }
   for (uint32_t t = 0; t < records_.size(); ++t)
-    if (gone_[t] != 0) mesh.RemoveTriangle(records_[t], MTriangleMesh::kRemoveToPool);
+    if (gone_[t] != 0) mesh.ReleaseTriangleRecord(records_[t]);
+  records_.resize(normals_.size());
+  for (size_t n = 0; n < added.size(); ++n) records_[added[n].slot] = added[n].record;
+  for (uint32_t v = 0; v < vertices_.size(); ++v) {
+    if (changed[v] == 0) continue;
+    const Corner* run = CornersOf(v);
+    source_[v]->AssignTriangles(vertices_[v].count,
+                                [&](uint16_t i) { return records_[run[i].Triangle()]; });
+  }
   return true;
 }

@@ -83,6 +83,10 @@ class ReductionMesh {
 
   // Removes the triangle in `slot`, whose corners are a, b and c (in any order).
   void RemoveTriangle(uint32_t slot, uint32_t a, uint32_t b, uint32_t c);
+  // Removes every triangle of v: its closed fan of m triangles, fan[i] = (v, ring[i],
+  // ring[i + 1 mod m]), in that order; the same as RemoveTriangle(fan[i], v, ring[i], …) for
+  // i = 0 … m − 1, without erasing v's corners one by one.
+  void RemoveFan(uint32_t v, const uint32_t* fan, const uint32_t* ring, size_t m);
   // Adds the triangle a, b, c (distinct) with the normal MTriangle::ComputePlane gives it →
   // false, nothing changed, when a vertex would hold more than 65535 triangles or the
   // additions cannot be counted any more. Throws std::bad_alloc.
@@ -104,6 +108,8 @@ class ReductionMesh {
   void Append(uint32_t v, const Corner& corner);
   void Erase(uint32_t v, uint32_t slot);
   void FreeRun(uint32_t first, uint16_t capacity);
+  // The slot's bookkeeping once its triangle has left the runs.
+  void FreeSlot(uint32_t slot);
   // Puts v's corners in the order of its incident array.
   void FollowIncidentOrder(uint32_t v);
 

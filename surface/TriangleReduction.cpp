@@ -56,19 +56,32 @@ struct Across {
   uint32_t v[3] = {0, 0, 0};
 };
 
-struct WideVector {
-  Wide x, y, z;
+// Exact vector arithmetic on vertex differences, in 64 bits where the differences are known to
+// be small enough and in 128 bits otherwise.
+template <class Int>
+struct IntVector {
+  Int x, y, z;
 };
+using WideVector = IntVector<Wide>;
 
-WideVector Difference(const Vertex& p, const Vertex& q) {
-  return {Wide(p.x) - q.x, Wide(p.y) - q.y, Wide(p.z) - q.z};
+template <class Int = Wide>
+IntVector<Int> Difference(const Vertex& p, const Vertex& q) {
+  return {Int(p.x) - q.x, Int(p.y) - q.y, Int(p.z) - q.z};
 }
 
-WideVector Cross(const WideVector& a, const WideVector& b) {
+template <class Int>
+IntVector<Int> Cross(const IntVector<Int>& a, const IntVector<Int>& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-bool IsZero(const WideVector& a) { return a.x == 0 && a.y == 0 && a.z == 0; }
+template <class Int>
+bool IsZero(const IntVector<Int>& a) {
+  return a.x == 0 && a.y == 0 && a.z == 0;
+}
+
+// Differences below this in every coordinate keep the coplanarity test within 64 bits: their
+// cross products stay below 2·2⁴⁰ and the dot products with a third difference below 6·2⁶⁰.
+constexpr int64_t kSmallDifference = int64_t(1) << 20;
 
 double Length(const WideVector& a) {
   const double x = double(a.x), y = double(a.y), z = double(a.z);
@@ -121,6 +134,8 @@ class VertexRemoval {
     stays_.reserve(kReservedFan);
     polygon_.reserve(kReservedFan);
     projected_.reserve(kReservedFan);
+    after_.reserve(kReservedFan);
+    before_.reserve(kReservedFan);
   }
 
   // Removes v when it passes the tests at the pass tolerance. When v is kept, `needed` is the
@@ -144,6 +159,9 @@ class VertexRemoval {
   VertexClass Classify();
   // Whether v and the ring vertices lie exactly in one plane (and not all on one line).
   bool ExactlyCoplanar(const Vertex& v) const;
+  // The same in the integer type Int, which must hold the products of the ring's differences.
+  template <class Int>
+  bool CoplanarWith(const Vertex& v) const;
   // The tolerance the flatness test needs: the largest distance of v and the ring from their
   // least-squares plane (rounded up), 0 when they lie exactly in one plane, kNever when they
   // have no least-squares plane and lie in none.
@@ -187,7 +205,9 @@ class VertexRemoval {
   std::vector<Across> across_;     // by ring edge i → i + 1
   std::vector<uint8_t> stays_;     // by ring edge: whether a new triangle that stays follows it
   std::vector<uint16_t> polygon_;  // ring indices
-  std::vector<Vector3d> projected_;
+  std::vector<Vector3d> projected_;  // by place in polygon_
+  std::vector<uint16_t> after_;      // by place in polygon_: the next corner left, and the one
+  std::vector<uint16_t> before_;     // before it
   MPlaneFitSums sums_;
   MPlane plane_;
 };
@@ -251,15 +271,25 @@ VertexClass VertexRemoval::Classify() {
 }
 
 bool VertexRemoval::ExactlyCoplanar(const Vertex& v) const {
-  WideVector normal{0, 0, 0};
+  int64_t largest = 0;
+  for (const uint32_t u : ring_) {
+    const IntVector<int64_t> d = Difference<int64_t>(At(u), v);
+    largest = std::max({largest, d.x < 0 ? -d.x : d.x, d.y < 0 ? -d.y : d.y, d.z < 0 ? -d.z : d.z});
+  }
+  // Differences of int32 take 33 bits, their cross product 67, its dot product with a third
+  // difference 102: no overflow in 128 bits.
+  return largest < kSmallDifference ? CoplanarWith<int64_t>(v) : CoplanarWith<Wide>(v);
+}
+
+template <class Int>
+bool VertexRemoval::CoplanarWith(const Vertex& v) const {
+  IntVector<Int> normal{0, 0, 0};
   const size_t n = ring_.size();
   for (size_t i = 0; i + 1 < n && IsZero(normal); ++i)
-    normal = Cross(Difference(At(ring_[i]), v), Difference(At(ring_[i + 1]), v));
+    normal = Cross(Difference<Int>(At(ring_[i]), v), Difference<Int>(At(ring_[i + 1]), v));
   if (IsZero(normal)) return false;
-  // Differences of int32 take 33 bits, their cross product 67, its dot product with a third
-  // difference 102: no overflow.
   for (const uint32_t u : ring_) {
-    const WideVector d = Difference(At(u), v);
+    const IntVector<Int> d = Difference<Int>(At(u), v);
     if (normal.x * d.x + normal.y * d.y + normal.z * d.z != 0) return false;
   }
   return true;
@@ -284,29 +314,32 @@ int32_t VertexRemoval::FlatnessNeeded(const Vertex& v, int32_t tolerance) {
 
 bool VertexRemoval::Triangulate(ProjectionCode code) {
   assert(ring_.size() <= UINT16_MAX);
-  projected_.clear();
-  for (uint16_t i : polygon_) {
-    Vector3d p = Vector3d::FromInt(At(ring_[i]));
+  const size_t count = polygon_.size();
+  projected_.resize(count);
+  after_.resize(count);
+  before_.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    Vector3d p = Vector3d::FromInt(At(ring_[polygon_[k]]));
     ProjectPoint(p, code);
-    projected_.push_back(p);
+    projected_[k] = p;
+    after_[k] = uint16_t(k + 1 == count ? 0 : k + 1);
+    before_[k] = uint16_t(k == 0 ? count - 1 : k - 1);
   }
   // The polygon is walked as a circle: after the ear at h is cut off, the next corner examined
   // is the one after n.
-  size_t first = 0;
-  while (polygon_.size() > 2) {
-    const size_t count = polygon_.size();
-    const size_t last = (first + count - 1) % count;
-    const size_t second = (first + 1) % count;
-    const Vector3d& t = projected_[last];
-    const Vector3d& h = projected_[first];
-    const Vector3d& n = projected_[second];
-    const double s = (t.x - h.x) * (n.y - h.y) - (t.y - h.y) * (n.x - h.x);
+  uint16_t h = 0;
+  for (size_t left = count; left > 2; --left) {
+    const uint16_t t = before_[h];
+    const uint16_t n = after_[h];
+    const Vector3d& pt = projected_[t];
+    const Vector3d& ph = projected_[h];
+    const Vector3d& pn = projected_[n];
+    const double s = (pt.x - ph.x) * (pn.y - ph.y) - (pt.y - ph.y) * (pn.x - ph.x);
     if (!(s < 0.0)) return false;
-    assert(polygon_.size() == projected_.size());
-    added_.push_back({{polygon_[last], polygon_[first], polygon_[second]}});
-    polygon_.erase(polygon_.begin() + std::ptrdiff_t(first));
-    projected_.erase(projected_.begin() + std::ptrdiff_t(first));
-    first = (first + 1) % polygon_.size();
+    added_.push_back({{polygon_[t], polygon_[h], polygon_[n]}});
+    after_[t] = n;
+    before_[n] = t;
+    h = after_[n];
   }
   return true;
 }
@@ -430,7 +463,7 @@ Outcome VertexRemoval::Apply(uint32_t v) {
     return Outcome::kKept;
   assert(cancels_.size() == added_.size());
   const size_t m = ring_.size();
-  for (size_t i = 0; i < m; ++i) mesh_.RemoveTriangle(fan_[i], v, ring_[i], ring_[(i + 1) % m]);
+  mesh_.RemoveFan(v, fan_.data(), ring_.data(), m);
   marks_[v] = 2;
   for (size_t n = 0; n < added_.size(); ++n) {
     const uint32_t a = ring_[added_[n].i[0]];
