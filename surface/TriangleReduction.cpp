@@ -119,6 +119,9 @@ bool Opposite(const double n[3], const double m[3]) {
   return dot < 0.0 && dot * dot >= nn * mm * (1.0 - 1e-12);
 }
 
+// The index after i in a ring of m.
+size_t After(size_t i, size_t m) { return i + 1 == m ? 0 : i + 1; }
+
 // The work state of one run, reused from vertex to vertex.
 class VertexRemoval {
  public:
@@ -216,40 +219,44 @@ bool VertexRemoval::WalkFan(uint32_t v) {
   const uint16_t count = At(v).count;
   assert(count > 0);
   const Corner* corners = mesh_.CornersOf(v);
-  const Corner& first = corners[0];
-  ring_.assign({first.next, first.prev});
-  fan_.assign({first.Triangle()});
-  uint32_t p = first.prev;
-  while (fan_.size() <= count) {
-    int into = 0;   // triangles with the edge p → v
-    int outOf = 0;  // triangles with the edge v → p
-    const Corner* following = nullptr;
-    for (uint16_t i = 0; i < count; ++i) {
-      const Corner& entry = corners[i];
-      if (entry.prev == p) ++into;
-      if (entry.next == p) {
-        ++outOf;
-        following = &entry;
-      }
+  // The fan is closed and v has no triangles outside it exactly when every edge p → v and
+  // every edge v → p is met once: the previous vertices are distinct, the next ones are, and
+  // following each triangle's previous vertex to the triangle that starts with it comes back
+  // to the first after all of them.
+  for (uint16_t i = 1; i < count; ++i) {
+    for (uint16_t j = 0; j < i; ++j) {
+      if (corners[i].prev == corners[j].prev || corners[i].next == corners[j].next) return false;
     }
-    if (into != 1 || outOf != 1) return false;
-    if (following->Triangle() == first.Triangle()) {
-      ring_.pop_back();
-      assert(FanRunsAroundRing(v));
-      return fan_.size() == count;
-    }
-    p = following->prev;
-    ring_.push_back(p);
-    fan_.push_back(following->Triangle());
   }
-  return false;
+  ring_.resize(count);
+  fan_.resize(count);
+  ring_[0] = corners[0].next;
+  fan_[0] = corners[0].Triangle();
+  uint16_t at = 0;  // the corner of the last triangle taken
+  for (uint16_t k = 1;; ++k) {
+    const uint32_t p = corners[at].prev;
+    // The triangle after it in the fan is most often the next one in the run.
+    uint16_t i = uint16_t(at + 1 == count ? 0 : at + 1);
+    while (corners[i].next != p) {
+      if (i == at) return false;
+      i = uint16_t(i + 1 == count ? 0 : i + 1);
+    }
+    if (i == 0) {
+      assert(FanRunsAroundRing(v));
+      return k == count;
+    }
+    if (k == count) return false;
+    ring_[k] = p;
+    fan_[k] = corners[i].Triangle();
+    at = i;
+  }
 }
 
 bool VertexRemoval::FanRunsAroundRing(uint32_t v) const {
   const size_t m = ring_.size();
   if (fan_.size() != m) return false;
   for (size_t i = 0; i < m; ++i) {
-    const Corner* c = mesh_.FindCorner(v, ring_[i], ring_[(i + 1) % m]);
+    const Corner* c = mesh_.FindCorner(v, ring_[i], ring_[After(i, m)]);
     if (c == nullptr || c->Triangle() != fan_[i]) return false;
   }
   return true;
@@ -258,10 +265,12 @@ bool VertexRemoval::FanRunsAroundRing(uint32_t v) const {
 VertexClass VertexRemoval::Classify() {
   const size_t m = fan_.size();
   int features = 0;
+  const float* before = NormalOf(fan_[m - 1]);
   for (size_t i = 0; i < m; ++i) {
-    const float* before = NormalOf(fan_[(i + m - 1) % m]);
     const float* after = NormalOf(fan_[i]);
-    if (Dot(before, after) < cosAngle_) {
+    const double dot = Dot(before, after);
+    before = after;
+    if (dot < cosAngle_) {
       if (++features == 3) return VertexClass::kCorner;
       (features == 1 ? featureA_ : featureB_) = i;
     }
@@ -348,7 +357,7 @@ bool VertexRemoval::TriangulateHalf(size_t from, size_t to) {
   const size_t m = ring_.size();
   const ProjectionCode code = DominantAxisOfNormal(NormalOf(fan_[from]));
   polygon_.clear();
-  for (size_t i = from; i != to; i = (i + 1) % m) {
+  for (size_t i = from; i != to; i = After(i, m)) {
     if (!FacesProjection(NormalOf(fan_[i]), code)) return false;
     polygon_.push_back(uint16_t(i));
   }
@@ -359,7 +368,7 @@ bool VertexRemoval::TriangulateHalf(size_t from, size_t to) {
 bool VertexRemoval::IsDiagonal(uint16_t i, uint16_t j) const {
   const size_t m = ring_.size();
   assert(i < m && j < m);
-  const size_t d = (j + m - i) % m;
+  const size_t d = j >= i ? j - i : j + m - i;
   return d != 1 && d != m - 1;
 }
 
@@ -397,7 +406,7 @@ bool VertexRemoval::CanReplaceFan() {
 Across VertexRemoval::TriangleAcross(size_t i) const {
   const size_t m = ring_.size();
   const uint32_t a = ring_[i];
-  const uint32_t b = ring_[(i + 1) % m];
+  const uint32_t b = ring_[After(i, m)];
   Across across;
   const Corner* c = mesh_.FindCorner(b, a, ReductionMesh::kAny, fan_[i]);
   if (c == nullptr) return across;
@@ -419,11 +428,11 @@ bool VertexRemoval::FoldsOntoNeighbour() {
     const NewTriangle& t = added_[n];
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = t.i[k];
-      if ((i + 1) % m == t.i[(k + 1) % 3]) stays_[i] = 1;
+      if (After(i, m) == t.i[(k + 1) % 3]) stays_[i] = 1;
     }
   }
   for (size_t i = 0; i < m; ++i)
-    if (stays_[i] != 0) __builtin_prefetch(mesh_.CornersOf(ring_[(i + 1) % m]));
+    if (stays_[i] != 0) __builtin_prefetch(mesh_.CornersOf(ring_[After(i, m)]));
   across_.assign(m, Across());
   for (size_t i = 0; i < m; ++i) {
     if (stays_[i] == 0) continue;
@@ -438,7 +447,7 @@ bool VertexRemoval::FoldsOntoNeighbour() {
     TriangleNormal(At(ring_[t.i[0]]), At(ring_[t.i[1]]), At(ring_[t.i[2]]), normal);
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = t.i[k];
-      if ((i + 1) % m != t.i[(k + 1) % 3]) continue;
+      if (After(i, m) != t.i[(k + 1) % 3]) continue;
       const Across& across = across_[i];
       if (across.triangle == kNone) continue;
       double other[3];
