@@ -2,7 +2,10 @@
 // The common start of the benchmark programs.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdlib>
+
+#include "platform/LargeBlocks.h"
 
 namespace vx::bench {
 
@@ -13,6 +16,15 @@ namespace vx::bench {
 inline void UseOneVtkThread() {
   setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
   setenv("VTK_SMP_MAX_THREADS", "1", 1);
+}
+
+// Touches `bytes` of memory in large pages and gives it back. The memory of a newly started
+// virtual machine is backed by its host only when first touched, at some 2 ms per MB (fifty
+// times the cost of zeroing it): whichever run first takes memory pays for the machine, and
+// the runs after it, reusing the pages it freed, do not. Warming the memory the runs will use
+// before timing any of them takes that cost out of every run alike.
+inline void WarmUpMemory(size_t bytes) {
+  vx::platform::FreeLargeBlock(vx::platform::AllocateMappedLargeBlock(bytes));
 }
 
 // Runs the benchmarks the command line selects → false, with nothing run, when the command

@@ -8,6 +8,7 @@
 // exactly as the STL reader merges them) to the count ours leaves, and when VTK is installed
 // vtkQuadricDecimation does the same; the mean and largest distance of the unreduced surface's
 // vertices from each result (mm) is printed beside its processor time and our ratio to it.
+// The memory the runs use is warmed first (vx::bench::WarmUpMemory).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -426,6 +427,8 @@ void Print(const char* name, const Result& r) {
 
 int main(int argc, char** argv) {
   vx::bench::UseOneVtkThread();
+  // The reduction's copy of the mesh and the peers' work arrays take well under 2 GB.
+  vx::bench::WarmUpMemory(size_t(2) << 30);
   if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   std::filesystem::remove(SurfaceFile());
   Print("TriangleReduction", g_ours);
