@@ -53,6 +53,15 @@ bool FacesProjection(const float v[3], ProjectionCode code);
 // The permutation of a double point (no counter) → the sign of the code (−1, 0 or 1).
 int ProjectPoint(Vector3d& p, ProjectionCode code);
 void UnprojectPoint(Vector3d& p, ProjectionCode code);
+// The x and y that ProjectPoint gives an integer point taken as doubles, for tests of turns in
+// the plane of projection, which need no z.
+template <IntegerPoint P>
+void ProjectedXY(const P& p, ProjectionCode code, double& x, double& y) {
+  const int magnitude = code < 0 ? -code : code;
+  x = magnitude == 3 ? double(p.y) : (magnitude == 2 ? double(p.z) : double(p.x));
+  y = magnitude == 3 ? double(p.z) : (magnitude == 2 ? double(p.x) : double(p.y));
+  if (code < 0) x = -x;
+}
 
 void ProjectVertex(MVertex& v, ProjectionCode code);
 void UnprojectVertex(MVertex& v, ProjectionCode code);

@@ -14,7 +14,6 @@
 #include "surface/MTrianglePool.h"
 #include "surface/PlanarProjection.h"
 #include "surface/ReductionMesh.h"
-#include "surface/Vector3d.h"
 
 namespace {
 
@@ -208,7 +207,10 @@ class VertexRemoval {
   std::vector<Across> across_;     // by ring edge i → i + 1
   std::vector<uint8_t> stays_;     // by ring edge: whether a new triangle that stays follows it
   std::vector<uint16_t> polygon_;  // ring indices
-  std::vector<Vector3d> projected_;  // by place in polygon_
+  struct Projected {
+    double x, y;
+  };
+  std::vector<Projected> projected_;  // by place in polygon_
   std::vector<uint16_t> after_;      // by place in polygon_: the next corner left, and the one
   std::vector<uint16_t> before_;     // before it
   MPlaneFitSums sums_;
@@ -328,9 +330,7 @@ bool VertexRemoval::Triangulate(ProjectionCode code) {
   after_.resize(count);
   before_.resize(count);
   for (size_t k = 0; k < count; ++k) {
-    Vector3d p = Vector3d::FromInt(At(ring_[polygon_[k]]));
-    ProjectPoint(p, code);
-    projected_[k] = p;
+    ProjectedXY(At(ring_[polygon_[k]]), code, projected_[k].x, projected_[k].y);
     after_[k] = uint16_t(k + 1 == count ? 0 : k + 1);
     before_[k] = uint16_t(k == 0 ? count - 1 : k - 1);
   }
@@ -340,9 +340,9 @@ bool VertexRemoval::Triangulate(ProjectionCode code) {
   for (size_t left = count; left > 2; --left) {
     const uint16_t t = before_[h];
     const uint16_t n = after_[h];
-    const Vector3d& pt = projected_[t];
-    const Vector3d& ph = projected_[h];
-    const Vector3d& pn = projected_[n];
+    const Projected& pt = projected_[t];
+    const Projected& ph = projected_[h];
+    const Projected& pn = projected_[n];
     const double s = (pt.x - ph.x) * (pn.y - ph.y) - (pt.y - ph.y) * (pn.x - ph.x);
     if (!(s < 0.0)) return false;
     added_.push_back({{polygon_[t], polygon_[h], polygon_[n]}});
