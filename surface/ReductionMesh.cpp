@@ -167,25 +167,22 @@ uint16_t ReductionMesh::GrownCapacity(uint16_t capacity) {
   return uint16_t(std::min<uint32_t>(grown, MVertex::kMaxIncident));
 }
 
-void ReductionMesh::Append(uint32_t v, const Corner& corner) {
+void ReductionMesh::MoveRun(uint32_t v) {
   Vertex& owner = vertices_[v];
-  if (owner.count == owner.capacity) {
-    // Moves the run to a free run of the grown size, or to the end.
-    const uint16_t capacity = GrownCapacity(owner.capacity);
-    uint32_t first;
-    if (capacity < kFreeLists && !freeRuns_[capacity].empty()) {
-      first = freeRuns_[capacity].back();
-      freeRuns_[capacity].pop_back();
-    } else {
-      first = uint32_t(corners_.size());
-      corners_.resize(corners_.size() + capacity);
-    }
-    for (uint16_t i = 0; i < owner.count; ++i) corners_[first + i] = corners_[owner.first + i];
-    FreeRun(owner.first, owner.capacity);
-    owner.first = first;
-    owner.capacity = capacity;
+  // To a free run of the grown size, or to the end.
+  const uint16_t capacity = GrownCapacity(owner.capacity);
+  uint32_t first;
+  if (capacity < kFreeLists && !freeRuns_[capacity].empty()) {
+    first = freeRuns_[capacity].back();
+    freeRuns_[capacity].pop_back();
+  } else {
+    first = uint32_t(corners_.size());
+    corners_.resize(corners_.size() + capacity);
   }
-  corners_[owner.first + owner.count++] = corner;
+  for (uint16_t i = 0; i < owner.count; ++i) corners_[first + i] = corners_[owner.first + i];
+  FreeRun(owner.first, owner.capacity);
+  owner.first = first;
+  owner.capacity = capacity;
 }
 
 bool ReductionMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
@@ -214,8 +211,12 @@ bool ReductionMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
   freeSlots_.pop_back();
   sequence_[slot] = ++additions_;
   MTriangle::UnitNormalOf(vertices_[a], vertices_[b], vertices_[c], normals_[slot].n);
-  for (int k = 0; k < 3; ++k)
-    Append(v[k], {slot << 2 | uint32_t(k), v[(k + 1) % 3], v[(k + 2) % 3]});
+  for (int k = 0; k < 3; ++k) {
+    Vertex& owner = vertices_[v[k]];
+    if (owner.count == owner.capacity) MoveRun(v[k]);
+    corners_[owner.first + owner.count++] = {slot << 2 | uint32_t(k), v[(k + 1) % 3],
+                                             v[(k + 2) % 3]};
+  }
   return true;
 }
 

@@ -105,7 +105,8 @@ class ReductionMesh {
 
   // The capacity a full run of `capacity` corners moves to.
   static uint16_t GrownCapacity(uint16_t capacity);
-  void Append(uint32_t v, const Corner& corner);
+  // Moves v's full run to one of the grown capacity (the room is had beforehand).
+  void MoveRun(uint32_t v);
   void Erase(uint32_t v, uint32_t slot);
   void FreeRun(uint32_t first, uint16_t capacity);
   // The slot's bookkeeping once its triangle has left the runs.

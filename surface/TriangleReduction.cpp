@@ -222,12 +222,13 @@ bool VertexRemoval::WalkFan(uint32_t v) {
   assert(count > 0);
   const Corner* corners = mesh_.CornersOf(v);
   // The fan is closed and v has no triangles outside it exactly when every edge p → v and
-  // every edge v → p is met once: the previous vertices are distinct, the next ones are, and
-  // following each triangle's previous vertex to the triangle that starts with it comes back
-  // to the first after all of them.
+  // every edge v → p is met once. Following each triangle's previous vertex p to a triangle
+  // that starts with p comes back to the first triangle after all of them exactly when the
+  // previous vertices are also the next ones, so that with distinct previous vertices the
+  // next ones are distinct as well.
   for (uint16_t i = 1; i < count; ++i) {
     for (uint16_t j = 0; j < i; ++j) {
-      if (corners[i].prev == corners[j].prev || corners[i].next == corners[j].next) return false;
+      if (corners[i].prev == corners[j].prev) return false;
     }
   }
   ring_.resize(count);
@@ -237,11 +238,9 @@ bool VertexRemoval::WalkFan(uint32_t v) {
   uint16_t at = 0;  // the corner of the last triangle taken
   for (uint16_t k = 1;; ++k) {
     const uint32_t p = corners[at].prev;
-    // The triangle after it in the fan is most often the next one in the run.
-    uint16_t i = uint16_t(at + 1 == count ? 0 : at + 1);
+    uint16_t i = 0;
     while (corners[i].next != p) {
-      if (i == at) return false;
-      i = uint16_t(i + 1 == count ? 0 : i + 1);
+      if (++i == count) return false;
     }
     if (i == 0) {
       assert(FanRunsAroundRing(v));
