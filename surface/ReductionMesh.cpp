@@ -108,6 +108,23 @@ bool ReductionMesh::AreJoined(uint32_t x, uint32_t y) const {
   return false;
 }
 
+void ReductionMesh::EraseTwo(uint32_t v, uint32_t a, uint32_t b) {
+  Vertex& owner = vertices_[v];
+  Corner* run = &corners_[owner.first];
+  uint16_t kept = 0;
+  while (run[kept].Triangle() != a && run[kept].Triangle() != b) ++kept;
+  for (uint16_t i = kept + 1; i < owner.count; ++i) {
+    const uint32_t slot = run[i].Triangle();
+    if (slot != a && slot != b) run[kept++] = run[i];
+  }
+  assert(kept + 2 == owner.count);
+  owner.count = kept;
+  if (owner.count == 0) {
+    FreeRun(owner.first, owner.capacity);
+    owner.capacity = 0;
+  }
+}
+
 void ReductionMesh::FreeRun(uint32_t first, uint16_t capacity) {
   if (capacity == 0 || capacity >= kFreeLists) return;
   try {
@@ -148,18 +165,13 @@ void ReductionMesh::RemoveTriangle(uint32_t slot, uint32_t a, uint32_t b, uint32
 
 void ReductionMesh::RemoveFan(uint32_t v, const uint32_t* fan, const uint32_t* ring, size_t m) {
   Vertex& owner = vertices_[v];
-  assert(m > 0 && owner.count == m);
-  for (size_t i = 0; i < m; ++i) {
-    if (i + 1 == m) {
-      // v's corners go at once, its run freed where the last Erase would have freed it.
-      owner.count = 0;
-      FreeRun(owner.first, owner.capacity);
-      owner.capacity = 0;
-    }
-    Erase(ring[i], fan[i]);
-    Erase(ring[i + 1 == m ? 0 : i + 1], fan[i]);
-    FreeSlot(fan[i]);
-  }
+  assert(m > 2 && owner.count == m);
+  owner.count = 0;
+  FreeRun(owner.first, owner.capacity);
+  owner.capacity = 0;
+  // Ring vertex i loses the fan triangles on both sides of its edge to v.
+  for (size_t i = 0; i < m; ++i) EraseTwo(ring[i], fan[i == 0 ? m - 1 : i - 1], fan[i]);
+  for (size_t i = 0; i < m; ++i) FreeSlot(fan[i]);
 }
 
 uint16_t ReductionMesh::GrownCapacity(uint16_t capacity) {

@@ -83,9 +83,9 @@ class ReductionMesh {
 
   // Removes the triangle in `slot`, whose corners are a, b and c (in any order).
   void RemoveTriangle(uint32_t slot, uint32_t a, uint32_t b, uint32_t c);
-  // Removes every triangle of v: its closed fan of m triangles, fan[i] = (v, ring[i],
-  // ring[i + 1 mod m]), in that order; the same as RemoveTriangle(fan[i], v, ring[i], …) for
-  // i = 0 … m − 1, without erasing v's corners one by one.
+  // Removes every triangle of v: its closed fan of m ≥ 3 triangles, fan[i] = (v, ring[i],
+  // ring[i + 1 mod m]); the runs and slots end as after RemoveTriangle(fan[i], v, ring[i], …)
+  // for i = 0 … m − 1, with each run read once.
   void RemoveFan(uint32_t v, const uint32_t* fan, const uint32_t* ring, size_t m);
   // Adds the triangle a, b, c (distinct) with the normal MTriangle::ComputePlane gives it →
   // false, nothing changed, when a vertex would hold more than 65535 triangles or the
@@ -108,6 +108,8 @@ class ReductionMesh {
   // Moves v's full run to one of the grown capacity (the room is had beforehand).
   void MoveRun(uint32_t v);
   void Erase(uint32_t v, uint32_t slot);
+  // Erases the two corners of v in slots a and b.
+  void EraseTwo(uint32_t v, uint32_t a, uint32_t b);
   void FreeRun(uint32_t first, uint16_t capacity);
   // The slot's bookkeeping once its triangle has left the runs.
   void FreeSlot(uint32_t slot);

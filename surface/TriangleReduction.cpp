@@ -383,8 +383,9 @@ bool VertexRemoval::CanReplaceFan() {
       joined = i < j && IsDiagonal(i, j) && mesh_.AreJoined(ring_[i], ring_[j]);
     }
   }
-  cancels_.assign(added_.size(), kNone);
-  for (size_t n = 0; n < added_.size(); ++n) {
+  const size_t count = added_.size();
+  cancels_.assign(count, kNone);
+  for (size_t n = 0; n < count; ++n) {
     const NewTriangle& t = added_[n];
     const bool followsRing =
         !IsDiagonal(t.i[0], t.i[1]) && !IsDiagonal(t.i[1], t.i[2]) && !IsDiagonal(t.i[2], t.i[0]);
@@ -421,8 +422,9 @@ bool VertexRemoval::FoldsOntoNeighbour() {
   // The runs read for the triangles across the ring edges of new triangles that stay are asked
   // for together, so that reading them waits once rather than once per edge.
   const size_t m = ring_.size();
+  const size_t count = added_.size();
   stays_.assign(m, 0);
-  for (size_t n = 0; n < added_.size(); ++n) {
+  for (size_t n = 0; n < count; ++n) {
     if (cancels_[n] != kNone) continue;
     const NewTriangle& t = added_[n];
     for (int k = 0; k < 3; ++k) {
@@ -439,7 +441,7 @@ bool VertexRemoval::FoldsOntoNeighbour() {
     if (across_[i].triangle == kNone) continue;
     for (const uint32_t u : across_[i].v) __builtin_prefetch(&At(u));
   }
-  for (size_t n = 0; n < added_.size(); ++n) {
+  for (size_t n = 0; n < count; ++n) {
     if (cancels_[n] != kNone) continue;
     const NewTriangle& t = added_[n];
     double normal[3];
@@ -473,7 +475,7 @@ Outcome VertexRemoval::Apply(uint32_t v) {
   const size_t m = ring_.size();
   mesh_.RemoveFan(v, fan_.data(), ring_.data(), m);
   marks_[v] = 2;
-  for (size_t n = 0; n < added_.size(); ++n) {
+  for (size_t n = 0, count = added_.size(); n < count; ++n) {
     const uint32_t a = ring_[added_[n].i[0]];
     const uint32_t b = ring_[added_[n].i[1]];
     const uint32_t c = ring_[added_[n].i[2]];
