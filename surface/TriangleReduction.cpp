@@ -413,8 +413,8 @@ Across VertexRemoval::TriangleAcross(size_t i) const {
   const int k = c->Index();
   across.triangle = c->Triangle();
   across.v[k] = b;
-  across.v[(k + 1) % 3] = a;
-  across.v[(k + 2) % 3] = c->prev;
+  across.v[k == 2 ? 0 : k + 1] = a;
+  across.v[k == 0 ? 2 : k - 1] = c->prev;
   return across;
 }
 
