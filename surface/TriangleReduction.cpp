@@ -187,7 +187,7 @@ class VertexRemoval {
   // Whether a new triangle that stays (has no twin) would lie folded flat onto the triangle
   // across one of its ring edges, facing the other way: the surface would end there in a sheet
   // of no thickness, as a small closed shell does when the removal would flatten it.
-  // Fills stays_ and across_.
+  // Fills stays_ and, where it is set, across_ (all of them when the result is false).
   bool FoldsOntoNeighbour();
   // Whether the fan stands on a border all round, out of its ring's plane: no ring edge has a
   // triangle across it (after FoldsOntoNeighbour). See TriangleReduction.h.
@@ -243,7 +243,7 @@ bool VertexRemoval::WalkFan(uint32_t v) {
       if (++i == count) return false;
     }
     if (i == 0) {
-      assert(FanRunsAroundRing(v));
+      assert(k != count || FanRunsAroundRing(v));
       return k == count;
     }
     if (k == count) return false;
@@ -385,11 +385,10 @@ bool VertexRemoval::CanReplaceFan() {
   }
   const size_t count = added_.size();
   cancels_.assign(count, kNone);
+  // Only in a ring of three do all of a triangle's edges follow the ring.
+  if (!joined && ring_.size() != 3) return true;
   for (size_t n = 0; n < count; ++n) {
     const NewTriangle& t = added_[n];
-    const bool followsRing =
-        !IsDiagonal(t.i[0], t.i[1]) && !IsDiagonal(t.i[1], t.i[2]) && !IsDiagonal(t.i[2], t.i[0]);
-    if (!joined && !followsRing) continue;
     // The triangle c, b, a (any rotation) among c's triangles.
     const Corner* twin = mesh_.FindCorner(ring_[t.i[2]], ring_[t.i[1]], ring_[t.i[0]]);
     if (twin != nullptr) cancels_[n] = twin->Triangle();
@@ -419,38 +418,27 @@ Across VertexRemoval::TriangleAcross(size_t i) const {
 }
 
 bool VertexRemoval::FoldsOntoNeighbour() {
-  // The runs read for the triangles across the ring edges of new triangles that stay are asked
-  // for together, so that reading them waits once rather than once per edge.
+  // The runs read for the triangles across the ring edges are asked for together, so that
+  // reading them waits once rather than once per edge.
   const size_t m = ring_.size();
-  const size_t count = added_.size();
+  for (size_t i = 0; i < m; ++i) __builtin_prefetch(mesh_.CornersOf(ring_[i]));
   stays_.assign(m, 0);
-  for (size_t n = 0; n < count; ++n) {
-    if (cancels_[n] != kNone) continue;
-    const NewTriangle& t = added_[n];
-    for (int k = 0; k < 3; ++k) {
-      const uint16_t i = t.i[k];
-      if (After(i, m) == t.i[(k + 1) % 3]) stays_[i] = 1;
-    }
-  }
-  for (size_t i = 0; i < m; ++i)
-    if (stays_[i] != 0) __builtin_prefetch(mesh_.CornersOf(ring_[After(i, m)]));
-  across_.assign(m, Across());
-  for (size_t i = 0; i < m; ++i) {
-    if (stays_[i] == 0) continue;
-    across_[i] = TriangleAcross(i);
-    if (across_[i].triangle == kNone) continue;
-    for (const uint32_t u : across_[i].v) __builtin_prefetch(&At(u));
-  }
-  for (size_t n = 0; n < count; ++n) {
+  across_.resize(m);
+  for (size_t n = 0, count = added_.size(); n < count; ++n) {
     if (cancels_[n] != kNone) continue;
     const NewTriangle& t = added_[n];
     double normal[3];
-    TriangleNormal(At(ring_[t.i[0]]), At(ring_[t.i[1]]), At(ring_[t.i[2]]), normal);
+    bool normalKnown = false;
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = t.i[k];
-      if (After(i, m) != t.i[(k + 1) % 3]) continue;
-      const Across& across = across_[i];
+      if (After(i, m) != t.i[k == 2 ? 0 : k + 1]) continue;
+      stays_[i] = 1;
+      const Across& across = across_[i] = TriangleAcross(i);
       if (across.triangle == kNone) continue;
+      if (!normalKnown) {
+        TriangleNormal(At(ring_[t.i[0]]), At(ring_[t.i[1]]), At(ring_[t.i[2]]), normal);
+        normalKnown = true;
+      }
       double other[3];
       TriangleNormal(At(across.v[0]), At(across.v[1]), At(across.v[2]), other);
       if (Opposite(normal, other)) return true;
