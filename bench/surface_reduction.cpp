@@ -1,8 +1,9 @@
 // Triangle reduction of a model of some five million triangles: a gyroid sheet filling a
 // 400 x 400 pixel box over 75 slices, streamed from its distance slices into a binary STL
 // file and read back (not timed), then reduced once with the settings of the medium quality
-// (tolerance 2/3 pixel, 15 passes, feature angle 45 degrees). The counters give the triangles
-// before and after and the triangles reduced per second.
+// (tolerance 2/3 pixel, 15 passes, feature angle 45 degrees). The same over 3 slices gives a
+// piece of some 240 000 triangles, the size the surface calculation reduces chunk by chunk.
+// The counters give the triangles before and after and the triangles reduced per second.
 //
 // When meshoptimizer is installed, meshopt_simplify reduces the same triangles (vertices merged
 // exactly as the STL reader merges them) to the count ours leaves, and when VTK is installed
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,14 +51,16 @@
 namespace {
 
 constexpr uint16_t kSize = 400;
-constexpr int kSlices = 75;
+// Slices of the whole model and of the chunk-sized piece.
+constexpr int kModelSlices = 75;
+constexpr int kChunkSlices = 3;
 constexpr int kMargin = 8;
 constexpr float kPixel = 0.5f;      // mm
 constexpr int32_t kSpacing = 5000;  // slice spacing, 1/10000 mm
 constexpr double kPeriod = 40.0;    // pixels
 
 // Distance-like values (1/100 pixel) of a gyroid sheet cut off by the box.
-void FillSlice(MImage32& slice, int k) {
+void FillSlice(MImage32& slice, int k, int slices) {
   slice.Allocate(kSize, kSize);
   int32_t* pixels = slice.GetPixels();
   const double w = 2.0 * 3.14159265359 / kPeriod;
@@ -64,7 +68,7 @@ void FillSlice(MImage32& slice, int k) {
     for (int c = 0; c < kSize; ++c) {
       int32_t value = -100;
       if (r >= kMargin && c >= kMargin && r < kSize - kMargin && c < kSize - kMargin && k > 0 &&
-          k < kSlices - 1) {
+          k < slices - 1) {
         const double x = c * w, y = r * w, z = k * w;
         const double g =
             std::sin(x) * std::cos(y) + std::sin(y) * std::cos(z) + std::sin(z) * std::cos(x);
@@ -84,13 +88,13 @@ std::string TemporaryPath(const char* name) {
 }
 
 // Streams the surface of all slice pairs into the file → triangles written.
-uint32_t WriteSurface(const std::string& path) {
+uint32_t WriteSurface(const std::string& path, int slices) {
   StlBinaryWriter writer(path.c_str(), false);
   auto previous = std::make_unique<MImage32>();
   auto next = std::make_unique<MImage32>();
-  FillSlice(*previous, 0);
-  for (int k = 1; k < kSlices; ++k) {
-    FillSlice(*next, k);
+  FillSlice(*previous, 0, slices);
+  for (int k = 1; k < slices; ++k) {
+    FillSlice(*next, k, slices);
     SurfaceBetweenSlices(*previous, *next, 0, kPixel, writer, 0, 1.0f, 0.0f, 0.0f, 0.0f);
     std::swap(previous, next);
   }
@@ -286,8 +290,6 @@ struct Result {
   size_t triangles = 0;
   Deviation deviation;
 };
-Result g_ours, g_meshopt, g_quadric;
-size_t g_before = 0;
 
 // The processor time of the process: every reduction runs on one thread, and on a machine
 // shared with other work the time on the clock would measure the others too.
@@ -297,21 +299,33 @@ double ProcessSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The unreduced surface, written once.
-const std::string& SurfaceFile() {
-  static std::string path;
-  if (path.empty()) {
-    path = TemporaryPath("surface.stl");
-    WriteSurface(path);
+// A model of some number of slices: its unreduced surface, written once, and the results.
+struct Model {
+  std::string path;
+  IndexedMesh unreduced;
+  bool read = false;
+  size_t before = 0;
+  Result ours, meshopt, quadric;
+};
+Model& ModelOf(int slices) {
+  static std::map<int, Model> models;
+  Model& model = models[slices];
+  if (model.path.empty()) {
+    model.path = TemporaryPath(("surface-" + std::to_string(slices) + ".stl").c_str());
+    WriteSurface(model.path, slices);
   }
-  return path;
+  return model;
 }
-const IndexedMesh& Unreduced() {
-  static const IndexedMesh mesh = ReadIndexed(SurfaceFile());
-  return mesh;
+const IndexedMesh& Unreduced(Model& model) {
+  if (!model.read) {
+    model.unreduced = ReadIndexed(model.path);
+    model.read = true;
+  }
+  return model.unreduced;
 }
 void BM_TriangleReduction(benchmark::State& state) {
-  const std::string& path = SurfaceFile();
+  Model& model = ModelOf(int(state.range(0)));
+  const std::string& path = model.path;
   MTriangleMesh mesh;
   StlReadReport report;
   if (!LoadBinaryStl(mesh, std::fopen(path.c_str(), "rb"), path.c_str(), report)) {
@@ -323,51 +337,63 @@ void BM_TriangleReduction(benchmark::State& state) {
   TriangleReduction reduction;
   const double start = ProcessSeconds();
   for (auto _ : state) reduction.Run(mesh, tolerance, 15, 45.0);
-  g_ours.seconds = ProcessSeconds() - start;
-  g_ours.ran = true;
-  g_ours.triangles = size_t(mesh.TriangleCount());
-  g_before = size_t(before);
+  model.ours.seconds = ProcessSeconds() - start;
+  model.ours.ran = true;
+  model.ours.triangles = size_t(mesh.TriangleCount());
+  model.before = size_t(before);
   state.counters["triangles"] = before;
   state.counters["left"] = mesh.TriangleCount();
   state.counters["triangles/s"] = benchmark::Counter(before, benchmark::Counter::kIsRate);
   const std::string reduced = TemporaryPath("reduced.stl");
   MString error;
   if (SaveStlFile(mesh, reduced.c_str(), error))
-    g_ours.deviation = DeviationOf(ReadIndexed(reduced), Unreduced().positions);
+    model.ours.deviation = DeviationOf(ReadIndexed(reduced), Unreduced(model).positions);
   std::filesystem::remove(reduced);
   mesh.ReleaseToPool();
   MTrianglePool::Trim(0);
 }
-BENCHMARK(BM_TriangleReduction)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangleReduction)
+    ->Arg(kModelSlices)
+    ->Arg(kChunkSlices)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The triangles the peers are asked to leave: as many as ours leaves.
-[[maybe_unused]] size_t TargetTriangles() { return g_ours.ran ? g_ours.triangles : Unreduced().indices.size() / 12; }
+[[maybe_unused]] size_t TargetTriangles(Model& model) {
+  return model.ours.ran ? model.ours.triangles : Unreduced(model).indices.size() / 12;
+}
 
 #ifdef VX_HAVE_MESHOPTIMIZER
 void BM_MeshoptSimplify(benchmark::State& state) {
-  const IndexedMesh& mesh = Unreduced();
+  Model& model = ModelOf(int(state.range(0)));
+  const IndexedMesh& mesh = Unreduced(model);
   std::vector<uint32_t> out(mesh.indices.size());
   size_t kept = 0;
   const double start = ProcessSeconds();
   for (auto _ : state)
     kept = meshopt_simplify(out.data(), mesh.indices.data(), mesh.indices.size(),
                             mesh.positions.data(), mesh.positions.size() / 3, 12,
-                            TargetTriangles() * 3, 1.0f, 0, nullptr);
-  g_meshopt.seconds = ProcessSeconds() - start;
-  g_meshopt.ran = true;
-  g_meshopt.triangles = kept / 3;
+                            TargetTriangles(model) * 3, 1.0f, 0, nullptr);
+  model.meshopt.seconds = ProcessSeconds() - start;
+  model.meshopt.ran = true;
+  model.meshopt.triangles = kept / 3;
   state.counters["left"] = double(kept / 3);
   IndexedMesh result;
   result.positions = mesh.positions;
   result.indices.assign(out.begin(), out.begin() + std::ptrdiff_t(kept));
-  g_meshopt.deviation = DeviationOf(result, mesh.positions);
+  model.meshopt.deviation = DeviationOf(result, mesh.positions);
 }
-BENCHMARK(BM_MeshoptSimplify)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptSimplify)
+    ->Arg(kModelSlices)
+    ->Arg(kChunkSlices)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef VX_HAVE_VTK
 void BM_VtkQuadricDecimation(benchmark::State& state) {
-  const IndexedMesh& mesh = Unreduced();
+  Model& model = ModelOf(int(state.range(0)));
+  const IndexedMesh& mesh = Unreduced(model);
   vtkNew<vtkPoints> points;
   points->SetNumberOfPoints(vtkIdType(mesh.positions.size() / 3));
   for (size_t v = 0; v < mesh.positions.size() / 3; ++v)
@@ -383,16 +409,17 @@ void BM_VtkQuadricDecimation(benchmark::State& state) {
   input->SetPolys(polys);
   vtkNew<vtkQuadricDecimation> filter;
   filter->SetInputData(input);
-  filter->SetTargetReduction(1.0 - double(TargetTriangles()) / double(mesh.indices.size() / 3));
+  filter->SetTargetReduction(1.0 -
+                             double(TargetTriangles(model)) / double(mesh.indices.size() / 3));
   const double start = ProcessSeconds();
   for (auto _ : state) {
     filter->Modified();
     filter->Update();
   }
-  g_quadric.seconds = ProcessSeconds() - start;
-  g_quadric.ran = true;
+  model.quadric.seconds = ProcessSeconds() - start;
+  model.quadric.ran = true;
   vtkPolyData* output = filter->GetOutput();
-  g_quadric.triangles = size_t(output->GetNumberOfCells());
+  model.quadric.triangles = size_t(output->GetNumberOfCells());
   state.counters["left"] = double(output->GetNumberOfCells());
   IndexedMesh result;
   for (vtkIdType v = 0; v < output->GetNumberOfPoints(); ++v) {
@@ -407,19 +434,23 @@ void BM_VtkQuadricDecimation(benchmark::State& state) {
     if (count == 3)
       result.indices.insert(result.indices.end(),
                             {uint32_t(ids[0]), uint32_t(ids[1]), uint32_t(ids[2])});
-  g_quadric.deviation = DeviationOf(result, mesh.positions);
+  model.quadric.deviation = DeviationOf(result, mesh.positions);
 }
-BENCHMARK(BM_VtkQuadricDecimation)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VtkQuadricDecimation)
+    ->Arg(kModelSlices)
+    ->Arg(kChunkSlices)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
-void Print(const char* name, const Result& r) {
+void Print(const char* name, const Model& model, const Result& r) {
   if (!r.ran) return;
   std::printf(
       "%s: %zu -> %zu triangles in %.3f s; unreduced vertices from the result: mean %.4f mm, "
       "largest %.4f mm",
-      name, g_before, r.triangles, r.seconds, r.deviation.mean, r.deviation.largest);
-  if (&r != &g_ours && g_ours.ran && g_ours.seconds > 0.0)
-    std::printf(", ours / it = %.2f", r.seconds / g_ours.seconds);
+      name, model.before, r.triangles, r.seconds, r.deviation.mean, r.deviation.largest);
+  if (&r != &model.ours && model.ours.ran && model.ours.seconds > 0.0)
+    std::printf(", ours / it = %.2f", r.seconds / model.ours.seconds);
   std::printf("\n");
 }
 
@@ -430,9 +461,14 @@ int main(int argc, char** argv) {
   // The reduction's copy of the mesh and the peers' work arrays take well under 2 GB.
   vx::bench::WarmUpMemory(size_t(2) << 30);
   if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
-  std::filesystem::remove(SurfaceFile());
-  Print("TriangleReduction", g_ours);
-  Print("meshopt_simplify", g_meshopt);
-  Print("vtkQuadricDecimation", g_quadric);
+  for (const int slices : {kModelSlices, kChunkSlices}) {
+    Model& model = ModelOf(slices);
+    std::filesystem::remove(model.path);
+    if (!model.ours.ran) continue;
+    std::printf("%s:\n", slices == kModelSlices ? "The whole model" : "A chunk-sized piece");
+    Print("TriangleReduction", model, model.ours);
+    Print("meshopt_simplify", model, model.meshopt);
+    Print("vtkQuadricDecimation", model, model.quadric);
+  }
   return 0;
 }
