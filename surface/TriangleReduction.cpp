@@ -136,6 +136,7 @@ class VertexRemoval {
     stays_.reserve(kReservedFan);
     polygon_.reserve(kReservedFan);
     projected_.reserve(kReservedFan);
+    if (keepBorderCaps_) MarkBorderVertices();
     after_.reserve(kReservedFan);
     before_.reserve(kReservedFan);
   }
@@ -192,10 +193,17 @@ class VertexRemoval {
   // Whether the fan stands on a border all round, out of its ring's plane: no ring edge has a
   // triangle across it (after FoldsOntoNeighbour). See TriangleReduction.h.
   bool StandsOnBorder(const Vertex& v) const;
+  // Sets onBorder_ for the ends of every edge that no triangle has the other way round. A
+  // removal keeps the border as it is, so the marks hold for the whole run.
+  void MarkBorderVertices();
+  // Whether a new triangle that stays has all three corners on a border (after
+  // CanReplaceFan) while v lies out of its ring's plane. See TriangleReduction.h.
+  bool LaysBorderLid(const Vertex& v) const;
   Outcome Apply(uint32_t v);
 
   ReductionMesh& mesh_;
-  LargeArray<uint8_t>& marks_;  // by vertex: 0 not visited, 1 next to a removal, 2 removed
+  LargeArray<uint8_t>& marks_;
+  LargeArray<uint8_t> onBorder_;  // by vertex, with keepBorderCaps_: see MarkBorderVertices  // by vertex: 0 not visited, 1 next to a removal, 2 removed
   double cosAngle_;
   bool keepBorderCaps_;
   std::vector<uint32_t> ring_;  // u0 … u(m−1)
@@ -447,6 +455,29 @@ bool VertexRemoval::FoldsOntoNeighbour() {
   return false;
 }
 
+void VertexRemoval::MarkBorderVertices() {
+  const uint32_t count = mesh_.VertexCount();
+  onBorder_.resize(count);
+  for (uint32_t u = 0; u < count; ++u) onBorder_[u] = 0;
+  for (uint32_t u = 0; u < count; ++u) {
+    const Corner* corners = mesh_.CornersOf(u);
+    for (uint16_t i = 0; i < At(u).count; ++i) {
+      const uint32_t next = corners[i].next;
+      if (mesh_.FindCorner(next, u) == nullptr) onBorder_[u] = onBorder_[next] = 1;
+    }
+  }
+}
+
+bool VertexRemoval::LaysBorderLid(const Vertex& v) const {
+  for (size_t n = 0, count = added_.size(); n < count; ++n) {
+    if (cancels_[n] != kNone) continue;
+    const NewTriangle& t = added_[n];
+    if (onBorder_[ring_[t.i[0]]] && onBorder_[ring_[t.i[1]]] && onBorder_[ring_[t.i[2]]])
+      return !ExactlyCoplanar(v);
+  }
+  return false;
+}
+
 bool VertexRemoval::StandsOnBorder(const Vertex& v) const {
   const size_t m = ring_.size();
   for (size_t i = 0; i < m; ++i) {
@@ -457,7 +488,8 @@ bool VertexRemoval::StandsOnBorder(const Vertex& v) const {
 }
 
 Outcome VertexRemoval::Apply(uint32_t v) {
-  if (!CanReplaceFan() || FoldsOntoNeighbour() || (keepBorderCaps_ && StandsOnBorder(At(v))))
+  if (!CanReplaceFan() || FoldsOntoNeighbour() ||
+      (keepBorderCaps_ && (StandsOnBorder(At(v)) || LaysBorderLid(At(v)))))
     return Outcome::kKept;
   assert(cancels_.size() == added_.size());
   const size_t m = ring_.size();

@@ -33,7 +33,10 @@
 // edge of its ring has a triangle across it. The flat lid that would replace the fan lies where
 // the next piece begins, whose reduction may lay the same lid there facing the other way, so
 // that a small closed shell cut by the chunk border (a one-voxel island in the border slice)
-// would end as a double-sided sheet of no volume.
+// would end as a double-sided sheet of no volume. For the same reason a vertex out of its
+// ring's plane stays when a new triangle would have all three corners on a border: it would lie
+// in the plane where the piece ends, as the lid of a small shell flattened over several
+// removals does.
 //
 // Within a pass the vertices are visited in vertex-set order (ascending z, x, y); a vertex
 // next to a removed one is not visited again in that pass. Vertex marks (MVertex::mark: 0 not

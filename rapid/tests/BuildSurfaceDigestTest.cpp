@@ -83,7 +83,7 @@ TEST_F(BuildSurfaceDigestTest, SurfaceFilesStayByteForByteTheSame) {
       {"thinned", plain, 2, 1, 0, 16, 0, 0x46fdd0a9c8ce734aull},
       {"placed", plain, 1, 0, 0, 16, 1, 0x3d8f23b2079efd0cull},
       {"reduced", plain, 1, 0, 300, 64, 0, 0x93a7673c3edf5cbfull},
-      {"reduced in chunks", plain, 1, 0, 600, 0, 0, 0x4e7657a2746629e7ull},
+      {"reduced in chunks", plain, 1, 0, 600, 0, 0, 0xb040ecbdec1946ceull},
       {"mirrored reduced", mirrored, 1, 0, 1000, 64, 0, 0xc98a446800105f2full},
   };
   for (const Case& c : cases) {

@@ -41,9 +41,7 @@ TEST(SurfaceShells, EveryShellHoldsVolumeAndOnlyTheCavitiesAreNegative) {
   struct Run {
     int32_t bufferMB, tolerance;
   };
-  // In chunks only up to 0.1 mm: at 0.3 mm one island cut by a chunk border still ends as a
-  // sheet.
-  const Run runs[] = {{64, 0}, {64, 300}, {64, 1000}, {64, 3000}, {0, 300}, {0, 1000}};
+  const Run runs[] = {{64, 0}, {64, 300}, {64, 1000}, {64, 3000}, {0, 300}, {0, 1000}, {0, 3000}};
   for (const Run& run : runs) {
     const int32_t bufferMB = run.bufferMB;
     const int32_t tolerance = run.tolerance;

@@ -280,6 +280,36 @@ TEST_F(TriangleReductionTest, AFanStandingOnABorderAllRoundStaysWhenBorderCapsAr
   }
 }
 
+TEST_F(TriangleReductionTest, APieceWithBorderCapsGetsNoTriangleWithAllCornersOnItsBorder) {
+  // A shallow bowl: two inner vertices p and q over a rim of six in one plane. Removed one
+  // after the other they would flatten it into a lid in the rim's plane.
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    MTriangleMesh mesh;
+    MVertex* rim[6];
+    for (int k = 0; k < 6; ++k) {
+      const double angle = k * kPi / 3.0;
+      rim[k] = mesh.AddVertex(int32_t(50000 + std::lround(20000 * std::cos(angle))),
+                              int32_t(50000 + std::lround(20000 * std::sin(angle))), 30000);
+    }
+    MVertex* p = mesh.AddVertex(57000, 55000, 30100);
+    MVertex* q = mesh.AddVertex(43000, 45000, 30100);
+    for (int k = 0; k < 3; ++k) mesh.AddTriangle(p, rim[k], rim[k + 1]);
+    mesh.AddTriangle(p, rim[3], q);
+    for (int k = 3; k < 6; ++k) mesh.AddTriangle(q, rim[k], rim[(k + 1) % 6]);
+    mesh.AddTriangle(q, rim[0], p);
+    TriangleReduction reduction;
+    reduction.SetKeepBorderCaps(keep);
+    EXPECT_EQ(reduction.Run(mesh, 1000, 2, 30.0), keep ? 0 : 2);
+    const auto onRim = [&](const MVertex* v) { return std::count(rim, rim + 6, v) == 1; };
+    int lids = 0;
+    for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next)
+      lids += onRim(t->vertex[0]) && onRim(t->vertex[1]) && onRim(t->vertex[2]) ? 1 : 0;
+    EXPECT_EQ(lids, keep ? 0 : 4);
+    EXPECT_EQ(ExpectConsistentEdges(mesh), 6);
+  }
+}
+
 // A cube whose top and back faces share the vertex m on their common edge, off the edge by
 // (dy, dz). Every face is a fan away from the centre.
 struct EdgeCube {
