@@ -7,7 +7,10 @@
 // Each node kind has one process-wide free list, Global(), which keeps its nodes until the
 // program exits and is emptied once then. Nodes that live lists still hold at exit stay with
 // those lists; a list destroyed after the emptying deletes its nodes instead of returning them.
-// Other instances (a private pool) delete their free nodes when destroyed.
+// A node kind used by several threads at once takes OfThisThread() instead: a free list of the
+// calling thread, the main thread's emptied at exit as Global() is; another thread empties its
+// own (Clear) when it is done. Other instances (a private pool) delete their free nodes when
+// destroyed.
 //
 // Node needs a default constructor leaving `next` and `prev` null (see MNodeRing).
 #include <cstdint>
@@ -31,6 +34,8 @@ class MNodeFreeList {
   // The process-wide free list of this node kind, created on first use; an exit handler
   // registered at the same time empties it once.
   static MNodeFreeList& Global();
+  // The free list of the calling thread, created on its first use (see above).
+  static MNodeFreeList& OfThisThread();
 
   // Removes the head node and returns it with null links. An empty free list is first filled
   // with new nodes up to RefillCount. Null only when the heap yields no node at all; when it
@@ -58,6 +63,7 @@ class MNodeFreeList {
 
  private:
   static void EmptyGlobalAtExit();
+  static void EmptyThisThreadsAtExit();
 
   MNodeRing<Node> free_;
   uint32_t allocated_ = 0;
@@ -77,6 +83,24 @@ MNodeFreeList<Node, RefillCount>& MNodeFreeList<Node, RefillCount>::Global() {
     return list;
   }();
   return *global;
+}
+
+template <class Node, uint32_t RefillCount>
+MNodeFreeList<Node, RefillCount>& MNodeFreeList<Node, RefillCount>::OfThisThread() {
+  // Never destroyed, as Global()'s storage is.
+  alignas(MNodeFreeList) static thread_local unsigned char storage[sizeof(MNodeFreeList)];
+  static thread_local MNodeFreeList* const list = new (storage) MNodeFreeList();
+  static const bool registered = [] { return std::atexit(&EmptyThisThreadsAtExit) == 0; }();
+  (void)registered;
+  return *list;
+}
+
+template <class Node, uint32_t RefillCount>
+void MNodeFreeList<Node, RefillCount>::EmptyThisThreadsAtExit() {
+  MNodeFreeList& list = OfThisThread();
+  if (list.emptied_) return;
+  list.Clear();
+  list.emptied_ = true;
 }
 
 template <class Node, uint32_t RefillCount>

@@ -13,10 +13,16 @@
 // freed as soon as it empties, so nothing is left behind. Under AddressSanitizer, records that are
 // not handed out are poisoned: using a deleted record is reported as it would be for a heap record.
 //
-// Single-threaded, like the record types that use it (the mesh records).
+// Each thread has blocks of its own, so that threads building meshes side by side (the chunks
+// of the surface calculation) need no lock: a record is released by the thread that allocated
+// it (asserted). A thread other than the main one releases its emptied blocks itself
+// (ReleaseEmptyBlocks) when it is done; the exit handler frees those of the main thread.
+#include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/LargeBlocks.h"
 
@@ -56,10 +62,11 @@ class MRecordBlocks {
   struct Block {
     Block* previous;  // links within its list, both ways
     Block* next;
-    void* released;   // released records, linked through their first word
-    uint32_t live;    // records handed out
-    uint32_t carved;  // records taken from the block at least once
-    List list;        // partly in use (with room), emptied, or full (in no list)
+    void* released;         // released records, linked through their first word
+    uint32_t live;          // records handed out
+    uint32_t carved;        // records taken from the block at least once
+    List list;              // partly in use (with room), emptied, or full (in no list)
+    std::thread::id owner;  // the thread whose lists hold the block
   };
   static_assert(sizeof(Block) <= kHeaderBytes, "the block header must fit before the records");
 
@@ -127,24 +134,24 @@ class MRecordBlocks {
     ReleaseEmptyBlocks();
   }
 
-  // Plain pointers and counters: usable at any point of start-up and exit.
-  static inline Block* partial_ = nullptr;
-  static inline Block* empty_ = nullptr;
-  static inline uint64_t live_ = 0;
-  static inline uint32_t blocks_ = 0;
-  static inline uint32_t emptyCount_ = 0;
-  static inline bool exitRegistered_ = false;
-  static inline bool exiting_ = false;
+  // Plain pointers and counters of the calling thread: usable at any point of start-up and
+  // exit.
+  static inline thread_local Block* partial_ = nullptr;
+  static inline thread_local Block* empty_ = nullptr;
+  static inline thread_local uint64_t live_ = 0;
+  static inline thread_local uint32_t blocks_ = 0;
+  static inline thread_local uint32_t emptyCount_ = 0;
+  static inline thread_local bool exiting_ = false;
+  static inline std::atomic<bool> exitRegistered_{false};
 };
 
 template <size_t RecordBytes>
 void* MRecordBlocks<RecordBytes>::Allocate() noexcept {
   Block* block = partial_ != nullptr ? partial_ : empty_;
   if (block == nullptr) {
-    if (!exitRegistered_) {
+    if (!exitRegistered_.exchange(true)) {
       // Blocks that empty before the exit handler runs are freed by it, those that empty
       // after it (records of objects torn down later) as they empty.
-      exitRegistered_ = true;
       std::atexit(&AtExit);
     }
     block = static_cast<Block*>(vx::platform::AllocateLargeBlock(kBlockBytes));
@@ -155,6 +162,7 @@ void* MRecordBlocks<RecordBytes>::Allocate() noexcept {
     block->live = 0;
     block->carved = 0;
     block->list = List::kNone;
+    block->owner = std::this_thread::get_id();
     Poison(RecordAt(block, 0), RecordBytes * kRecordsPerBlock);
     Link(block, List::kPartial);
     ++blocks_;
@@ -185,6 +193,7 @@ void MRecordBlocks<RecordBytes>::Release(void* record) noexcept {
     return;
   }
   Block* block = BlockOf(record);
+  assert(block->owner == std::this_thread::get_id());
   --live_;
   *static_cast<void**>(record) = block->released;
   block->released = record;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #ifdef VX_HAVE_TBB
 #include <oneapi/tbb/blocked_range.h>
@@ -26,6 +27,21 @@ int RequestedThreads() {
   return int(count);
 }
 
+#ifdef VX_HAVE_TBB
+// One arena per thread count and use, kept to the end of the program (never destroyed, so that
+// no arena outlives the scheduler at exit), so that its threads stay ready between uses.
+// Background arenas reserve no slot for the caller, which goes on with its own work.
+oneapi::tbb::task_arena& KeptArena(int threads, bool background) {
+  static std::mutex guard;
+  static auto& arenas =
+      *new std::map<std::pair<int, bool>, std::unique_ptr<oneapi::tbb::task_arena>>;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<oneapi::tbb::task_arena>& kept = arenas[{threads, background}];
+  if (!kept) kept = std::make_unique<oneapi::tbb::task_arena>(threads, background ? 0 : 1);
+  return *kept;
+}
+#endif
+
 }  // namespace
 
 int WorkerThreadCount() {
@@ -42,18 +58,7 @@ int WorkerThreadCount() {
 void ForEachPiece(int threads, int count, const std::function<void(int)>& piece) {
 #ifdef VX_HAVE_TBB
   if (threads > 1 && count > 1) {
-    // One arena per thread count, kept to the end of the program (never destroyed, so that no
-    // arena outlives the scheduler at exit), so that its threads stay ready between loops.
-    static std::mutex guard;
-    static auto& arenas = *new std::map<int, std::unique_ptr<oneapi::tbb::task_arena>>;
-    oneapi::tbb::task_arena* arena = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(guard);
-      std::unique_ptr<oneapi::tbb::task_arena>& kept = arenas[threads];
-      if (!kept) kept = std::make_unique<oneapi::tbb::task_arena>(threads);
-      arena = kept.get();
-    }
-    arena->execute([&] {
+    KeptArena(threads, false).execute([&] {
       oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<int>(0, count, 1),
                                 [&](const oneapi::tbb::blocked_range<int>& range) {
                                   for (int k = range.begin(); k != range.end(); ++k) piece(k);
@@ -65,4 +70,19 @@ void ForEachPiece(int threads, int count, const std::function<void(int)>& piece)
   (void)threads;
 #endif
   for (int k = 0; k < count; ++k) piece(k);
+}
+
+std::future<void> RunInBackground(int threads, std::function<void()> task) {
+  auto packaged = std::make_shared<std::packaged_task<void()>>(std::move(task));
+  std::future<void> done = packaged->get_future();
+#ifdef VX_HAVE_TBB
+  if (threads > 1) {
+    KeptArena(threads, true).enqueue([packaged] { (*packaged)(); });
+    return done;
+  }
+#else
+  (void)threads;
+#endif
+  (*packaged)();
+  return done;
 }

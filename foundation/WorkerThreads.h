@@ -7,6 +7,7 @@
 // calling thread). When it is unset or holds anything else, the count is the number of
 // processors the process may run on; it is 1 in a build without oneTBB.
 #include <functional>
+#include <future>
 
 int WorkerThreadCount();
 
@@ -15,3 +16,9 @@ int WorkerThreadCount();
 // run. With one thread, or one piece, they run in order on the calling thread. The pieces must
 // not depend on each other's results.
 void ForEachPiece(int threads, int count, const std::function<void(int)>& piece);
+
+// Starts task on a worker thread, one of at most `threads` kept for such tasks, and returns at
+// once; the future is ready when the task has run (with the exception it threw, if any). With
+// one thread, or in a build without oneTBB, the task runs on the calling thread before the
+// call returns. The caller keeps whatever the task uses alive until the future is ready.
+std::future<void> RunInBackground(int threads, std::function<void()> task);

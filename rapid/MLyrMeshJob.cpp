@@ -1,16 +1,23 @@
 #include "rapid/MLyrMeshJob.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/core/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
+#include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
 #include "surface/M3ddFile.h"
@@ -28,6 +35,10 @@ constexpr int32_t kUp = 10000;
 // Triangles the chunk test adds for the pair before the last one, so that a remainder that
 // would only just fit is reduced with the chunk and the last pair starts a small one.
 constexpr int64_t kLastPairAllowance = 170000;
+// Chunks reduced on worker threads at once hold about this many bytes per facet (the mesh, its
+// reduction's copy and the reduced facets) and together at most the budget.
+constexpr int64_t kBytesPerChunkFacet = 400;
+constexpr int64_t kChunkMemoryBudget = int64_t(1) << 30;
 
 const char* const kTooSmall = "Area to calculate is too small";
 const char* const kCannotWrite = "Cannot write stl file.";
@@ -53,7 +64,14 @@ class SurfaceBuild {
   bool ChooseSlices();
   bool CreateFiles();
   bool WalkSlices();
+  // Makes a new intermediate file for the writer → false when it cannot be claimed.
+  bool ClaimIntermediate();
   bool ReduceChunk();
+  // Hands the intermediate file to a worker thread to be reduced, puts away the chunks that
+  // are done, and goes on in a new intermediate file.
+  bool StartChunk();
+  // Waits for the oldest chunk on a worker thread and appends it to the output.
+  bool PutAwayOldestChunk();
   bool Finish();
   bool ReduceRemainder();
   bool ReduceWholeOutput();
@@ -97,6 +115,17 @@ class SurfaceBuild {
   bool chunked_ = false;
   uint32_t total_ = 0;
 
+  // A chunk reduced on a worker thread while the slices go on: its intermediate file, removed
+  // when the chunk is put away, and what the worker gives back.
+  struct PendingChunk {
+    MFileName file;
+    std::shared_ptr<ReducedChunk> result;
+    std::future<void> done;
+  };
+  // Chunks that may be reduced at once on worker threads; 1 reduces each chunk here.
+  int chunksAtOnce_ = 1;
+  std::deque<PendingChunk> pending_;  // in the order of the output
+
   // Slices: the pair in slice_[previous_] and slice_[1 - previous_], the full slice before
   // thinning, the cap.
   MImage32 slice_[2];
@@ -109,6 +138,10 @@ class SurfaceBuild {
 };
 
 SurfaceBuild::~SurfaceBuild() {
+  for (PendingChunk& chunk : pending_) {
+    chunk.done.wait();
+    vx::platform::RemoveFile(chunk.file.GetPath());
+  }
   if (stepOpen_) ProgressEndStep();
   writer_.Close();
   if (volumeOpen_) volume_.CloseFile();
@@ -206,20 +239,28 @@ bool SurfaceBuild::CreateFiles() {
   reduce_ = params_.reduce != 0 && params_.reductionTolerance != 0;
 
   if (reduce_) {
-    // A name of its own, claimed by creating the file, so that two calculations writing into
-    // one directory never share their intermediate surface.
-    intermediateName_.MakeTempName(params_.surfaceFile.GetDirectoryPath(true), nullptr, nullptr,
-                                   MFileName::kSharedCounter);
-    if (intermediateName_.IsEmpty()) return Fail(kCannotWrite);
-    intermediate_ = intermediateName_.GetPath();
-    if (intermediate_.empty() || !vx::platform::PathExists(intermediate_.c_str())) {
-      intermediateName_.Free();
-      return Fail(kCannotWrite);
-    }
+    if (!ClaimIntermediate()) return Fail(kCannotWrite);
+    const int64_t fit =
+        kChunkMemoryBudget / std::max<int64_t>(1, limits_.chunkTriangles * kBytesPerChunkFacet);
+    chunksAtOnce_ = int(std::clamp<int64_t>(fit, 1, WorkerThreadCount()));
   } else {
     intermediate_ = output_;
   }
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
+  return true;
+}
+
+bool SurfaceBuild::ClaimIntermediate() {
+  // A name of its own, claimed by creating the file, so that two calculations writing into
+  // one directory never share their intermediate surface.
+  intermediateName_.MakeTempName(params_.surfaceFile.GetDirectoryPath(true), nullptr, nullptr,
+                                 MFileName::kSharedCounter);
+  if (intermediateName_.IsEmpty()) return false;
+  intermediate_ = intermediateName_.GetPath();
+  if (intermediate_.empty() || !vx::platform::PathExists(intermediate_.c_str())) {
+    intermediateName_.Free();
+    return false;
+  }
   return true;
 }
 
@@ -263,6 +304,7 @@ bool SurfaceBuild::WalkSlices() {
 
 bool SurfaceBuild::ReduceChunk() {
   if (!writer_.Close()) return Fail(kCannotWrite);
+  if (chunksAtOnce_ > 1) return StartChunk();
   MTriangleMesh mesh;
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);
@@ -272,6 +314,43 @@ bool SurfaceBuild::ReduceChunk() {
   mesh.ReleaseToPool();
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
   chunked_ = true;
+  return true;
+}
+
+bool SurfaceBuild::StartChunk() {
+  PendingChunk chunk;
+  chunk.result = std::make_shared<ReducedChunk>();
+  // The task keeps its own copies: it may outlive this call.
+  chunk.done = RunInBackground(
+      chunksAtOnce_, [result = chunk.result, path = intermediate_, name = output_,
+                      tolerance = tolerance_, iterations = iterations_ / 2, angle = angle_] {
+        *result = ReduceStlChunk(path.c_str(), name.c_str(), tolerance, iterations, angle);
+      });
+  chunk.file = std::move(intermediateName_);
+  intermediateName_.Free();
+  pending_.push_back(std::move(chunk));
+  chunked_ = true;
+  const auto done = [](const PendingChunk& c) {
+    return c.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  while (!pending_.empty() && (pending_.size() >= size_t(chunksAtOnce_) || done(pending_.front())))
+    if (!PutAwayOldestChunk()) return false;
+  if (!ClaimIntermediate() || !writer_.Open(intermediate_.c_str(), mirror_ != 0))
+    return Fail(kCannotWrite);
+  return true;
+}
+
+bool SurfaceBuild::PutAwayOldestChunk() {
+  PendingChunk chunk = std::move(pending_.front());
+  pending_.pop_front();
+  chunk.done.wait();
+  vx::platform::RemoveFile(chunk.file.GetPath());
+  const ReducedChunk& reduced = *chunk.result;
+  if (!reduced.read) return Fail(kCannotReadTemporary);
+  if (!reduced.reduced) return false;
+  if (!AppendFacetsToStl(output_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
+    return Fail(kCannotWrite);
+  headerPending_ = false;
   return true;
 }
 
@@ -287,6 +366,8 @@ bool SurfaceBuild::Finish() {
 }
 
 bool SurfaceBuild::ReduceRemainder() {
+  while (!pending_.empty())
+    if (!PutAwayOldestChunk()) return false;
   MTriangleMesh mesh;
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);

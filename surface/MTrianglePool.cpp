@@ -39,7 +39,7 @@ MTriangle* SortByAddress(MTriangle* chain, uint32_t length) {
 }  // namespace
 
 MTriangle* MTrianglePool::Take() {
-  MTriangle* t = FreeList::Global().Alloc();
+  MTriangle* t = FreeList::OfThisThread().Alloc();
   if (t != nullptr) {
     t->vertex[0] = t->vertex[1] = t->vertex[2] = nullptr;
     t->work[0] = t->work[1] = t->work[2] = t->work[3] = 0;
@@ -51,7 +51,7 @@ void MTrianglePool::Give(MTriangle* t) {
   if (t == nullptr) {
     return;
   }
-  FreeList& pool = FreeList::Global();
+  FreeList& pool = FreeList::OfThisThread();
   if (pool.FreeCount() >= kMaxPooled) {
     delete t;
     return;
@@ -60,7 +60,7 @@ void MTrianglePool::Give(MTriangle* t) {
 }
 
 bool MTrianglePool::Fill(uint32_t n) {
-  FreeList& pool = FreeList::Global();
+  FreeList& pool = FreeList::OfThisThread();
   // New records come only from an empty free list, so the pooled ones are held aside while
   // the free list refills, and then given back in their order.
   MNodeRing<MTriangle> held;
@@ -80,7 +80,7 @@ bool MTrianglePool::Fill(uint32_t n) {
 }
 
 void MTrianglePool::Trim(uint32_t n) {
-  FreeList& pool = FreeList::Global();
+  FreeList& pool = FreeList::OfThisThread();
   if (n == 0) {
     pool.Clear();
     MTriangle::ReleaseEmptyRecordBlocks();

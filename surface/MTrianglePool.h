@@ -4,13 +4,15 @@
 // pool keeps that from fragmenting the heap. Every triangle record of the program is taken from
 // here, so a record can always be given back.
 //
-// The pool is the process-wide free list of MTriangle (MNodeFreeList): it is refilled 1000
-// records at a time when empty, keeps at most 100000 free records (a record given back beyond
-// that is deleted) and is emptied at exit. Records also leave the program by delete (meshes
-// deleting their triangles), so the free list's live count counts records handed out and never
-// given back, whether still in use or deleted.
+// The pool is the calling thread's free list of MTriangle (MNodeFreeList::OfThisThread): it is
+// refilled 1000 records at a time when empty, keeps at most 100000 free records (a record
+// given back beyond that is deleted) and the main thread's is emptied at exit. Records also
+// leave the program by delete (meshes deleting their triangles), so the free list's live count
+// counts records handed out and never given back, whether still in use or deleted.
 //
-// Single-threaded: only one operation uses the pool at a time.
+// Each thread has a pool of its own, as it has record blocks of its own (MRecordBlocks.h): a
+// mesh is built, used and released on one thread, and a thread other than the main one that
+// is done with meshes empties its pool and blocks with Trim(0).
 #include <cstdint>
 
 #include "foundation/MNodeFreeList.h"
@@ -39,7 +41,7 @@ class MTrianglePool {
   // in ascending address order and deletes records from the front until n remain.
   static void Trim(uint32_t n);
 
-  static uint32_t PooledCount() { return FreeList::Global().FreeCount(); }
+  static uint32_t PooledCount() { return FreeList::OfThisThread().FreeCount(); }
   // The pooled records, oldest first.
-  static const MNodeRing<MTriangle>& Pooled() { return FreeList::Global().FreeNodes(); }
+  static const MNodeRing<MTriangle>& Pooled() { return FreeList::OfThisThread().FreeNodes(); }
 };

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 
 #include "app/core/MProgress.h"
 #include "foundation/MByteOrder.h"
@@ -10,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "surface/M3ddFile.h"
 #include "surface/MTriangleMesh.h"
+#include "surface/MTrianglePool.h"
 #include "surface/SliceInterpolation.h"
 #include "surface/StlFacet.h"
 #include "surface/StlFile.h"
@@ -76,15 +81,61 @@ bool LoadStlForReduction(const char* path, const char* meshName, MTriangleMesh& 
   return true;
 }
 
-bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle) {
+namespace {
+
+// ReduceSurfaceMesh, with or without its progress.
+bool ReducePiece(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle,
+                 bool showProgress) {
   TriangleReduction reduction;
   reduction.Init();
   // A chunk is a piece of a closed surface, open where the next one begins.
   reduction.SetKeepBorderCaps(true);
-  ProgressBeginStep(0.0, double(iterations), "Triangle Reduction");
+  reduction.SetShowsProgress(showProgress);
+  if (showProgress) ProgressBeginStep(0.0, double(iterations), "Triangle Reduction");
   const int32_t removed = reduction.Run(mesh, tolerance, iterations, angle);
-  ProgressEndStep();
+  if (showProgress) ProgressEndStep();
   return removed >= 0;
+}
+
+// The facets WriteBinaryStl writes for the mesh (no header) → false when memory runs out.
+bool FacetBytes(const MTriangleMesh& mesh, std::string& bytes, uint32_t& count) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&buffer, &size);
+  if (stream == nullptr) return false;
+  const int32_t written = WriteBinaryStl(mesh, stream, 0);
+  const bool closed = std::fclose(stream) == 0;
+  bool ok = written >= 0 && closed && size == size_t(written) * kStlFacetBytes;
+  if (ok) {
+    try {
+      bytes.assign(buffer, size);
+      count = uint32_t(written);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  std::free(buffer);
+  return ok;
+}
+
+}  // namespace
+
+bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle) {
+  return ReducePiece(mesh, tolerance, iterations, angle, true);
+}
+
+ReducedChunk ReduceStlChunk(const char* path, const char* meshName, int32_t tolerance,
+                            int32_t iterations, double angle) {
+  ReducedChunk chunk;
+  {
+    MTriangleMesh mesh;
+    chunk.read = LoadStlForReduction(path, meshName, mesh);
+    chunk.reduced = chunk.read && ReducePiece(mesh, tolerance, iterations, angle, false) &&
+                    FacetBytes(mesh, chunk.facets, chunk.count);
+    mesh.ReleaseToPool();
+  }
+  MTrianglePool::Trim(0);
+  return chunk;
 }
 
 bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, uint32_t& total) {
@@ -100,6 +151,31 @@ bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, u
     return false;
   }
   const uint32_t newTotal = total + static_cast<uint32_t>(written);
+  if (!WriteCountAndClose(stream, newTotal)) return false;
+  total = newTotal;
+  return true;
+}
+
+bool AppendFacetsToStl(const char* path, const std::string& facets, uint32_t count, bool header,
+                       uint32_t& total) {
+  FILE* stream = vx::platform::OpenReadWriteCreate(path);
+  if (stream == nullptr) return false;
+  bool ok = std::fseek(stream, 0, SEEK_END) == 0;
+  if (ok && header) {
+    // As WriteBinaryStl writes it: blanks and the facet count.
+    uint8_t start[kStlFirstFacetOffset];
+    std::memset(start, ' ', kStlHeaderBytes);
+    uint32_t stored = count;
+    MByteOrder().Swap32(&stored, 1);
+    std::memcpy(start + kStlCountOffset, &stored, sizeof stored);
+    ok = std::fwrite(start, 1, sizeof start, stream) == sizeof start;
+  }
+  ok = ok && std::fwrite(facets.data(), 1, facets.size(), stream) == facets.size();
+  if (!ok) {
+    std::fclose(stream);
+    return false;
+  }
+  const uint32_t newTotal = total + count;
   if (!WriteCountAndClose(stream, newTotal)) return false;
   total = newTotal;
   return true;

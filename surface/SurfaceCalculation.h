@@ -7,6 +7,7 @@
 // Binary STL layout (StlFacet.h): an 80-byte header, the u32 little-endian facet count at
 // offset 80, then 50 bytes per facet from offset 84.
 #include <cstdint>
+#include <string>
 
 class M3ddFile;
 class MImage32;
@@ -52,11 +53,30 @@ bool LoadStlForReduction(const char* path, const char* meshName, MTriangleMesh& 
 // out during the reduction.
 bool ReduceSurfaceMesh(MTriangleMesh& mesh, int32_t tolerance, int32_t iterations, double angle);
 
+// A chunk reduced away from the thread that shows the progress.
+struct ReducedChunk {
+  bool read = false;     // the file could be read
+  bool reduced = false;  // and reduced and written out before memory ran out
+  std::string facets;    // the reduced facets, 50 bytes each, as WriteBinaryStl writes them
+  uint32_t count = 0;    // facets
+};
+// LoadStlForReduction of the binary STL at `path`, then ReduceSurfaceMesh without progress, and
+// the facets of the result. Runs on any thread, one chunk per thread at a time: the mesh and
+// the thread's pool and record blocks are released before it returns (MTrianglePool::Trim(0)).
+ReducedChunk ReduceStlChunk(const char* path, const char* meshName, int32_t tolerance,
+                            int32_t iterations, double angle);
+
 // Appends the mesh's facets to the end of the binary STL at `path` (created when missing; with
 // `header` first the 80-byte header and count), adds the facets written to `total` and writes
 // total as the count at offset 80 → false when the file cannot be opened or written (total then
 // unchanged).
 bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, uint32_t& total);
+
+// AppendMeshToStl for facets written out already: appends the header first when `header`
+// (blanks and `count`), then the facets, and writes the new total at offset 80 → false when
+// the file cannot be opened or written (total then unchanged).
+bool AppendFacetsToStl(const char* path, const std::string& facets, uint32_t count, bool header,
+                       uint32_t& total);
 
 // Writes (file size − 84) / 50, the number of whole facets the file holds, as the count at
 // offset 80 of the binary STL at `path` → false when the file cannot be opened, is shorter than

@@ -566,7 +566,7 @@ void PrefetchAhead(const ReductionMesh& mesh, const LargeArray<uint32_t>& visit,
 // The passes of a run over the mesh's copy → vertices removed; outOfMemory tells whether a
 // pass ended for want of memory.
 int32_t RunPasses(ReductionMesh& mesh, int32_t tolerance, int32_t iterations, double cosAngle,
-                  bool keepBorderCaps, bool& outOfMemory) {
+                  bool keepBorderCaps, bool showProgress, bool& outOfMemory) {
   // The vertices still carrying triangles, in set order; a vertex leaves the list once it has
   // lost its triangles.
   const uint32_t vertexCount = mesh.SetCount();
@@ -587,13 +587,13 @@ int32_t RunPasses(ReductionMesh& mesh, int32_t tolerance, int32_t iterations, do
   outOfMemory = false;
   for (int32_t pass = 0; pass < iterations && !outOfMemory; ++pass) {
     const int32_t passTolerance = int32_t(int64_t(pass + 1) * tolerance / iterations);
-    ProgressBeginStep(0.0, double(vertexCount), nullptr);
+    if (showProgress) ProgressBeginStep(0.0, double(vertexCount), nullptr);
     uint32_t advanced = 0;
     for (size_t i = 0; i < visit.size(); ++i) {
       const uint32_t v = visit[i];
       const uint32_t place = mesh.Place(v);
       if (place - advanced >= kProgressLump) {
-        ProgressAdvance(double(place - advanced));
+        if (showProgress) ProgressAdvance(double(place - advanced));
         advanced = place;
       }
       PrefetchAhead(mesh, visit, needed, marks, i, passTolerance);
@@ -612,8 +612,10 @@ int32_t RunPasses(ReductionMesh& mesh, int32_t tolerance, int32_t iterations, do
         break;
       }
     }
-    ProgressAdvance(double(vertexCount - advanced));
-    ProgressEndStep();
+    if (showProgress) {
+      ProgressAdvance(double(vertexCount - advanced));
+      ProgressEndStep();
+    }
     // Drops the vertices left without triangles and clears the marks of the others for the
     // next pass; a vertex next to a removal has a new fan and is tested afresh.
     size_t kept = 0;
@@ -655,7 +657,8 @@ int32_t TriangleReduction::Run(MTriangleMesh& mesh, int32_t tolerance, int32_t i
     // The passes run on a compact copy (ReductionMesh.h), which is written back at the end.
     ReductionMesh work(mesh);
     bool outOfMemory = false;
-    removed = RunPasses(work, tolerance_, iterations_, cosAngle, keepBorderCaps_, outOfMemory);
+    removed = RunPasses(work, tolerance_, iterations_, cosAngle, keepBorderCaps_, showsProgress_,
+                        outOfMemory);
     if (!work.Store(mesh) || outOfMemory) removed = -1;
   } catch (const std::bad_alloc&) {
     removed = -1;

@@ -76,6 +76,9 @@ class TriangleReduction {
   // construction, left as it is by Init.
   void SetKeepBorderCaps(bool keep) { keepBorderCaps_ = keep; }
   bool KeepsBorderCaps() const { return keepBorderCaps_; }
+  // Whether the passes are progress steps (as Run says); on at construction, left as it is by
+  // Init. A reduction on a thread other than the one that shows the progress turns it off.
+  void SetShowsProgress(bool shows) { showsProgress_ = shows; }
 
   MTriangleMesh* Mesh() const { return mesh_; }
   int32_t Tolerance() const { return tolerance_; }
@@ -88,4 +91,5 @@ class TriangleReduction {
   double angle_ = 0.0;
   int32_t iterations_ = 0;
   bool keepBorderCaps_ = false;
+  bool showsProgress_ = true;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,38 @@ TEST(MRecordBlocks, RecordsNotHandedOutArePoisonedUnderAddressSanitizer) {
 #else
   GTEST_SKIP() << "built without AddressSanitizer";
 #endif
+}
+
+TEST(MRecordBlocks, EachThreadCarvesFromBlocksOfItsOwn) {
+  using Blocks = MRecordBlocks<64>;
+  void* mine = Blocks::Allocate();
+  ASSERT_NE(mine, nullptr);
+  // Threads allocating side by side: none sees the main thread's block or count, and each
+  // frees its own blocks when done.
+  std::vector<uintptr_t> starts(4, 0);
+  std::vector<uint32_t> leftBlocks(4, 1);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < starts.size(); ++t)
+    threads.emplace_back([&, t] {
+      std::vector<void*> records;
+      for (uint32_t i = 0; i < Blocks::kRecordsPerBlock + 1; ++i)
+        records.push_back(Blocks::Allocate());
+      if (Blocks::LiveCount() == records.size() && Blocks::BlockCount() == 2)
+        starts[t] = BlockStart<Blocks>(records[0]);
+      for (void* r : records) Blocks::Release(r);
+      Blocks::ReleaseEmptyBlocks();
+      leftBlocks[t] = Blocks::BlockCount();
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::set<uintptr_t> distinct(starts.begin(), starts.end());
+  distinct.insert(BlockStart<Blocks>(mine));
+  EXPECT_EQ(distinct.size(), starts.size() + 1);
+  EXPECT_EQ(distinct.count(0), 0u);
+  EXPECT_EQ(leftBlocks, std::vector<uint32_t>(4, 0));
+  EXPECT_EQ(Blocks::LiveCount(), 1u);
+  Blocks::Release(mine);
+  Blocks::ReleaseEmptyBlocks();
+  EXPECT_EQ(Blocks::BlockCount(), 0u);
 }
 
 // Record sizes used only by the exit test below.

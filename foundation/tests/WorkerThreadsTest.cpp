@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,20 @@ TEST(WorkerThreads, EveryPieceRunsOnce) {
       ForEachPiece(threads, count, [&](int k) { ++runs[size_t(k)]; });
       EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), count) << threads << ", " << count;
     }
+  }
+}
+
+TEST(WorkerThreads, ABackgroundTaskRunsOnceAndReportsWhatItThrew) {
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    std::vector<int> runs(6, 0);
+    std::vector<std::future<void>> done;
+    for (size_t k = 0; k < runs.size(); ++k)
+      done.push_back(RunInBackground(threads, [&runs, k] { ++runs[k]; }));
+    for (std::future<void>& d : done) d.get();
+    EXPECT_EQ(runs, std::vector<int>(6, 1));
+    std::future<void> failed = RunInBackground(threads, [] { throw std::runtime_error("no"); });
+    EXPECT_THROW(failed.get(), std::runtime_error);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/core/MProgress.h"
 #include "app/core/RecordingProgressDisplay.h"
+#include "foundation/tests/ScopedThreads.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
@@ -394,6 +395,34 @@ TEST_F(BuildSurfaceTest, ALargeModelIsReducedChunkByChunkIntoOneClosedSurface) {
     ASSERT_TRUE(ReadMesh(OutputPath(), mesh));
     ExpectClosed(mesh);
     EXPECT_NEAR(mesh.ComputeVolume(), volume, 0.02 * volume);
+  }
+}
+
+TEST_F(BuildSurfaceTest, ChunksReducedOnWorkerThreadsGiveTheSameSurfaceAsOneThread) {
+  // 0 MB: every pair is a chunk of its own, so several chunks are reduced at once.
+  VolumeSpec spec;
+  spec.columns = 56;
+  spec.rows = 56;
+  spec.slices = 30;
+  ASSERT_TRUE(Write(spec, Sphere(27.5, 27.5, 14.5, 12.0, 1.0)));
+  MLyrMeshConvParams params = Params(spec);
+  ReduceWith(params, 1000);
+  std::string one;
+  {
+    ScopedThreads threads(std::string("1"));
+    ASSERT_TRUE(Build(params, 0));
+    one = test_files::ReadAll(OutputPath());
+  }
+  ASSERT_GT(one.size(), size_t(84 + 50 * 1000));
+  for (const char* count : {"2", "8"}) {
+    SCOPED_TRACE(std::string(count) + " threads");
+    ScopedThreads threads{std::string(count)};
+    display_.ClearUpdates();
+    ASSERT_TRUE(Build(params, 0));
+    EXPECT_TRUE(test_files::ReadAll(OutputPath()) == one);
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{kRun, Status("Calculating Surface"),
+                                                       Status("Triangle Reduction"), "Ready."}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"mask.3dd", "mask.stl"}));
   }
 }
 
