@@ -11,10 +11,11 @@
 // were read just before. The corners of a vertex keep the order of its incident array: an
 // added triangle's corner goes last and a removal keeps the order of the rest, as MVertex does.
 //
-// Store writes the changes back: the removed triangles of the mesh leave it (to the pool) and
-// the added triangles that are still there are added in the order they were added, so that
-// the live list and every incident array end exactly as the same removals and additions made
-// on the mesh itself would have left them.
+// Store writes the changes back in bulk: the added triangles that are still there are appended
+// to the live list in the order they were added, the removed triangles of the mesh leave it
+// (to the pool), and each vertex whose triangles changed gets its incident array from its run
+// in one go, so that the live list and every incident array end exactly as the same removals
+// and additions made on the mesh itself would have left them.
 //
 // Memory exhaustion while copying or adding throws std::bad_alloc and changes nothing (the
 // mesh is not touched before Store); Store reports it as its result.

@@ -48,8 +48,8 @@ void StlBinaryWriter::SetTransform(float dx, float dy, float dz) {
   offset_[2] = dz;
 }
 
-bool StlBinaryWriter::WriteTriangle(const float p1[3], const float p2[3], const float p3[3]) {
-  if (!open_ || failed_) return false;
+bool StlFacetEncoder::Encode(const float p1[3], const float p2[3], const float p3[3],
+                             uint8_t* out) const {
   float a[3], b[3], c[3];
   for (int k = 0; k < 3; ++k) {
     a[k] = p1[k] + offset_[k];
@@ -61,21 +61,42 @@ bool StlBinaryWriter::WriteTriangle(const float p1[3], const float p2[3], const 
   const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
                        u[0] * v[1] - u[1] * v[0]};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  if (length == 0.0) {
+  if (length == 0.0) return false;
+  const double scale = flip_ ? -1.0 / length : 1.0 / length;
+  StlFacet facet;
+  for (int k = 0; k < 3; ++k) {
+    facet.normal[k] = static_cast<float>(n[k] * scale);
+    facet.vertex[0][k] = flip_ ? c[k] : a[k];
+    facet.vertex[1][k] = b[k];
+    facet.vertex[2][k] = flip_ ? a[k] : c[k];
+  }
+  facet.attribute = 0;
+  facet.Encode(out, MByteOrder());
+  return true;
+}
+
+bool StlBinaryWriter::WriteTriangle(const float p1[3], const float p2[3], const float p3[3]) {
+  if (!open_ || failed_) return false;
+  uint8_t* out = block_.data() + static_cast<size_t>(inBlock_) * kStlFacetBytes;
+  if (!Encoder().Encode(p1, p2, p3, out)) {
     ++collapsed_;
     return false;
   }
-  const double scale = flip_ ? -1.0 / length : 1.0 / length;
-  for (int k = 0; k < 3; ++k) {
-    facet_.normal[k] = static_cast<float>(n[k] * scale);
-    facet_.vertex[0][k] = flip_ ? c[k] : a[k];
-    facet_.vertex[1][k] = b[k];
-    facet_.vertex[2][k] = flip_ ? a[k] : c[k];
-  }
-  facet_.attribute = 0;
   ++count_;
-  facet_.Encode(block_.data() + static_cast<size_t>(inBlock_) * kStlFacetBytes, MByteOrder());
   if (++inBlock_ == kFacetsPerBlock) FlushBlock();
+  return true;
+}
+
+bool StlBinaryWriter::WriteEncoded(const uint8_t* facets, uint32_t count, uint32_t collapsed) {
+  if (!open_ || failed_) return false;
+  collapsed_ += collapsed;
+  if (count == 0) return true;
+  if (!FlushBlock()) return false;
+  if (std::fwrite(facets, kStlFacetBytes, count, file_.Stream()) != count) {
+    ReportWriteFailure();
+    return false;
+  }
+  count_ += count;
   return true;
 }
 

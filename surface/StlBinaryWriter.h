@@ -14,6 +14,21 @@
 #include "platform/ReplacingFile.h"
 #include "surface/StlFacet.h"
 
+// The facet StlBinaryWriter writes for a triangle, for given offsets and flip: const, so that
+// threads can encode facets side by side and hand them to the writer in order (WriteEncoded).
+class StlFacetEncoder {
+ public:
+  StlFacetEncoder(const float offset[3], bool flip)
+      : offset_{offset[0], offset[1], offset[2]}, flip_(flip) {}
+  // Encodes the facet of p1, p2, p3 as WriteTriangle describes it into the 50 bytes at `out`
+  // → false, with nothing written, when its normal has zero length.
+  bool Encode(const float p1[3], const float p2[3], const float p3[3], uint8_t* out) const;
+
+ private:
+  float offset_[3];
+  bool flip_;
+};
+
 class StlBinaryWriter {
  public:
   // Closed writer, offsets (0, 0, 0).
@@ -40,6 +55,12 @@ class StlBinaryWriter {
   // When the file cannot be written, the warning "Can not write to file" is shown once and the
   // writer takes no more facets (false); Close then reports the failure.
   bool WriteTriangle(const float p1[3], const float p2[3], const float p3[3]);
+  // The encoder of WriteTriangle's facets with the present offsets and flip.
+  StlFacetEncoder Encoder() const { return StlFacetEncoder(offset_, flip_ != 0); }
+  // Takes `count` facets encoded by Encoder() (50 bytes each, at `facets`) as if each had been
+  // written with WriteTriangle, and counts `collapsed` triangles the encoder refused. → false,
+  // as WriteTriangle, when the writer is closed or the file cannot be written.
+  bool WriteEncoded(const uint8_t* facets, uint32_t count, uint32_t collapsed);
   // Facets taken since Open (0 once closed).
   uint32_t GetTriangleCount() const { return count_; }
   // Triangles refused since Open because their normal had zero length.
@@ -67,7 +88,6 @@ class StlBinaryWriter {
   uint32_t count_ = 0;
   int32_t countPosition_ = 0;
   uint32_t collapsed_ = 0;
-  StlFacet facet_;
   uint8_t flip_ = 0;
   float offset_[3] = {0.0f, 0.0f, 0.0f};
 

@@ -1,13 +1,14 @@
 #include "surface/SurfaceBetweenSlices.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <vector>
 
+#include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "surface/MarchingCell.h"
 #include "surface/StlBinaryWriter.h"
-#include "foundation/WorkerThreads.h"
 
 namespace {
 
@@ -190,38 +191,54 @@ void EmitCells(const Placing& p, const CrossedCell* from, const CrossedCell* to,
   }
 }
 
-// Crossed cells per piece of the triangle computation when threads are given; a piece ends at
-// the end of a column.
-constexpr size_t kPieceCells = 4096;
+// Crossed cells per piece of the triangle computation when threads are given, at least; a
+// piece ends at the end of a column. Pieces are made small enough for several per thread.
+constexpr size_t kPieceCells = 256;
+constexpr size_t kPiecesPerThread = 2;
 
-// The triangles of the crossed cells computed in pieces (at once on the threads) and written in
-// the order of the cells.
+// The facets of a piece, encoded as the writer writes them.
+struct EncodedPiece {
+  std::vector<uint8_t> facets;  // 50 bytes each
+  uint32_t count = 0;
+  uint32_t collapsed = 0;
+};
+
+// The facets of the crossed cells computed and encoded in pieces (at once on the threads) and
+// written in the order of the cells.
 void EmitCellsInPieces(const Placing& p, const std::vector<CrossedCell>& crossed, int threads,
                        StlBinaryWriter& writer) {
+  const size_t pieceCells =
+      std::max(kPieceCells, crossed.size() / (size_t(threads) * kPiecesPerThread));
   std::vector<size_t> starts{0};
-  for (size_t i = kPieceCells; i < crossed.size(); ++i) {
-    if (crossed[i].column != crossed[i - 1].column && i - starts.back() >= kPieceCells)
+  for (size_t i = pieceCells; i < crossed.size(); ++i) {
+    if (crossed[i].column != crossed[i - 1].column && i - starts.back() >= pieceCells)
       starts.push_back(i);
   }
   starts.push_back(crossed.size());
   const int pieces = int(starts.size() - 1);
-  thread_local std::vector<std::vector<float>> keptCorners;  // see FindCrossedCells
-  std::vector<std::vector<float>>& corners = keptCorners;    // nine floats per triangle
-  if (corners.size() < size_t(pieces)) corners.resize(size_t(pieces));
+  thread_local std::vector<EncodedPiece> keptPieces;  // see FindCrossedCells
+  std::vector<EncodedPiece>& encoded = keptPieces;
+  if (encoded.size() < size_t(pieces)) encoded.resize(size_t(pieces));
+  const StlFacetEncoder encoder = writer.Encoder();
   ForEachPiece(threads, pieces, [&](int k) {
-    std::vector<float>& out = corners[size_t(k)];
-    out.clear();
+    EncodedPiece& out = encoded[size_t(k)];
+    const size_t cells = starts[size_t(k) + 1] - starts[size_t(k)];
+    // A cell gives at most kMarchingMaxTriangles triangles.
+    const size_t most = cells * kMarchingMaxTriangles * kStlFacetBytes;
+    if (out.facets.size() < most) out.facets.resize(most);
+    out.count = 0;
+    out.collapsed = 0;
     EmitCells(p, crossed.data() + starts[size_t(k)], crossed.data() + starts[size_t(k) + 1],
-              [&out](const float* v1, const float* v2, const float* v3) {
-                out.insert(out.end(), v1, v1 + 3);
-                out.insert(out.end(), v2, v2 + 3);
-                out.insert(out.end(), v3, v3 + 3);
+              [&](const float* v1, const float* v2, const float* v3) {
+                if (encoder.Encode(v1, v2, v3, out.facets.data() + out.count * kStlFacetBytes))
+                  ++out.count;
+                else
+                  ++out.collapsed;
               });
   });
   for (int k = 0; k < pieces; ++k) {
-    const std::vector<float>& out = corners[size_t(k)];
-    for (size_t i = 0; i + 9 <= out.size(); i += 9)
-      writer.WriteTriangle(&out[i], &out[i + 3], &out[i + 6]);
+    const EncodedPiece& out = encoded[size_t(k)];
+    if (!writer.WriteEncoded(out.facets.data(), out.count, out.collapsed)) return;
   }
 }
 

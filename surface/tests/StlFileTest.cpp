@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -693,6 +695,54 @@ TEST(StlStreamWriter, OffsetsAreAddedAndTheFileAppearsOnlyWhenClosed) {
   ASSERT_TRUE(writer.Close());
   EXPECT_EQ(CountField(ReadAll(path)), 2u);
   EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"offset.stl"});
+}
+
+TEST(StlStreamWriter, FacetsEncodedApartGiveTheFileOfWritingEachTriangle) {
+  // Triangles 3 and 7 have two corners in one point; with offsets and flip.
+  std::vector<std::array<float, 9>> triangles;
+  for (int i = 0; i < 10; ++i) {
+    const float x = 0.37f * float(i);
+    const bool flat = i % 4 == 3;
+    triangles.push_back({x, 0, 1, x + 1, 0.5f, 0, flat ? x : x + 0.25f, flat ? 0 : 2.0f, 1});
+  }
+  ScratchDirectory scratch;
+  vx::platform::ScriptMessageBoxSink sink;
+  vx::platform::ScopedMessageBoxSink scoped(sink);
+  std::string expected;
+  {
+    const std::string path = scratch.File("each.stl");
+    StlBinaryWriter writer(path.c_str(), true);
+    writer.SetTransform(1.5f, -2.0f, 0.25f);
+    for (const auto& t : triangles) writer.WriteTriangle(&t[0], &t[3], &t[6]);
+    ASSERT_TRUE(writer.Close());
+    expected = ReadAll(path);
+  }
+  const std::string path = scratch.File("encoded.stl");
+  StlBinaryWriter writer(path.c_str(), true);
+  writer.SetTransform(1.5f, -2.0f, 0.25f);
+  const StlFacetEncoder encoder = writer.Encoder();
+  // The first two triangles written directly, the rest encoded in two pieces.
+  ASSERT_TRUE(writer.WriteTriangle(&triangles[0][0], &triangles[0][3], &triangles[0][6]));
+  ASSERT_TRUE(writer.WriteTriangle(&triangles[1][0], &triangles[1][3], &triangles[1][6]));
+  for (const auto& [from, to] : {std::pair{2, 6}, std::pair{6, 10}}) {
+    std::vector<uint8_t> facets(size_t(to - from) * kStlFacetBytes);
+    uint32_t count = 0, collapsed = 0;
+    for (int i = from; i < to; ++i) {
+      const auto& t = triangles[size_t(i)];
+      if (encoder.Encode(&t[0], &t[3], &t[6], facets.data() + count * kStlFacetBytes))
+        ++count;
+      else
+        ++collapsed;
+    }
+    EXPECT_EQ(collapsed, 1u);
+    ASSERT_TRUE(writer.WriteEncoded(facets.data(), count, collapsed));
+  }
+  EXPECT_EQ(writer.GetTriangleCount(), 8u);
+  EXPECT_EQ(writer.GetCollapsedCount(), 2u);
+  ASSERT_TRUE(writer.Close());
+  EXPECT_TRUE(ReadAll(path) == expected);
+  EXPECT_EQ(sink.Boxes().size(), 2u) << "each file reports its collapsed triangles";
+  EXPECT_FALSE(writer.WriteEncoded(nullptr, 0, 0)) << "a closed writer takes nothing";
 }
 
 TEST(StlStreamWriter, AFileThatCannotBeCreatedIsReportedToTheCaller) {
