@@ -6,7 +6,7 @@
 // at the same level. Prints megavoxels per processor second for each and our ratio to each, per
 // volume; ours runs on one thread (VEXORA_THREADS=1) for these, and once more on all processors,
 // measured on the clock (megavoxels per second of wall time), with as many threads as
-// VEXORA_THREADS gives when it is set.
+// VEXORA_THREADS gives when it is set, beside vtkFlyingEdges3D on as many threads.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -35,6 +35,8 @@
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
+
+#include "bench/vtk/VtkThreads.h"
 #endif
 
 namespace {
@@ -65,6 +67,7 @@ double g_ours[kVolumeCount] = {};
 double g_marchingCubes[kVolumeCount] = {};
 double g_flyingEdges[kVolumeCount] = {};
 double g_oursThreaded[kVolumeCount] = {};
+double g_flyingEdgesThreaded[kVolumeCount] = {};
 int g_threads = 0;
 std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started, for the threaded run
 
@@ -84,11 +87,29 @@ void SetRate(benchmark::State& state, double start, double& rate) {
   state.counters["Mvoxel/s"] = rate;
 }
 
-// Megavoxels per second of wall time.
 double WallSeconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// SetRate for megavoxels per second of wall time.
+void SetWallRate(benchmark::State& state, double wallStart, double& rate) {
+  const double seconds = WallSeconds() - wallStart;
+  rate = seconds > 0.0 ? kVoxels * double(state.iterations()) / seconds / 1e6 : 0.0;
+  state.counters["Mvoxel/s"] = rate;
+}
+
+// Sets VEXORA_THREADS for ours to one thread, or to what it was when the benchmark started (all
+// processors when it was unset) → the threads ours then uses.
+int UseThreads(bool threaded) {
+  if (!threaded)
+    setenv("VEXORA_THREADS", "1", 1);
+  else if (!g_threadsAsked.empty())
+    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
+  else
+    unsetenv("VEXORA_THREADS");
+  return WorkerThreadCount();
 }
 
 // range(0): the volume; range(1): 0 one thread, 1 all processors.
@@ -96,13 +117,8 @@ void BM_SurfaceBetweenSlices(benchmark::State& state) {
   const int volume = int(state.range(0));
   const bool threaded = state.range(1) != 0;
   state.SetLabel(std::string(kVolumes[volume].name) + (threaded ? ", all threads" : ", 1 thread"));
-  if (!threaded)
-    setenv("VEXORA_THREADS", "1", 1);
-  else if (!g_threadsAsked.empty())
-    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
-  else
-    unsetenv("VEXORA_THREADS");
-  g_threads = threaded ? WorkerThreadCount() : g_threads;
+  const int threads = UseThreads(threaded);
+  if (threaded) g_threads = threads;
   const std::vector<int32_t>& values = Values(volume);
   std::vector<std::unique_ptr<MImage32>> slices;
   for (int k = 0; k < kSlices; ++k) {
@@ -139,10 +155,7 @@ void BM_SurfaceBetweenSlices(benchmark::State& state) {
     writer.Close();
   }
   if (threaded) {
-    const double seconds = WallSeconds() - wallStart;
-    g_oursThreaded[volume] =
-        seconds > 0.0 ? kVoxels * double(state.iterations()) / seconds / 1e6 : 0.0;
-    state.counters["Mvoxel/s"] = g_oursThreaded[volume];
+    SetWallRate(state, wallStart, g_oursThreaded[volume]);
   } else {
     SetRate(state, start, g_ours[volume]);
   }
@@ -197,9 +210,15 @@ BENCHMARK(BM_VtkMarchingCubes)
 
     ->MinTime(5.0);
 
+// range(0): the volume; range(1): 0 one thread, 1 as many threads as ours uses (VTK's oneTBB
+// back end), measured on the clock as ours is.
 void BM_VtkFlyingEdges3D(benchmark::State& state) {
   const int volume = int(state.range(0));
-  state.SetLabel(kVolumes[volume].name);
+  const bool threaded = state.range(1) != 0;
+  const int threads = threaded ? UseThreads(true) : 1;
+  state.SetLabel(std::string(kVolumes[volume].name) +
+                 (threaded ? ", " + std::to_string(threads) + " threads" : ", 1 thread"));
+  vx::bench::UseVtkThreads(threads);
   vtkNew<vtkFlyingEdges3D> filter;
   filter->SetInputData(VtkVolume(volume));
   filter->SetValue(0, kLevel);
@@ -208,17 +227,23 @@ void BM_VtkFlyingEdges3D(benchmark::State& state) {
   filter->ComputeScalarsOff();
   filter->InterpolateAttributesOff();
   const double start = ProcessSeconds();
+  const double wallStart = WallSeconds();
   for (auto _ : state) {
     filter->Modified();
     filter->Update();
   }
-  SetRate(state, start, g_flyingEdges[volume]);
+  if (threaded) {
+    SetWallRate(state, wallStart, g_flyingEdgesThreaded[volume]);
+  } else {
+    SetRate(state, start, g_flyingEdges[volume]);
+  }
   state.counters["triangles"] = double(filter->GetOutput()->GetNumberOfCells());
+  vx::bench::UseVtkThreads(1);
 }
 BENCHMARK(BM_VtkFlyingEdges3D)
-    ->DenseRange(0, kVolumeCount - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kVolumeCount - 1, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)
-
+    ->UseRealTime()
     ->MinTime(5.0);
 #endif
 
@@ -240,6 +265,12 @@ int main(int argc, char** argv) {
     if (g_flyingEdges[v] > 0.0)
       std::printf("%s: vtkFlyingEdges3D (1 thread) %.1f megavoxels/s, ours / it = %.2f\n",
                   kVolumes[v].name, g_flyingEdges[v], g_ours[v] / g_flyingEdges[v]);
+    if (g_flyingEdgesThreaded[v] > 0.0 && g_oursThreaded[v] > 0.0)
+      std::printf(
+          "%s: vtkFlyingEdges3D (%d threads) %.1f megavoxels per second of wall time, "
+          "ours / it = %.2f\n",
+          kVolumes[v].name, g_threads, g_flyingEdgesThreaded[v],
+          g_oursThreaded[v] / g_flyingEdgesThreaded[v]);
   }
   return 0;
 }
