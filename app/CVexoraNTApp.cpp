@@ -54,14 +54,14 @@ BOOL CVexoraNTApp::InitInstance() {
   if (ColourClass(screen) < 2) {
     MessageBoxF(MB_OK | MB_ICONSTOP, "%s",
                 "Vexora requires at least 65536 (16bit) colors to function properly.\nPlease "
-                "change your system settings to meet this specification.");
+                "change your system settings to meet this requirement.");
     exitStatus_ = kRefusedDisplay;
     return FALSE;
   }
   if (screen.sizeReported && !(screen.width > 640 && screen.height > 480)) {
     MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
                 "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
-                "change your system settings to meet this specification.");
+                "change your system settings to meet this requirement.");
   }
 
   CVexoraCommandLineInfo info;
