@@ -703,14 +703,7 @@ int32_t WriteFacets(const MTriangleMesh& mesh, FILE* stream, int header, bool wi
     if (!t->IsDegenerate()) ++facets;
 
   const MByteOrder order;
-  if (header != 0) {
-    uint8_t start[kStlFirstFacetOffset];
-    std::memset(start, ' ', kStlHeaderBytes);
-    uint32_t count = facets;
-    order.Swap32(&count, 1);
-    std::memcpy(start + kStlCountOffset, &count, sizeof count);
-    if (std::fwrite(start, 1, sizeof start, stream) != sizeof start) return -1;
-  }
+  if (header != 0 && !WriteBinaryStlHeader(stream, facets)) return -1;
 
   const ProgressStep progress(withProgress, mesh.TriangleCount());
   std::vector<uint8_t> block(static_cast<size_t>(kFacetsPerBlock) * kStlFacetBytes);
@@ -823,6 +816,15 @@ bool ReadAsciiStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadRe
   const bool ok = ReadAsciiFacets(mesh, stream, name, report);
   std::fclose(stream);
   return ok;
+}
+
+bool WriteBinaryStlHeader(FILE* stream, uint32_t count) {
+  uint8_t start[kStlFirstFacetOffset];
+  std::memset(start, ' ', kStlHeaderBytes);
+  uint32_t stored = count;
+  MByteOrder().Swap32(&stored, 1);
+  std::memcpy(start + kStlCountOffset, &stored, sizeof stored);
+  return std::fwrite(start, 1, sizeof start, stream) == sizeof start;
 }
 
 int32_t WriteBinaryStl(const MTriangleMesh& mesh, FILE* stream, int header) {

@@ -76,6 +76,9 @@ bool ReadAsciiStl(MTriangleMesh& mesh, FILE* stream, const char* name, StlReadRe
 
 // --- Writers ---------------------------------------------------------------------------------
 
+// Writes the binary STL header at the stream's position: 80 spaces and `count` as the number
+// of facets → false when the write falls short.
+bool WriteBinaryStlHeader(FILE* stream, uint32_t count);
 // Writes the live triangles as binary STL facets at the stream's position, in list order,
 // skipping degenerate ones. header ≠ 0 first writes 80 spaces and the number of facets that
 // follow; header 0 appends bare facets. The stream is flushed, not closed → facets written,

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -138,14 +137,16 @@ ReducedChunk ReduceStlChunk(const char* path, const char* meshName, int32_t tole
   return chunk;
 }
 
-bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, uint32_t& total) {
+namespace {
+
+// Opens the binary STL at `path` (created when missing) at its end, lets write(stream) add to
+// it → the facets added or −1, and writes total + those as the count at offset 80 → false when
+// the file cannot be opened or written (total then unchanged).
+template <class Write>
+bool AppendToStl(const char* path, uint32_t& total, Write&& write) {
   FILE* stream = vx::platform::OpenReadWriteCreate(path);
   if (stream == nullptr) return false;
-  if (std::fseek(stream, 0, SEEK_END) != 0) {
-    std::fclose(stream);
-    return false;
-  }
-  const int32_t written = WriteBinaryStl(mesh, stream, header ? 1 : 0);
+  const int64_t written = std::fseek(stream, 0, SEEK_END) == 0 ? write(stream) : -1;
   if (written < 0) {
     std::fclose(stream);
     return false;
@@ -156,29 +157,21 @@ bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, u
   return true;
 }
 
+}  // namespace
+
+bool AppendMeshToStl(const char* path, const MTriangleMesh& mesh, bool header, uint32_t& total) {
+  return AppendToStl(path, total, [&](FILE* stream) -> int64_t {
+    return WriteBinaryStl(mesh, stream, header ? 1 : 0);
+  });
+}
+
 bool AppendFacetsToStl(const char* path, const std::string& facets, uint32_t count, bool header,
                        uint32_t& total) {
-  FILE* stream = vx::platform::OpenReadWriteCreate(path);
-  if (stream == nullptr) return false;
-  bool ok = std::fseek(stream, 0, SEEK_END) == 0;
-  if (ok && header) {
-    // As WriteBinaryStl writes it: blanks and the facet count.
-    uint8_t start[kStlFirstFacetOffset];
-    std::memset(start, ' ', kStlHeaderBytes);
-    uint32_t stored = count;
-    MByteOrder().Swap32(&stored, 1);
-    std::memcpy(start + kStlCountOffset, &stored, sizeof stored);
-    ok = std::fwrite(start, 1, sizeof start, stream) == sizeof start;
-  }
-  ok = ok && std::fwrite(facets.data(), 1, facets.size(), stream) == facets.size();
-  if (!ok) {
-    std::fclose(stream);
-    return false;
-  }
-  const uint32_t newTotal = total + count;
-  if (!WriteCountAndClose(stream, newTotal)) return false;
-  total = newTotal;
-  return true;
+  return AppendToStl(path, total, [&](FILE* stream) -> int64_t {
+    if (header && !WriteBinaryStlHeader(stream, count)) return -1;
+    if (std::fwrite(facets.data(), 1, facets.size(), stream) != facets.size()) return -1;
+    return count;
+  });
 }
 
 bool PatchStlCountFromSize(const char* path) {
