@@ -9,7 +9,7 @@
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
 #include "imaging/MImage.h"
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 namespace synthetic_volumes {
 

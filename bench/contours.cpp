@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
-#include "slices/ContourList.h"
-#include "slices/ContourOffsetting.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourOffsetting.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
 

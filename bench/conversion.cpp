@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "bench/HeadMaskFile.h"
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
 #include "imaging/MImage.h"
 #include "rapid/LayerConversion.h"
 #include "rapid/MLyrJob.h"
-#include "slices/CliStream.h"
-#include "slices/ContourOffsetting.h"
-#include "slices/LayerFilters.h"
-#include "slices/MFixParams.h"
+#include "slices/formats/CliStream.h"
+#include "slices/contours/ContourOffsetting.h"
+#include "slices/contours/LayerFilters.h"
+#include "slices/contours/MFixParams.h"
 #include "slices/MSliceLayer.h"
-#include "surface/LayerContours.h"
-#include "surface/M3ddFile.h"
-#include "surface/SliceInterpolation.h"
+#include "surface/contours/LayerContours.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/calculation/SliceInterpolation.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
-#include "objects/core/MPalette.h"
+#include "objects/MPalette.h"
 #include "platform/gdi/CDC.h"
 #include "scene/image/MDibImage.h"
 

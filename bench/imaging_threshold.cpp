@@ -22,7 +22,7 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskThreshold.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 #ifdef VX_HAVE_ITK
 #include <itkBinaryThresholdImageFilter.h>

@@ -10,7 +10,7 @@
 
 #include "imaging/MImageVolume.h"
 #include "imaging/MRasterIterator.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

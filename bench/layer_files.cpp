@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "foundation/MFileName.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/MSliceFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSortedList.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
+#include "surface/files/StlFile.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkCellArray.h>

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "surface/MTriangleMesh.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
 
 namespace {
 

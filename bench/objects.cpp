@@ -21,8 +21,8 @@
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MUID.h"
-#include "objects/core/IVDependency.h"
-#include "objects/core/MDependency.h"
+#include "objects/IVDependency.h"
+#include "objects/MDependency.h"
 
 namespace {
 

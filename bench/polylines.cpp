@@ -22,10 +22,10 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskSliceEdit.h"
-#include "scene/core/MGreyWindow12.h"
-#include "surface/MaskContours.h"
-#include "surface/ui/MPolylineSet.h"
-#include "surface/ui/MaskPolylines.h"
+#include "scene/MGreyWindow12.h"
+#include "surface/contours/MaskContours.h"
+#include "surface/polylines/MPolylineSet.h"
+#include "surface/polylines/MaskPolylines.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkFlyingEdges2D.h>

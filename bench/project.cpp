@@ -17,8 +17,8 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
-#include "objects/core/MDependency.h"
-#include "project/core/MProjectData.h"
+#include "objects/MDependency.h"
+#include "project/MProjectData.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "slices/HatchCrossings.h"
+#include "slices/hatching/HatchCrossings.h"
 #include "slices/MPolylineList.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "slices/LayerSegments.h"
-#include "surface/MMeshSweep.h"
-#include "surface/MeshSlicing.h"
+#include "surface/section/MMeshSweep.h"
+#include "surface/section/MeshSlicing.h"
 #include "surface/tests/SliceMeshFixtures.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "platform/MessageBoxService.h"
 #include "rapid/MPyloJob.h"
 #include "rapid/SupportTables.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/MSliceFile.h"
 #include "slices/MSliceLayer.h"
 
 namespace {

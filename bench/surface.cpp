@@ -23,9 +23,9 @@
 #include "bench/SyntheticVolumes.h"
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/SurfaceBetweenSlices.h"
-#include "surface/SurfaceCalculation.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
+#include "surface/calculation/SurfaceCalculation.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkFlyingEdges3D.h>

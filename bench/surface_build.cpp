@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/HeadMaskFile.h"
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
 #include "imaging/MImage.h"
 #include "rapid/MLyrMeshJob.h"
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 #ifdef VX_HAVE_VTK
 #include <vtkFlyingEdges3D.h>

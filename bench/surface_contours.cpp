@@ -10,11 +10,11 @@
 
 #include "imaging/MImage.h"
 #include "slices/MSliceLayer.h"
-#include "surface/BoundaryDistances.h"
-#include "surface/ChamferDistance.h"
-#include "surface/LayerContours.h"
-#include "surface/SignedDistance.h"
-#include "surface/SliceImageHelpers.h"
+#include "surface/calculation/BoundaryDistances.h"
+#include "surface/calculation/ChamferDistance.h"
+#include "surface/contours/LayerContours.h"
+#include "surface/calculation/SignedDistance.h"
+#include "surface/contours/SliceImageHelpers.h"
 
 namespace {
 

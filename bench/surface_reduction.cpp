@@ -30,12 +30,12 @@
 #include "bench/BenchmarkMain.h"
 #include "foundation/MString.h"
 #include "imaging/MImage.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFile.h"
-#include "surface/SurfaceBetweenSlices.h"
-#include "surface/TriangleReduction.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
+#include "surface/calculation/TriangleReduction.h"
 
 #ifdef VX_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>

@@ -11,7 +11,7 @@
 #include "cad/FitPrimitive.h"
 #include "foundation/CPoint3.h"
 #include "platform/Archive.h"
-#include "surface/Vector3d.h"
+#include "surface/mesh/Vector3d.h"
 
 class CCylinder : public CObject, public CMatrixFitPrimitive {
  public:

@@ -18,8 +18,8 @@
 // themselves. Single-threaded.
 #include <cstdint>
 
-#include "surface/MTriangle.h"
-#include "surface/MVertex.h"
+#include "surface/mesh/MTriangle.h"
+#include "surface/mesh/MVertex.h"
 
 // The fit session's use of MVertex::mark.
 inline constexpr uint8_t kFrontCountMask = 0x7F;

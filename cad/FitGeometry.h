@@ -8,7 +8,7 @@
 #include "cad/FitPrimitive.h"
 #include "foundation/CPoint3.h"
 #include "foundation/CPointList.h"
-#include "surface/Vector3d.h"
+#include "surface/mesh/Vector3d.h"
 
 inline Vector3d ToVector(const CPoint3& p) { return {p.x, p.y, p.z}; }
 inline void SetFromVector(CPoint3& p, const Vector3d& v) { p.Set(v.x, v.y, v.z); }

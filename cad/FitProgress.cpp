@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 
 FitProgress::FitProgress(int threshold, double floorFactor, double previous)
     : threshold_(threshold), floorFactor_(floorFactor), position_(previous) {

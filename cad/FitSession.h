@@ -31,8 +31,8 @@
 #include "cad/MCone.h"
 #include "foundation/CPointList.h"
 #include "foundation/MFileName.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/PointerList.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/PointerList.h"
 
 class FitSession {
  public:

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <new>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "cad/NurbsLeastSquares.h"
 
 namespace {

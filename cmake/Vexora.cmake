@@ -2,7 +2,7 @@
 # sources beside its CMakeLists.txt, and one GoogleTest binary from <folder>/tests labelled with
 # the folder's name.
 #
-# A folder is named by its path below the top ("foundation", "objects/core"). Its target is
+# A folder is named by its path below the top ("foundation", "surface/ui"). Its target is
 # vx_<path with '/' as '_'> and its CTest label the same without the "vx_". The folders a folder
 # may use are the DEPENDS of its vx_library call and nothing else: that list is the one place
 # where a folder's dependencies are declared. tools/check_includes reads them back from
@@ -16,12 +16,15 @@ function(vx_folder_target folder out)
   set(${out} vx_${name} PARENT_SCOPE)
 endfunction()
 
-# vx_library(<folder> [WINDOW] [DEPENDS <folders>...] [LIBS <libraries>...])
-# Builds the folder's library from <folder>/*.cpp; the top of the tree is the include root, so
-# code includes "foundation/MString.h". WINDOW marks a folder of the window layer; a folder
-# without it belongs to the core, which no window folder may enter. LIBS are outside libraries.
+# vx_library(<folder> [WINDOW] [SUBDIRS <names>...] [DEPENDS <folders>...] [LIBS <libraries>...])
+# Builds the folder's library from <folder>/*.cpp and <folder>/<subdir>/*.cpp for each of its
+# SUBDIRS (sub-folders by concern, as surface/mesh and surface/files); the top of the tree is the
+# include root, so code includes "foundation/MString.h" and "surface/mesh/MTriangleMesh.h".
+# WINDOW marks a folder of the window layer (platform/ui and the X/ui folders, which need
+# wxWidgets or a display); a folder without it belongs to the core, which builds without
+# wxWidgets and which no window folder may enter from below. LIBS are outside libraries.
 function(vx_library folder)
-  cmake_parse_arguments(ARG "WINDOW" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW" "" "SUBDIRS;DEPENDS;LIBS" ${ARGN})
   vx_folder_target(${folder} target)
   set(dependencies "")
   foreach(dependency ${ARG_DEPENDS})
@@ -36,6 +39,13 @@ function(vx_library folder)
   set_property(GLOBAL APPEND PROPERTY VX_FOLDERS "${folder}|${layer}|${joined}")
 
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subdir ${ARG_SUBDIRS})
+    file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
+    if(NOT subdir_sources)
+      message(FATAL_ERROR "${folder}/${subdir} holds no source")
+    endif()
+    list(APPEND sources ${subdir_sources})
+  endforeach()
   if(NOT sources)
     # A folder whose classes are all header templates.
     add_library(${target} INTERFACE)

@@ -13,8 +13,8 @@
 #include "foundation/MMemFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "surface/GlyphFont.h"
-#include "surface/StlFacet.h"
+#include "surface/files/GlyphFont.h"
+#include "surface/files/StlFacet.h"
 
 namespace vx::fuzz {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "fuzz/GlyphFonts.h"
-#include "surface/MLabelSet.h"
+#include "surface/labels/MLabelSet.h"
 
 namespace vx::fuzz {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/LayerWalk.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MLabelSet.h"
+#include "surface/labels/MLabelSet.h"
 
 namespace vx::fuzz {
 

@@ -11,10 +11,10 @@
 #include "foundation/MIntList.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerWalk.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/MSliceFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
-#include "slices/MSortedList.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/formats/MSortedList.h"
 
 namespace vx::fuzz {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "surface/HashSet.h"
-#include "surface/MTriangle.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MVertex.h"
+#include "surface/mesh/HashSet.h"
+#include "surface/mesh/MTriangle.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MVertex.h"
 
 namespace vx::fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/MMemFile.h"
-#include "surface/MPointBlock.h"
+#include "surface/polylines/MPointBlock.h"
 
 namespace vx::fuzz {
 

@@ -13,7 +13,7 @@
 #include "foundation/MFileName.h"
 #include "fuzz/FuzzSupport.h"
 #include "imaging/MImage.h"
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 namespace vx::fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/MMemFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "scene/core/DibFile.h"
+#include "scene/DibFile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerFileSeeds.h"
 #include "fuzz/LayerWalk.h"
-#include "slices/CliStream.h"
-#include "slices/MCliFile.h"
+#include "slices/formats/CliStream.h"
+#include "slices/formats/MCliFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSortedList.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/CVexoraCommandLineInfo.h"
+#include "app/CVexoraCommandLineInfo.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/MessageBoxService.h"
 

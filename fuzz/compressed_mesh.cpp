@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

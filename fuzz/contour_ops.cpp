@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "slices/ContourList.h"
-#include "slices/ContourOffsetting.h"
-#include "slices/MFixParams.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourOffsetting.h"
+#include "slices/contours/MFixParams.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
 

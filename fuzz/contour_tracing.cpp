@@ -13,8 +13,8 @@
 #include "fuzz/LayerWalk.h"
 #include "imaging/MImage.h"
 #include "slices/MSliceLayer.h"
-#include "surface/BoundaryDistances.h"
-#include "surface/LayerContours.h"
+#include "surface/calculation/BoundaryDistances.h"
+#include "surface/contours/LayerContours.h"
 
 namespace {
 

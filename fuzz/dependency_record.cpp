@@ -16,9 +16,9 @@
 #include "foundation/MObjectRef.h"
 #include "foundation/MUID.h"
 #include "fuzz/FuzzSupport.h"
-#include "objects/core/IVDependency.h"
-#include "objects/core/IVObject.h"
-#include "objects/core/MDependency.h"
+#include "objects/IVDependency.h"
+#include "objects/IVObject.h"
+#include "objects/MDependency.h"
 
 namespace {
 

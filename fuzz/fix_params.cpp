@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "slices/MFixParams.h"
+#include "slices/contours/MFixParams.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "foundation/MIntList.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerFileSeeds.h"
-#include "slices/FsStream.h"
+#include "slices/formats/FsStream.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
+#include "slices/hatching/MSortedIntList.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "fuzz/GlyphFonts.h"
 #include "fuzz/LayerWalk.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/GlyphFont.h"
-#include "surface/MLabelFont.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/files/GlyphFont.h"
+#include "surface/labels/MLabelFont.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

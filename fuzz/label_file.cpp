@@ -7,7 +7,7 @@
 #include "fuzz/GlyphFonts.h"
 #include "fuzz/LabelSeeds.h"
 #include "fuzz/LabelWalk.h"
-#include "surface/MLabelSet.h"
+#include "surface/labels/MLabelSet.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "fuzz/GlyphFonts.h"
 #include "fuzz/LabelSeeds.h"
 #include "fuzz/LabelWalk.h"
-#include "surface/MLabelFile.h"
-#include "surface/MLabelSet.h"
+#include "surface/files/MLabelFile.h"
+#include "surface/labels/MLabelSet.h"
 
 namespace {
 

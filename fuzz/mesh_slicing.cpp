@@ -11,10 +11,10 @@
 #include "fuzz/MeshSeeds.h"
 #include "fuzz/MeshWalk.h"
 #include "slices/MHatchList.h"
-#include "surface/MMeshSweep.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MeshSlicing.h"
-#include "surface/StlFile.h"
+#include "surface/section/MMeshSweep.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/section/MeshSlicing.h"
+#include "surface/files/StlFile.h"
 
 namespace {
 

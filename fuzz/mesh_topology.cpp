@@ -12,8 +12,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MeshSeeds.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 
 namespace {
 

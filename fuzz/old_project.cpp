@@ -13,8 +13,8 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MSegmentationFile.h"
-#include "project/core/MProjectData.h"
-#include "project/core/OldProjectImport.h"
+#include "project/MProjectData.h"
+#include "project/OldProjectImport.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MeshSeeds.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MPlaneSection.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/section/MPlaneSection.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/MObjectRef.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PolylineSeeds.h"
-#include "surface/ui/MLayerdBaseGlobal.h"
+#include "surface/polylines/MLayerdBaseGlobal.h"
 
 namespace {
 

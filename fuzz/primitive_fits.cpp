@@ -33,7 +33,7 @@
 #include "cad/NurbsFitting.h"
 #include "cad/NurbsLeastSquares.h"
 #include "fuzz/FuzzSupport.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerFileSeeds.h"
 #include "slices/MSliceLayer.h"
-#include "slices/SlcStream.h"
+#include "slices/formats/SlcStream.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerFileSeeds.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
-#include "slices/SliStream.h"
-#include "slices/SliTableStream.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/formats/SliStream.h"
+#include "slices/formats/SliTableStream.h"
 
 namespace {
 

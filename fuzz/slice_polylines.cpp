@@ -10,7 +10,7 @@
 #include "foundation/MMemFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PolylineSeeds.h"
-#include "surface/ui/MSetPolyLine2D.h"
+#include "surface/polylines/MSetPolyLine2D.h"
 
 namespace {
 

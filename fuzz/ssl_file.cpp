@@ -6,7 +6,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LayerFileSeeds.h"
 #include "slices/MSliceLayer.h"
-#include "slices/SslStream.h"
+#include "slices/formats/SslStream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MeshSeeds.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 
 VX_FUZZ_SEEDS(seeds) { vx::fuzz::AddMeshSeeds(seeds); }
 

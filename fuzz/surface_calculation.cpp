@@ -12,9 +12,9 @@
 #include "fuzz/ThreeDdVolumes.h"
 #include "rapid/MLyrConvParams.h"
 #include "rapid/MLyrMeshJob.h"
-#include "surface/M3ddFile.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 
 namespace {
 

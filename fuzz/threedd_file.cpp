@@ -11,7 +11,7 @@
 #include "fuzz/LabelWalk.h"
 #include "fuzz/ThreeDdVolumes.h"
 #include "imaging/MImage.h"
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 namespace {
 

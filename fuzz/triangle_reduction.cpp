@@ -8,9 +8,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MeshSeeds.h"
 #include "fuzz/MeshWalk.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
-#include "surface/TriangleReduction.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
+#include "surface/calculation/TriangleReduction.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "fuzz/FuzzSupport.h"
-#include "objects/core/IVObject.h"
-#include "objects/core/MUpdateInfo.h"
+#include "objects/IVObject.h"
+#include "objects/MUpdateInfo.h"
 
 namespace {
 

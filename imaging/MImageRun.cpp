@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <new>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/NumericHelpers.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "foundation/MString.h"
-#include "objects/core/MColor.h"
+#include "objects/MColor.h"
 
 class MBinaryFile;
 

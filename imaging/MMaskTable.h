@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "imaging/MMask.h"
-#include "objects/core/MColor.h"
+#include "objects/MColor.h"
 
 class MBinaryFile;
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MNdArray.h"
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/SliceThreshold.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "imaging/MSegmentation.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "imaging/MRasterIterator.h"
 #include "imaging/VolumeReslice.h"
-#include "scene/core/MZoomTable.h"
+#include "scene/MZoomTable.h"
 
 class ResliceLineWalk {
  public:

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MessageBoxes.h"
 #include "import/MReaderGE.h"
 #include "import/MScsiDevice.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MMemFile.h"
 #include "import/MImageSetList.h"
 #include "import/MReaderGE.h"
 #include "import/MScsiDevice.h"
 #include "platform/FileSystem.h"
-#include "project/core/MProjectData.h"
+#include "project/MProjectData.h"
 
 using vx::import::VendorFamilyId;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
 #include "import/MImageReader.h"
@@ -14,7 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxStyles.h"
 #include "platform/SaveFile.h"
-#include "project/core/MProjectData.h"
+#include "project/MProjectData.h"
 
 namespace {
 

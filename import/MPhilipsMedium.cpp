@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MBinaryFile.h"
 #include "foundation/MFieldValue.h"
 #include "foundation/MFileName.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MMemFile.h"
 #include "imaging/MCompressedImage.h"

@@ -5,8 +5,8 @@
 
 #include "foundation/MTransform.h"
 #include "foundation/NumericHelpers.h"
-#include "objects/core/IVEngine.h"
-#include "objects/core/IVParParts.h"
+#include "objects/IVEngine.h"
+#include "objects/IVParParts.h"
 #include "platform/gdi/CDC.h"
 
 MDynClass IVBasePoint::classIVBasePoint =

@@ -16,7 +16,7 @@
 // stored; ApplyTransform does nothing (the manipulation modes move the pivot directly).
 #include "foundation/MDynClass.h"
 #include "foundation/Point3.h"
-#include "objects/core/IVObject.h"
+#include "objects/IVObject.h"
 
 class IVBasePoint : public virtual IVObject {
  public:

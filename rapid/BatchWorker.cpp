@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/core/MProgress.h"
-#include "app/core/TerminalProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/TerminalProgressDisplay.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/FatalExit.h"
 #include "platform/MessageBoxService.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
@@ -12,10 +12,10 @@
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/SliceTable.h"
-#include "slices/MFixParams.h"
+#include "slices/contours/MFixParams.h"
 #include "slices/SliceUnits.h"
-#include "surface/M3ddFile.h"
-#include "surface/VrmlExport.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/files/VrmlExport.h"
 
 namespace {
 

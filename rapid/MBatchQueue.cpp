@@ -21,7 +21,7 @@
 #include "rapid/MPyloJob.h"
 #include "rapid/MPyloParams.h"
 #include "slices/SliceUnits.h"
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 namespace {
 

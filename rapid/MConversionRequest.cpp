@@ -6,9 +6,9 @@
 #include "foundation/MFieldValue.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/PrivateProfile.h"
-#include "slices/LayerFileText.h"
-#include "surface/C3DQualitySettings.h"
-#include "surface/M3ddFile.h"
+#include "slices/formats/LayerFileText.h"
+#include "surface/calculation/C3DQualitySettings.h"
+#include "surface/files/M3ddFile.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "slices/MSliceBox.h"
-#include "slices/MSliceFile.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSliceFile.h"
+#include "slices/formats/MSortedList.h"
 
 class MPyloParams;
 struct MSliceLayer;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rapid/SettingsKeys.h"
-#include "slices/LayerFileText.h"
+#include "slices/formats/LayerFileText.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "foundation/MessageBoxes.h"
@@ -20,12 +20,12 @@
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
-#include "surface/M3ddFile.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFile.h"
-#include "surface/SurfaceBetweenSlices.h"
-#include "surface/SurfaceCalculation.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
+#include "surface/calculation/SurfaceCalculation.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MessageBoxes.h"
 #include "rapid/JobFileStream.h"
 #include "rapid/MHistoryFile.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/MSliceFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "rapid/JobFileStream.h"
 #include "rapid/SettingsKeys.h"
-#include "slices/LayerFileText.h"
+#include "slices/formats/LayerFileText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "slices/LayerFileText.h"
+#include "slices/formats/LayerFileText.h"
 
 namespace settings_keys {
 

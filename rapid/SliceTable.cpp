@@ -1,6 +1,6 @@
 #include "rapid/SliceTable.h"
 
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 void FindNearestSlice(uint16_t& index, float z, const float* table, uint16_t n) {
   if (n == 0) return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MBinaryFile.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/ReplacingFile.h"
@@ -18,11 +18,11 @@
 #include "rapid/MPyloParams.h"
 #include "rapid/SupportPath.h"
 #include "rapid/SupportTables.h"
-#include "slices/ContourOffsetting.h"
-#include "slices/HatchCrossings.h"
-#include "slices/LayerFilters.h"
+#include "slices/contours/ContourOffsetting.h"
+#include "slices/hatching/HatchCrossings.h"
+#include "slices/contours/LayerFilters.h"
 #include "slices/MSliceLayer.h"
-#include "slices/SupportHatching.h"
+#include "slices/hatching/SupportHatching.h"
 
 namespace {
 

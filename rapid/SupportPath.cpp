@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "slices/PointTable.h"
+#include "slices/hatching/PointTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "slices/MHatchList.h"
-#include "slices/MSortedIntList.h"
-#include "slices/SupportHatching.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/hatching/SupportHatching.h"
 
 // Joins the pairs of `table` into one hatch node of `kind` appended to `list`. From the first
 // line with crossings (the last one with `reverse`), each step writes the current pair as a

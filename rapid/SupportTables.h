@@ -17,7 +17,7 @@
 #include "foundation/MIntList.h"
 #include "rapid/MPyloParams.h"
 #include "slices/MPolylineList.h"
-#include "slices/MSortedIntList.h"
+#include "slices/hatching/MSortedIntList.h"
 
 // What the table operations read of the support job: the support grid (its origins and
 // spacings), the length of a connecting wall piece and whether extra grid lines are wanted.

@@ -34,12 +34,12 @@
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/MPyloJob.h"
 #include "rapid/MPyloParams.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 #include "slices/MSliceBox.h"
-#include "slices/MSliceFile.h"
-#include "slices/MSortedList.h"
-#include "surface/M3ddFile.h"
-#include "surface/MaskExport.h"
+#include "slices/formats/MSliceFile.h"
+#include "slices/formats/MSortedList.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/files/MaskExport.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "foundation/MBinaryFile.h"
 #include "foundation/MFileName.h"
 #include "platform/ReplacingFile.h"
-#include "surface/GlyphFont.h"
-#include "surface/StlFacet.h"
+#include "surface/files/GlyphFont.h"
+#include "surface/files/StlFacet.h"
 
 namespace {
 

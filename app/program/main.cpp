@@ -1,6 +1,6 @@
 // The program `vexora`: the application object's start-up, which ends the program after a
 // batch worker's job (the interactive windows are not built yet), then its end.
-#include "app/CVexoraNTApp.h"
+#include "app/ui/CVexoraNTApp.h"
 
 int main(int argc, char** argv) {
   CVexoraNTApp theApp;

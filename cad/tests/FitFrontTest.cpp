@@ -5,7 +5,7 @@
 
 #include "cad/FitFront.h"
 #include "cad/tests/FitMeshes.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/CPoint3.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace fit_test {
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "cad/tests/IgesTestSupport.h"
 #include "foundation/tests/ScratchDirectory.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "cad/NurbsFitting.h"
 #include "cad/tests/NurbsTestTargets.h"
 #include "platform/MessageBoxService.h"

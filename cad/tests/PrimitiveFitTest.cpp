@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "cad/CCircle3.h"
 #include "cad/CCylinder.h"
 #include "cad/CFixedAxisCylinder.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "foundation/MFileName.h"
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"

@@ -9,7 +9,7 @@
 #include "imaging/MRasterIterator.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/tests/MaskEditFixture.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

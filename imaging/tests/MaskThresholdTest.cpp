@@ -6,14 +6,14 @@
 #include <tuple>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/tests/ScopedThreads.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/RecordingProgressDisplay.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MTiltTable.h"
 #include "imaging/tests/MaskEditFixture.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 namespace {
 

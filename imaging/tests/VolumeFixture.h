@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/MImageVolume.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 
 struct DenseSeries {
   struct Row {

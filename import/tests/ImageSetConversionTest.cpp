@@ -14,7 +14,7 @@
 #include "import/tests/ReaderTestSupport.h"
 #include "platform/MessageBoxService.h"
 #include "platform/MessageBoxStyles.h"
-#include "project/core/MProjectData.h"
+#include "project/MProjectData.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "import/tests/ReaderTestSupport.h"
 #include "import/tests/ScsiTestSupport.h"
 #include "platform/MessageBoxService.h"
-#include "project/core/MProjectData.h"
-#include "scene/core/MGreyWindow12.h"
+#include "project/MProjectData.h"
+#include "scene/MGreyWindow12.h"
 
 #ifdef VX_HAVE_LIBISCSI
 #include "import/tests/TgtDiskSession.h"

@@ -15,7 +15,7 @@
 #include "import/testing/YMSMediumWriter.h"
 #include "import/tests/ReaderTestSupport.h"
 #include "import/tests/ScsiTestSupport.h"
-#include "project/core/MProjectData.h"
+#include "project/MProjectData.h"
 
 #ifdef VX_HAVE_LIBISCSI
 #include "import/tests/TgtDiskSession.h"

@@ -8,9 +8,9 @@
 
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
-#include "objects/core/IVObjectTrans.h"
-#include "objects/core/IVParParts.h"
-#include "objects/core/tests/RecordingEngine.h"
+#include "objects/IVObjectTrans.h"
+#include "objects/IVParParts.h"
+#include "objects/tests/RecordingEngine.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 
 namespace {

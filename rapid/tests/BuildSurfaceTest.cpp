@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "foundation/tests/ScopedThreads.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

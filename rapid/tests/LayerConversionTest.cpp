@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "cad/tests/IgesTestSupport.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/LayerConversion.h"
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
-#include "slices/MFixParams.h"
+#include "slices/contours/MFixParams.h"
 #include "slices/tests/LayerFileFixtures.h"
 #include "surface/tests/TestFiles.h"
 

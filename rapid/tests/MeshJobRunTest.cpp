@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"

@@ -17,7 +17,7 @@
 #include "rapid/MPyloJob.h"
 #include "rapid/SupportPath.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSortedList.h"
 #include "surface/tests/TestFiles.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"

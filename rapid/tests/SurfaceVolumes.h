@@ -17,9 +17,9 @@
 
 #include "foundation/MFileName.h"
 #include "imaging/MImage.h"
-#include "surface/M3ddFile.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/TestFiles.h"
 
 namespace surface_volumes {

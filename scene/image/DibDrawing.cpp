@@ -1,6 +1,6 @@
 #include "scene/image/DibDrawing.h"
 
-#include "scene/core/DibSmoothZoom.h"
+#include "scene/DibSmoothZoom.h"
 
 bool StretchPicture(CDC* dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, const void* bits,

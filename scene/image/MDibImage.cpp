@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/NumericHelpers.h"
-#include "scene/core/DibFile.h"
+#include "scene/DibFile.h"
 #include "scene/image/DibDrawing.h"
 
 MDibImage::MDibImage() : info_{} {}

@@ -25,7 +25,7 @@
 #include "foundation/MHandle.h"
 #include "foundation/MNdArray.h"
 #include "foundation/MString.h"
-#include "objects/core/MPalette.h"
+#include "objects/MPalette.h"
 #include "platform/DibFormat.h"
 #include "platform/ResourceModule.h"
 #include "platform/gdi/CDC.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "scene/MRenderEngine.h"
-#include "scene/image/tests/DibTestSupport.h"
+#include "scene/render/MRenderEngine.h"
+#include "scene/tests/DibTestSupport.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {

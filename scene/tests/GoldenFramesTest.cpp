@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/gdi/PngFile.h"
-#include "scene/MRenderEngine.h"
-#include "scene/MScene.h"
-#include "scene/image/tests/DibTestSupport.h"
+#include "scene/render/MRenderEngine.h"
+#include "scene/render/MScene.h"
+#include "scene/tests/DibTestSupport.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The engine's frames, settings and placement in the window.
-#include "scene/MRenderEngine.h"
+#include "scene/render/MRenderEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "scene/MScene.h"
-#include "scene/image/tests/DibTestSupport.h"
+#include "scene/render/MScene.h"
+#include "scene/tests/DibTestSupport.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {

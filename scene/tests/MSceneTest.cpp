@@ -1,4 +1,4 @@
-#include "scene/MScene.h"
+#include "scene/render/MScene.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/core/IVAxis.h"
+#include "objects/IVAxis.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
 #include "foundation/Point3.h"
-#include "objects/core/IVObject.h"
-#include "objects/core/IVParParts.h"
+#include "objects/IVObject.h"
+#include "objects/IVParParts.h"
 #include "platform/gdi/CDC.h"
-#include "scene/MRenderEngine.h"
+#include "scene/render/MRenderEngine.h"
 
 // One call an object received.
 struct FakeCall {

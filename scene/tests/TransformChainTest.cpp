@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "objects/core/IVAxis.h"
-#include "scene/MRenderEngine.h"
-#include "scene/MScene.h"
-#include "scene/image/tests/DibTestSupport.h"
+#include "objects/IVAxis.h"
+#include "scene/render/MRenderEngine.h"
+#include "scene/render/MScene.h"
+#include "scene/tests/DibTestSupport.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {

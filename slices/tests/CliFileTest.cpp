@@ -10,10 +10,10 @@
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/CliFormat.h"
-#include "slices/MCliFile.h"
+#include "slices/formats/CliFormat.h"
+#include "slices/formats/MCliFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSortedList.h"
 
 using layer_files_test::Bytes;
 using layer_files_test::Contour;

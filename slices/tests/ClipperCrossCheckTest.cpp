@@ -13,11 +13,11 @@
 #include <random>
 #include <vector>
 
-#include "slices/ContourList.h"
-#include "slices/ContourOffsetting.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourOffsetting.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
-#include "slices/OffsetGeometry.h"
+#include "slices/contours/OffsetGeometry.h"
 
 namespace {
 

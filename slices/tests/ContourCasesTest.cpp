@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "slices/ContourList.h"
-#include "slices/ContourOffsetting.h"
-#include "slices/MFixParams.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourOffsetting.h"
+#include "slices/contours/MFixParams.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "slices/ContourList.h"
-#include "slices/IntegerGeometry.h"
-#include "slices/MContourOp.h"
-#include "slices/MSegmentTable.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/IntegerGeometry.h"
+#include "slices/contours/MContourOp.h"
+#include "slices/contours/MSegmentTable.h"
 #include "slices/NodeChain.h"
-#include "slices/OffsetGeometry.h"
-#include "slices/SegmentMeeting.h"
-#include "slices/VertexAngle.h"
+#include "slices/contours/OffsetGeometry.h"
+#include "slices/contours/SegmentMeeting.h"
+#include "slices/contours/VertexAngle.h"
 
 namespace {
 

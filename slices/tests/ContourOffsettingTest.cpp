@@ -1,6 +1,6 @@
 // The point filters and the steps of contour offsetting, and the settings that the layer calls
 // change only for their duration.
-#include "slices/ContourOffsetting.h"
+#include "slices/contours/ContourOffsetting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "slices/ContourList.h"
-#include "slices/ContourPointFilters.h"
-#include "slices/IntegerGeometry.h"
-#include "slices/MFixParams.h"
-#include "slices/OffsetGeometry.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourPointFilters.h"
+#include "slices/contours/IntegerGeometry.h"
+#include "slices/contours/MFixParams.h"
+#include "slices/contours/OffsetGeometry.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "LayerFileFixtures.h"
 #include "foundation/MFileName.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/FsStream.h"
-#include "slices/MFsFile.h"
+#include "slices/formats/FsStream.h"
+#include "slices/formats/MFsFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
+#include "slices/hatching/MSortedIntList.h"
 
 using layer_files_test::Bytes;
 using layer_files_test::Contour;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PolylineFixtures.h"
-#include "slices/HatchCrossings.h"
+#include "slices/hatching/HatchCrossings.h"
 
 using slices_test::Contour;
 using slices_test::FillList;

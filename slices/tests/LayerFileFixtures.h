@@ -17,10 +17,10 @@
 #include "platform/MessageBoxService.h"
 #include "slices/MHatchList.h"
 #include "slices/MPolylineList.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/MSliceFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
-#include "slices/MSortedList.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/formats/MSortedList.h"
 
 namespace layer_files_test {
 

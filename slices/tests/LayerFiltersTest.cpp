@@ -1,4 +1,4 @@
-#include "slices/LayerFilters.h"
+#include "slices/contours/LayerFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "slices/MFixParams.h"
+#include "slices/contours/MFixParams.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "PolylineFixtures.h"
 #include "foundation/tests/FatalTrap.h"
 #include "platform/MessageBoxService.h"
-#include "slices/HatchCrossings.h"
-#include "slices/PointTable.h"
+#include "slices/hatching/HatchCrossings.h"
+#include "slices/hatching/PointTable.h"
 
 using slices_test::FillList;
 using slices_test::Square;

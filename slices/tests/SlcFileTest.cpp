@@ -8,11 +8,11 @@
 #include "LayerFileFixtures.h"
 #include "foundation/MFileName.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/MSlcFile.h"
+#include "slices/formats/MSlcFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
-#include "slices/MSortedList.h"
-#include "slices/SlcStream.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/formats/MSortedList.h"
+#include "slices/formats/SlcStream.h"
 
 using layer_files_test::Bytes;
 using layer_files_test::Contour;

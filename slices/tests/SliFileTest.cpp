@@ -8,10 +8,10 @@
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/MSliFile.h"
+#include "slices/formats/MSliFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
-#include "slices/SliFormat.h"
+#include "slices/formats/MSortedList.h"
+#include "slices/formats/SliFormat.h"
 
 using layer_files_test::Bytes;
 using layer_files_test::Contour;

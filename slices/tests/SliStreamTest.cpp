@@ -8,12 +8,12 @@
 #include "foundation/MIntList.h"
 #include "foundation/MString.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/MSliFile.h"
+#include "slices/formats/MSliFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedIntList.h"
-#include "slices/SliFormat.h"
-#include "slices/SliStream.h"
-#include "slices/SliTableStream.h"
+#include "slices/hatching/MSortedIntList.h"
+#include "slices/formats/SliFormat.h"
+#include "slices/formats/SliStream.h"
+#include "slices/formats/SliTableStream.h"
 #include "slices/SliceUnits.h"
 
 using layer_files_test::Bytes;

@@ -15,15 +15,15 @@
 #include "foundation/MFileName.h"
 #include "foundation/MMemFile.h"
 #include "foundation/tests/ScratchDirectory.h"
-#include "slices/CliFormat.h"
-#include "slices/MCliFile.h"
-#include "slices/MFsFile.h"
-#include "slices/MSlcFile.h"
-#include "slices/MSliFile.h"
-#include "slices/MSliceFile.h"
+#include "slices/formats/CliFormat.h"
+#include "slices/formats/MCliFile.h"
+#include "slices/formats/MFsFile.h"
+#include "slices/formats/MSlcFile.h"
+#include "slices/formats/MSliFile.h"
+#include "slices/formats/MSliceFile.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSortedList.h"
-#include "slices/MSslFile.h"
+#include "slices/formats/MSortedList.h"
+#include "slices/formats/MSslFile.h"
 
 using layer_files_test::Contour;
 using layer_files_test::ReadBack;

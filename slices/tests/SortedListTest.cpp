@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "slices/MSliceScanInfo.h"
-#include "slices/MSortedList.h"
+#include "slices/formats/MSliceScanInfo.h"
+#include "slices/formats/MSortedList.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "foundation/MFileName.h"
 #include "foundation/tests/ScratchDirectory.h"
 #include "slices/MSliceLayer.h"
-#include "slices/MSslFile.h"
-#include "slices/SslStream.h"
+#include "slices/formats/MSslFile.h"
+#include "slices/formats/SslStream.h"
 
 using layer_files_test::Contour;
 using layer_files_test::OpenPolyline;

@@ -1,4 +1,4 @@
-#include "slices/SupportHatching.h"
+#include "slices/hatching/SupportHatching.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/BinaryThinning.h"
+#include "surface/contours/BinaryThinning.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "surface/BoundaryDistances.h"
+#include "surface/calculation/BoundaryDistances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/MImage.h"
-#include "surface/EdgeMarks.h"
+#include "surface/contours/EdgeMarks.h"
 #include "surface/tests/SliceImageFixtures.h"
 
 namespace {

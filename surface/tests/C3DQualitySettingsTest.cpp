@@ -1,4 +1,4 @@
-#include "surface/C3DQualitySettings.h"
+#include "surface/calculation/C3DQualitySettings.h"
 
 #include <gtest/gtest.h>
 

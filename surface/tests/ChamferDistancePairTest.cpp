@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "imaging/MImage.h"
-#include "surface/ChamferDistance.h"
+#include "surface/calculation/ChamferDistance.h"
 
 namespace {
 

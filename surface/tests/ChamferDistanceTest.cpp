@@ -1,4 +1,4 @@
-#include "surface/ChamferDistance.h"
+#include "surface/calculation/ChamferDistance.h"
 
 #include <algorithm>
 #include <cstdlib>

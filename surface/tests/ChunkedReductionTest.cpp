@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/MessageBoxService.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFacet.h"
-#include "surface/StlFile.h"
-#include "surface/SurfaceBetweenSlices.h"
-#include "surface/TriangleReduction.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFacet.h"
+#include "surface/files/StlFile.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
+#include "surface/calculation/TriangleReduction.h"
 #include "surface/tests/SurfaceSlices.h"
 #include "surface/tests/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "surface/CompressedMeshStream.h"
+#include "surface/files/CompressedMeshStream.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
-#include "surface/MTriangleMesh.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/MGeometryRecord.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
-#include "scene/core/MGreyWindow12.h"
+#include "scene/MGreyWindow12.h"
 #include "slices/MPolyline.h"
 #include "slices/MSliceLayer.h"
 

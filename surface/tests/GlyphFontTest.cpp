@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/MFileName.h"
-#include "surface/GlyphFont.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/files/GlyphFont.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/LabelFixtures.h"
 #include "surface/tests/MeshFixtures.h"
 

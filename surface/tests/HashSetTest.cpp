@@ -1,4 +1,4 @@
-#include "surface/HashSet.h"
+#include "surface/mesh/HashSet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "foundation/MFileName.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFacet.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFacet.h"
 
 namespace label_fixtures {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/MessageBoxService.h"
-#include "surface/MLabelPlacement.h"
+#include "surface/labels/MLabelPlacement.h"
 
 using vx::platform::ScopedMessageBoxSink;
 using vx::platform::ScriptMessageBoxSink;

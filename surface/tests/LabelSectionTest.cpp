@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/MMemFile.h"
-#include "surface/MLabelFile.h"
-#include "surface/MLabelSet.h"
+#include "surface/files/MLabelFile.h"
+#include "surface/labels/MLabelSet.h"
 #include "surface/tests/LabelFixtures.h"
 #include "surface/tests/TestFiles.h"
 

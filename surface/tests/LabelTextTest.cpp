@@ -14,8 +14,8 @@
 
 #include "foundation/MMemFile.h"
 #include "platform/MessageBoxService.h"
-#include "surface/MLabelSet.h"
-#include "surface/StlFile.h"
+#include "surface/labels/MLabelSet.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/LabelFixtures.h"
 #include "surface/tests/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "surface/LayerContours.h"
+#include "surface/contours/LayerContours.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 
 #include "imaging/MImage.h"
 #include "slices/MSliceLayer.h"
-#include "surface/EdgeMarks.h"
+#include "surface/contours/EdgeMarks.h"
 #include "surface/tests/SliceImageFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "surface/M3ddFile.h"
+#include "surface/files/M3ddFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/MPlaneSection.h"
+#include "surface/section/MPlaneSection.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/SectionFixtures.h"
 

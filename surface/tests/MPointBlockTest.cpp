@@ -1,4 +1,4 @@
-#include "surface/MPointBlock.h"
+#include "surface/polylines/MPointBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/MStlObjectList.h"
+#include "surface/mesh/MStlObjectList.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 
 #include "foundation/MString.h"
 #include "platform/MessageBoxService.h"
-#include "surface/StlFile.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

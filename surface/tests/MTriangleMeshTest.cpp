@@ -1,4 +1,4 @@
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "foundation/MTransform.h"
 #include "platform/MessageBoxService.h"
-#include "surface/MTrianglePool.h"
+#include "surface/mesh/MTrianglePool.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "surface/MTrianglePool.h"
+#include "surface/mesh/MTrianglePool.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

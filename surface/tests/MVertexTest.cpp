@@ -1,11 +1,11 @@
-#include "surface/MVertex.h"
+#include "surface/mesh/MVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "surface/MTriangle.h"
+#include "surface/mesh/MTriangle.h"
 
 namespace {
 

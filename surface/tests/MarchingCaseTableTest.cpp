@@ -1,4 +1,4 @@
-#include "surface/MarchingCaseTable.h"
+#include "surface/calculation/MarchingCaseTable.h"
 
 #include <gtest/gtest.h>
 

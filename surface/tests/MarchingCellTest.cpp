@@ -1,4 +1,4 @@
-#include "surface/MarchingCell.h"
+#include "surface/calculation/MarchingCell.h"
 
 #include <gtest/gtest.h>
 

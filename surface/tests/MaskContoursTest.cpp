@@ -1,4 +1,4 @@
-#include "surface/MaskContours.h"
+#include "surface/contours/MaskContours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/MaskExport.h"
+#include "surface/files/MaskExport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
-#include "imaging/OrientationCode.h"
+#include "foundation/OrientationCode.h"
 #include "platform/MessageBoxService.h"
-#include "surface/M3ddFile.h"
-#include "surface/MLabelSet.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/labels/MLabelSet.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "foundation/MString.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/TestFiles.h"
 
 namespace mesh_admesh {

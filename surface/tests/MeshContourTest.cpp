@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "surface/MMeshContour.h"
-#include "surface/MMeshContourList.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/PlanarProjection.h"
-#include "surface/TriangleGeometry.h"
+#include "surface/mesh/MMeshContour.h"
+#include "surface/mesh/MMeshContourList.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/PlanarProjection.h"
+#include "surface/mesh/TriangleGeometry.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

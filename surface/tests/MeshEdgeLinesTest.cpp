@@ -1,4 +1,4 @@
-#include "surface/MMeshEdgeLines.h"
+#include "surface/mesh/MMeshEdgeLines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace mesh_fixtures {
 

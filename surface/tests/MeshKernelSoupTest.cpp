@@ -6,7 +6,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MPointerQueue.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MPointerQueue.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshAdmesh.h"
 #include "surface/tests/MeshFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "surface/MeshSection.h"
+#include "surface/section/MeshSection.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 
 #include "foundation/MString.h"
 #include "slices/tests/LayerFixtures.h"
-#include "surface/StlFile.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "surface/MPlane.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MPlane.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshAdmesh.h"
 #include "surface/tests/MeshFixtures.h"
 

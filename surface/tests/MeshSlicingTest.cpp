@@ -1,4 +1,4 @@
-#include "surface/MeshSlicing.h"
+#include "surface/section/MeshSlicing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/MessageBoxService.h"
 #include "slices/LayerSegments.h"
-#include "surface/MMeshSweep.h"
+#include "surface/section/MMeshSweep.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/SliceMeshFixtures.h"
 

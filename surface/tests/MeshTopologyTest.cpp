@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/MString.h"
-#include "surface/MStlObjectList.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MStlObjectList.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/TestFiles.h"
 

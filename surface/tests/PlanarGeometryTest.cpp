@@ -8,12 +8,12 @@
 #include "foundation/LeastSquares.h"
 #include "foundation/MNodeList.h"
 #include "foundation/MNodeListList.h"
-#include "surface/MCylinder.h"
-#include "surface/MPlanarPatch.h"
-#include "surface/MPlane.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/PlanarProjection.h"
-#include "surface/Vector3d.h"
+#include "surface/mesh/MCylinder.h"
+#include "surface/mesh/MPlanarPatch.h"
+#include "surface/mesh/MPlane.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/PlanarProjection.h"
+#include "surface/mesh/Vector3d.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "surface/PointMeshDistance.h"
+#include "surface/mesh/PointMeshDistance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "surface/PointerList.h"
+#include "surface/mesh/PointerList.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "surface/MVertex.h"
+#include "surface/mesh/MVertex.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "surface/PrimitiveShapes.h"
+#include "surface/mesh/PrimitiveShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshAdmesh.h"
 
 namespace {

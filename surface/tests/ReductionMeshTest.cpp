@@ -1,4 +1,4 @@
-#include "surface/ReductionMesh.h"
+#include "surface/calculation/ReductionMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
 
 namespace {
 

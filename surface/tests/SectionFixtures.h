@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace section_fixtures {
 

@@ -1,11 +1,11 @@
-#include "surface/SegmentGeometry.h"
+#include "surface/mesh/SegmentGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "surface/MTriangleMesh.h"
-#include "surface/TriangleGeometry.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/TriangleGeometry.h"
 
 namespace {
 

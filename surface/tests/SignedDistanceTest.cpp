@@ -1,4 +1,4 @@
-#include "surface/SignedDistance.h"
+#include "surface/calculation/SignedDistance.h"
 
 #include <cstdlib>
 #include <limits>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/MImage.h"
-#include "surface/BoundaryDistances.h"
-#include "surface/ChamferDistance.h"
+#include "surface/calculation/BoundaryDistances.h"
+#include "surface/calculation/ChamferDistance.h"
 #include "surface/tests/SliceImageFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "surface/SliceImageHelpers.h"
+#include "surface/contours/SliceImageHelpers.h"
 
 #include <cmath>
 

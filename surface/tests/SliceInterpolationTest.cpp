@@ -1,4 +1,4 @@
-#include "surface/SliceInterpolation.h"
+#include "surface/calculation/SliceInterpolation.h"
 
 #include <gtest/gtest.h>
 

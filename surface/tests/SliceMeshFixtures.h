@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace slice_fixtures {
 

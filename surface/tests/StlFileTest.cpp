@@ -1,4 +1,4 @@
-#include "surface/StlFile.h"
+#include "surface/files/StlFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MProgress.h"
+#include "app/MProgress.h"
 #include "foundation/MByteOrder.h"
 #include "platform/MessageBoxService.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFacet.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFacet.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/TestFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshAdmesh.h"
 #include "surface/tests/MeshFixtures.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "foundation/MByteOrder.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
-#include "surface/StlFacet.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
+#include "surface/files/StlFacet.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/TestFiles.h"
 
 namespace {

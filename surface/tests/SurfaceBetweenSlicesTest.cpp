@@ -1,4 +1,4 @@
-#include "surface/SurfaceBetweenSlices.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/MessageBoxService.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/SurfaceSlices.h"
 #include "surface/tests/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "surface/SurfaceCalculation.h"
+#include "surface/calculation/SurfaceCalculation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imaging/MImage.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/TestFiles.h"
 

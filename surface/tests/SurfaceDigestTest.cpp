@@ -14,9 +14,9 @@
 
 #include "imaging/MImage.h"
 #include "platform/MessageBoxService.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/SurfaceBetweenSlices.h"
-#include "surface/SurfaceCalculation.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
+#include "surface/calculation/SurfaceCalculation.h"
 #include "surface/tests/StlDigest.h"
 #include "surface/tests/SurfaceSlices.h"
 #include "surface/tests/TestFiles.h"

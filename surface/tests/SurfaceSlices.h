@@ -11,7 +11,7 @@
 
 #include "foundation/MByteOrder.h"
 #include "imaging/MImage.h"
-#include "surface/StlFacet.h"
+#include "surface/files/StlFacet.h"
 #include "surface/tests/TestFiles.h"
 
 namespace surface_slices {

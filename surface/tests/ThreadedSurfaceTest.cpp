@@ -10,8 +10,8 @@
 #include "foundation/tests/ScopedThreads.h"
 #include "imaging/MImage.h"
 #include "platform/MessageBoxService.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/SurfaceBetweenSlices.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/tests/SurfaceSlices.h"
 #include "surface/tests/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "surface/ThreeDdSegmentCoding.h"
+#include "surface/files/ThreeDdSegmentCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/TriangleReduction.h"
+#include "surface/calculation/TriangleReduction.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/MProgress.h"
-#include "app/core/RecordingProgressDisplay.h"
+#include "app/MProgress.h"
+#include "app/RecordingProgressDisplay.h"
 #include "platform/MessageBoxService.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/MTrianglePool.h"
-#include "surface/StlBinaryWriter.h"
-#include "surface/StlFile.h"
-#include "surface/SurfaceBetweenSlices.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
+#include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/SurfaceSlices.h"
 #include "surface/tests/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "surface/VrmlExport.h"
+#include "surface/files/VrmlExport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/MessageBoxService.h"
-#include "surface/MTriangleMesh.h"
-#include "surface/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/files/StlFile.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/TestFiles.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MTriangleMesh.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 
 #if defined(VX_HAVE_VTK)

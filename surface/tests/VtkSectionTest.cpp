@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "surface/MPlaneSection.h"
-#include "surface/MTriangleMesh.h"
+#include "surface/section/MPlaneSection.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/SectionFixtures.h"
 

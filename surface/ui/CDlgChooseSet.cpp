@@ -2,7 +2,7 @@
 
 #include "foundation/MString.h"
 #include "platform/ui/DataExchange.h"
-#include "surface/ui/MLayerdBaseGlobal.h"
+#include "surface/polylines/MLayerdBaseGlobal.h"
 
 CDlgChooseSet::CDlgChooseSet(CWnd* parent) : CDialog(kTemplate, parent) {}
 

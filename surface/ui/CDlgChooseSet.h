@@ -5,7 +5,7 @@
 // listed when the current one is not. Run modally; OK stores the index of the set chosen.
 #include <cstdint>
 
-#include "app/CImageCombo.h"
+#include "app/ui/CImageCombo.h"
 #include "foundation/MObjectRef.h"
 #include "platform/ui/CDialog.h"
 

@@ -13,8 +13,8 @@
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
-#include "surface/ui/MLayerdBaseGlobal.h"
-#include "surface/ui/MPolylineSet.h"
+#include "surface/polylines/MLayerdBaseGlobal.h"
+#include "surface/polylines/MPolylineSet.h"
 
 namespace {
 

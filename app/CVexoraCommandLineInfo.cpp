@@ -1,0 +1,42 @@
+#include "app/CVexoraCommandLineInfo.h"
+
+#include <strings.h>
+
+#include "foundation/MessageBoxes.h"
+
+namespace {
+
+// The mode a switch selects; kNoMode for any other switch.
+uint8_t ModeOfSwitch(const char* name) {
+  if (strcasecmp(name, "lyr") == 0) return CVexoraCommandLineInfo::kConversion;
+  if (strcasecmp(name, "pylo") == 0) return CVexoraCommandLineInfo::kSupport;
+  return CVexoraCommandLineInfo::kNoMode;
+}
+
+}  // namespace
+
+void CVexoraCommandLineInfo::ParseParam(const char* param, bool flag, bool last) {
+  if (param == nullptr) param = "";
+  if (flag) {
+    const uint8_t mode = ModeOfSwitch(param);
+    if (mode == kNoMode) return;
+    if (mode_ != kNoMode) {
+      WarningBox("Mode already set");
+    } else if (last) {
+      WarningBox("Missing parameter file");
+      mode_ = kMissingFile;
+    } else {
+      mode_ = mode;
+    }
+    return;
+  }
+  if (IsWorker()) {
+    m_strFileName = param;
+  } else {
+    WarningBox("Commandline error");
+  }
+}
+
+bool CVexoraCommandLineInfo::TakesSlashSwitch(const char* rest) const {
+  return ModeOfSwitch(rest) != kNoMode;
+}

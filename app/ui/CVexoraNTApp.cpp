@@ -1,0 +1,120 @@
+#include "app/ui/CVexoraNTApp.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/ui/MCtrlContrast.h"
+#include "app/AppSettings.h"
+#include "app/CVexoraCommandLineInfo.h"
+#include "app/MProgress.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/FileSystem.h"
+#include "platform/ScreenDescription.h"
+#include "platform/ui/UiSystem.h"
+#include "rapid/BatchWorker.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+// String resource of the application's name.
+constexpr uint32_t kAppNameStringId = 57344;
+
+// The display's colour class: 2 without a palette, 1 for a 256-entry palette, 0 for a smaller
+// one.
+int ColourClass(const vx::platform::ScreenDescription& screen) {
+  if (!screen.paletteDevice) return 2;
+  return screen.paletteSize == 256 ? 1 : 0;
+}
+
+void PrintHowToRunAJob(const char* program) {
+  std::fprintf(stderr,
+               "The windows of Vexora are not there yet: the program runs batch jobs only.\n"
+               "Run a job with\n"
+               "  %s -lyr JOBFILE    a conversion job (layer files, STL, VRML, IGES)\n"
+               "  %s -pylo JOBFILE   a support job\n"
+               "Exit status: 0 the job succeeded, 1 it failed, 2 the command line or the job file "
+               "cannot be used, 3 the program ended after a fatal error.\n",
+               program, program);
+}
+
+}  // namespace
+
+CVexoraNTApp::CVexoraNTApp() : CWinApp(vx::resources::FindString(kAppNameStringId)) {}
+
+void CVexoraNTApp::SetCommandLine(int argc, const char* const* argv) {
+  argc_ = argc;
+  argv_ = argv;
+}
+
+BOOL CVexoraNTApp::InitInstance() {
+  SetStartDirectory(nullptr);
+  SetRegistryKey("Quorvandeel");
+
+  const vx::platform::ScreenDescription& screen = vx::platform::GetScreenDescription();
+  if (ColourClass(screen) < 2) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s",
+                "Vexora requires at least 65536 (16bit) colors to function properly.\nPlease "
+                "change your system settings to meet this requirement.");
+    exitStatus_ = kRefusedDisplay;
+    return FALSE;
+  }
+  if (screen.sizeReported && !(screen.width > 640 && screen.height > 480)) {
+    MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
+                "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
+                "change your system settings to meet this requirement.");
+  }
+
+  CVexoraCommandLineInfo info;
+  ParseCommandLine(argc_, argv_, info);
+  if (info.IsWorker()) {
+    const WorkerMode mode = info.GetMode() == CVexoraCommandLineInfo::kSupport
+                                ? WorkerMode::kSupport
+                                : WorkerMode::kConversion;
+    exitStatus_ = RunBatchWorker(mode, info.m_strFileName.c_str());
+    return FALSE;
+  }
+
+  const MString settings = GetSettingsFile(kSettingsFileName);
+  if (settings.GetLength() > 0) ReadUnload2DAtStart(settings.c_str());
+  std::string message;
+  if (StartProgramWindows(message)) {
+    StopProgramWindows();
+  } else if (!message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+  PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
+  exitStatus_ = kNoWindows;
+  return FALSE;
+}
+
+bool CVexoraNTApp::StartProgramWindows(std::string& message) {
+  message.clear();
+  if (!vx::ui::DisplayAvailable()) return false;
+  // The toolkit may take its own options out of the arguments: it gets a copy.
+  std::vector<std::string> words(argv_, argv_ + argc_);
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  if (!vx::ui::StartWindows(argc_, arguments.data(), &message)) return false;
+  char program[4096];
+  const std::string folder = vx::platform::GetProgramPath(program, sizeof program)
+                                 ? vx::ui::FindResourceFolder(program)
+                                 : std::string();
+  if (folder.empty()) {
+    message = "The window resources of Vexora cannot be found beside the program.";
+    vx::ui::StopWindows();
+    return false;
+  }
+  resources_ = std::make_unique<vx::ui::ResourceFolder>(folder);
+  previousResources_ = vx::platform::SetProgramResources(resources_.get());
+  MProgress::Instance().SetDialogFactory(&processingDialogs_);
+  MCtrlContrast::RegisterWindowClass();
+  return true;
+}
+
+void CVexoraNTApp::StopProgramWindows() {
+  MProgress::Instance().SetDialogFactory(nullptr);
+  vx::ui::StopWindows();
+  vx::platform::SetProgramResources(previousResources_);
+  resources_.reset();
+}

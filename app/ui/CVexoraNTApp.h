@@ -1,0 +1,52 @@
+#pragma once
+// CVexoraNTApp: the program's application object and its start-up.
+//
+// Start-up (InitInstance), in order: the start directory, the profile key "Quorvandeel" (the
+// profile then lives in the registry store under Software\Quorvandeel\Vexora), the colour
+// check of the screen (a palette display refuses the start with a stop box), the size check (a
+// warning below 641 x 481, only when a display has reported its size), the command line
+// (CVexoraCommandLineInfo). A line asking for a job runs the batch worker, which replaces the
+// rest of the start-up: no window is made and the window toolkit is never started, so a worker
+// runs without a display. Otherwise the interactive start reads the start settings ("Unload2D"
+// of "quorvand.ini") and, on a display, starts the windows: the window resources of the folder
+// beside the program (ResourceFolder), the progress reporter's "Processing..." dialog and the
+// contrast control's window class. As the program's main window is not built yet, it then says
+// so with the way to run a job, and ends.
+#include <memory>
+#include <string>
+
+#include "app/ui/CDlgProcessing.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/ResourceFolder.h"
+
+class CVexoraNTApp : public CWinApp {
+ public:
+  // Exit statuses besides the worker's (WorkerStatus of rapid/BatchWorker.h).
+  static constexpr int kRefusedDisplay = 1;  // the colour check refused the display
+  static constexpr int kNoWindows = 2;       // an interactive start: no windows yet
+
+  // The application named by string resource 57344 ("Vexora").
+  CVexoraNTApp();
+
+  // The program's arguments (argv[0] the program), kept for InitInstance; they must outlive it.
+  void SetCommandLine(int argc, const char* const* argv);
+  // The start-up above → false: the program ends (after a worker's job, a refused display, or
+  // an interactive start without windows); ExitStatus() then says how.
+  BOOL InitInstance() override;
+  // The process's exit status once InitInstance has ended the program: the worker's status for
+  // a job, kRefusedDisplay or kNoWindows otherwise.
+  int ExitStatus() const { return exitStatus_; }
+
+ private:
+  // The windows of the interactive program, on a display → false with the reason when there
+  // is no display or it cannot be opened; StopProgramWindows undoes it.
+  bool StartProgramWindows(std::string& message);
+  void StopProgramWindows();
+
+  int argc_ = 0;
+  const char* const* argv_ = nullptr;
+  int exitStatus_ = 0;
+  std::unique_ptr<vx::ui::ResourceFolder> resources_;
+  HMODULE previousResources_ = nullptr;
+  ProcessingDialogFactory processingDialogs_;
+};

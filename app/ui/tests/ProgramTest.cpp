@@ -1,0 +1,286 @@
+// The program `vexora` as a user, a script or the batch list runs it.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ui/CVexoraNTApp.h"
+#include "platform/RegistryStore.h"
+#include "rapid/BatchJobFile.h"
+#include "rapid/MBatchQueue.h"
+#include "rapid/MLyrFormatParams.h"
+#include "rapid/MLyrJob.h"
+#include "rapid/tests/SurfaceVolumes.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program with `arguments` in `directory`, without a display unless `display` names
+// one, its output and errors collected.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                      const char* display = nullptr) {
+  const std::string out = directory + "/.out", err = directory + "/.err";
+  std::vector<std::string> words = {VX_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** v = environ; *v != nullptr; ++v) {
+    const std::string variable = *v;
+    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+    variables.push_back(variable);
+  }
+  if (display) variables.push_back(std::string("DISPLAY=") + display);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ProgramRun run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = test_files::ReadAll(out);
+  run.err = test_files::ReadAll(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_.File("jobs"));
+    volume_ = scratch_.File("ball.3dd");
+    ASSERT_TRUE(surface_volumes::WriteMaskVolume(volume_, surface_volumes::VolumeSpec(),
+                                                 surface_volumes::Sphere(16, 16, 12, 8, 1)));
+  }
+
+  // A CLI job of the ball into `output` → the request.
+  MBatchRequest Request(const std::string& output) const {
+    MBatchRequest request;
+    request.inputs.emplace_back(volume_.c_str());
+    request.outputs.emplace_back(output.c_str());
+    request.outputKind = MBatchJob::kCli;
+    return request;
+  }
+  static MLyrFormatParams Format() {
+    MLyrFormatParams format;
+    format.firstSlice = 10.0f;
+    format.lastSlice = 21.5f;
+    format.layerThickness = 0.5f;
+    return format;
+  }
+  // Writes the job converting the ball (or, once made, `input`) into `output` as the job
+  // file `path`.
+  void WriteJob(const std::string& path, const std::string& output,
+                const std::string& input = "") const {
+    std::unique_ptr<MLyrJob> job =
+        MBatchQueue::CreateLayerJob(Request(output), Format(), MBatchJob::kCli);
+    ASSERT_NE(job, nullptr);
+    if (!input.empty()) job->inputs[0] = input.c_str();
+    MString error;
+    ASSERT_TRUE(SaveJobFile(path.c_str(), MBatchJob::kCli, *job, error)) << error.c_str();
+  }
+
+  test_files::ScratchDirectory scratch_;
+  std::string volume_;
+};
+
+TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
+  const std::string good = scratch_.File("jobs/my head.job");
+  WriteJob(good, scratch_.File("head.cli"));
+  WriteJob(scratch_.File("jobs/lost.job"), scratch_.File("lost.cli"), scratch_.File("none.3dd"));
+  test_files::WriteAll(scratch_.File("jobs/damaged.job"), std::string("\x00\x05", 2));
+  const std::string windows = "The windows of Vexora are not there yet";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> errors;  // each found in standard error
+    const char* display = nullptr;
+  };
+  const Case cases[] = {
+      {{}, 2, {windows, "-lyr JOBFILE"}},
+      {{"/lyr"}, 2, {"Warning: Missing parameter file", windows}},
+      {{"lyr", "jobs/my head.job"}, 2, {"Warning: Commandline error", windows}},
+      {{"/home/user/head.vpj"}, 2, {"Warning: Commandline error", windows}},
+      {{"-lyr", good}, 0, {}},
+      {{"/LYR", good}, 0, {}},
+      // Relative to the current directory.
+      {{"-lyr", "jobs/my head.job"}, 0, {}},
+      // A display that cannot be reached: the worker never opens one.
+      {{"-lyr", good}, 0, {}, ":97"},
+      {{"-lyr", "jobs/none.job"}, 2, {"Warning: The job file jobs/none.job cannot be opened."}},
+      {{"-lyr", "jobs/damaged.job"}, 2, {"Warning: The job file jobs/damaged.job cannot be run:"}},
+      {{"-lyr", "jobs/lost.job"}, 1, {"Unable to open 3D File"}},
+      {{"-pylo", good}, 2, {"the job kind 0 is not one this worker runs"}},
+      {{"/pylo", "x", "/lyr", good}, 2, {"Warning: Mode already set", "is not one this worker"}},
+      {{"/lyr", "/pylo", good}, 0, {"Warning: Mode already set"}},
+      {{"-lyr", "a", "jobs/my head.job"}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += " " + a;
+    fs::remove(scratch_.File("head.cli"));
+    const ProgramRun run = RunProgram(c.arguments, scratch_.File(""), c.display);
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+    for (const std::string& error : c.errors) {
+      EXPECT_TRUE(Contains(run.err, error)) << line << ": " << run.err;
+    }
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::exists(scratch_.File("head.cli"))) << line;
+      if (c.errors.empty()) {
+        EXPECT_EQ(run.err, "") << line;
+      }
+      // Output to a file: one plain line per status text, no redrawn line.
+      EXPECT_TRUE(Contains(run.out, "Converting to Cli\n")) << line << ": " << run.out;
+      EXPECT_FALSE(Contains(run.out, "\r")) << line;
+    }
+  }
+  // A worker started by hand leaves its job file.
+  EXPECT_TRUE(fs::exists(good));
+}
+
+TEST_F(ProgramTest, TheInteractiveStartOpensItsDisplayAndEndsWithoutAMainWindow) {
+  const char* display = getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  const std::string windows = "The windows of Vexora are not there yet";
+  // The windows start with the resources found beside the program, and end again.
+  ProgramRun run = RunProgram({}, scratch_.File(""), display);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+  EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
+  // A display that cannot be opened is reported.
+  run = RunProgram({}, scratch_.File(""), ":97");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The display cannot be opened.")) << run.err;
+  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+}
+
+// The open descriptors of process `pid` that name `path`.
+int DescriptorsNaming(pid_t pid, const std::string& path) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == path) ++count;
+  }
+  return count;
+}
+
+TEST_F(ProgramTest, TheBatchListRunsItsJobsOneAfterTheOtherInWorkers) {
+  // A file the list holds open without close-on-exec: no worker may hold it.
+  const std::string held = scratch_.File("held");
+  test_files::WriteAll(held, "x");
+  const int descriptor = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+
+  MBatchQueue queue;
+  queue.SetWorkerProgram(VX_PROGRAM);
+  const MLyrFormatParams format = Format();
+  ASSERT_TRUE(queue.CreateJob(Request(scratch_.File("first.cli")), format, MLyrMeshParams()));
+  ASSERT_TRUE(queue.CreateJob(Request(scratch_.File("second.cli")), format, MLyrMeshParams()));
+
+  EXPECT_EQ(queue.RunNextJob(), 1);
+  ASSERT_TRUE(queue.HasWorker());
+  const pid_t first = queue.WorkerId();
+  const std::string firstJob = queue.WorkerJobFile();
+  EXPECT_EQ(queue.QueuedJobs(), 1u);
+  EXPECT_EQ(fs::status(firstJob).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(DescriptorsNaming(first, held), 0);
+
+  // The second job waits while the first runs.
+  pid_t second = 0;
+  for (int i = 0; i < 3000 && second == 0; ++i) {
+    queue.RunNextJob();
+    if (queue.QueuedJobs() == 0) {
+      second = queue.WorkerId();
+      // The first ended before: reaped, its status kept and its job file removed.
+      EXPECT_EQ(queue.LastWorkerStatus(), 0);
+      EXPECT_FALSE(fs::exists(firstJob));
+      EXPECT_TRUE(fs::exists(scratch_.File("first.cli")));
+      EXPECT_EQ(waitpid(first, nullptr, WNOHANG), -1);
+      EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first)));
+    } else {
+      EXPECT_EQ(queue.WorkerId(), first);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_NE(second, 0);
+  EXPECT_NE(second, first);
+  const std::string secondJob = queue.WorkerJobFile();
+  // The list polls while a worker is known, with the queue empty.
+  for (int i = 0; i < 3000 && queue.HasWorker(); ++i) {
+    queue.RunNextJob();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(queue.HasWorker());
+  EXPECT_EQ(queue.LastWorkerStatus(), 0);
+  EXPECT_FALSE(fs::exists(secondJob));
+  EXPECT_TRUE(fs::exists(scratch_.File("second.cli")));
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(second)));
+  close(descriptor);
+}
+
+TEST(Program, TheProfileLivesUnderTheCompanysKey) {
+  if (AfxGetApp() != nullptr) GTEST_SKIP() << "another application object exists";
+  test_files::ScratchDirectory scratch;
+  const char* saved = getenv("XDG_CONFIG_HOME");
+  const std::string previous = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", scratch.File("config").c_str(), 1);
+  {
+    CVexoraNTApp app;
+    const char* argv[] = {"vexora", "-lyr", "/nonexistent/job.job"};
+    app.SetCommandLine(3, argv);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitStatus(), 2);
+    EXPECT_STREQ(app.m_pszAppName, "Vexora");
+    EXPECT_STREQ(app.m_pszRegistryKey, "Quorvandeel");
+    EXPECT_TRUE(app.WriteProfileString("Settings", "Check", "1"));
+    std::string value;
+    EXPECT_TRUE(vx::platform::ReadRegistryValue(
+        HKEY_CURRENT_USER, "Software\\Quorvandeel\\Vexora\\Settings", "Check", value));
+    EXPECT_EQ(value, "1");
+  }
+  if (saved) {
+    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+}  // namespace
