@@ -323,11 +323,14 @@ bool IVSTLData::Write(MBinaryFile& stream) {
          EndPart(stream, data, outer);
 }
 
-bool IVSTLData::Read(MBinaryFile& stream) {
+bool IVSTLData::Read(MBinaryFile& stream) { return ReadRecord(stream, true); }
+
+bool IVSTLData::ReadRecord(MBinaryFile& stream, bool withLinks) {
   PartReader part(stream, classIVSTLData);
   if (!part.Open()) return false;
   if (!part.IsNested() && part.GetOuter().GetMajor() != 1) return false;
-  if (part.FindBase(classIVDependency) && !IVDependency::ReadData(stream)) return false;
+  if (withLinks && part.FindBase(classIVDependency) && !IVDependency::ReadData(stream))
+    return false;
   if (!part.FindData()) return true;
   return ReadMeshBytes(stream, part.GetData().GetLength());
 }

@@ -100,7 +100,12 @@ class IVSTLData : public IVDependency {
   // count 0; null when memory ran out.
   MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
+  // ReadRecord with the links.
   bool Read(MBinaryFile& stream) override;
+  // Reads the record at the stream's position; without `withLinks` the "IVDEPD" part is passed
+  // over: the member mesh of a container (a surface, a label) is linked only to its container,
+  // and the links its record may list are not taken.
+  bool ReadRecord(MBinaryFile& stream, bool withLinks);
   const MDynClass* GetDynClass() const override;
   void* Cast(const MDynClass* descriptor) override;
   static IVSTLData* From(MDynBase* object);
