@@ -89,8 +89,7 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
 
   // The members get copies of the object's axis scaled by 0.0001 (mm to mesh units).
   void SyncMemberAxes();
-  // Re-expresses the mesh in `axis` (the points stay where they are in the world), then
-  // SetAxis(axis) → false, nothing changed, when the axis is none or the mesh cannot follow.
+  // ReexpressInAxis (AxisChange.h): the mesh follows into `axis`, which the object then takes.
   bool InitTransformFromAxis(MDynBase* axis);
 
   // Reads the binary or ASCII STL file into the mesh → true with meshLoaded set; false when the
