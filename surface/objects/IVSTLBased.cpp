@@ -202,6 +202,8 @@ bool IVSTLBased::ApplyTransform(const MTransform& t) {
 // --- Records ----------------------------------------------------------------------------------
 
 bool IVSTLBased::WriteData(MBinaryFile& stream) {
+  // A mesh left on disk is not in memory to be written: the record would lose it.
+  if (meshStored_ != 0 && meshLoaded_ == 0) return false;
   MChunkHeader outer, data;
   uint16_t flags = uint16_t(showSectionIn3D | meshStored_ << 8);
   if (!BeginPart(stream, classIVSTLBased, outer) || !IVDependency::WriteData(stream) ||

@@ -26,7 +26,8 @@
 // file). With meshStored the "IVSTL" record is looked for among the chunks of "IVSTLB" (data
 // minor version 1) or inside its "GROUP" chunk (minor 0; without one the read fails); its
 // position is noted, and with loadMeshOnRead it is read (its links passed over) and the mesh
-// is loaded. A failed write keeps the old meshPosition.
+// is loaded. A failed write keeps the old meshPosition; an object whose stored mesh is not
+// loaded cannot be written (its record would lose the mesh): false.
 //
 // Drawing (record IVParSTLBased): nothing while the mesh is not loaded. Draw3D, outside the
 // slice state, draws the mesh in mesh units (the object transform scaled by 1/10000) with a
