@@ -1,7 +1,7 @@
 // The records of the visualisation objects that carry meshes and points, read through the
 // class registry as a project opens its object files: the mesh object ("IVSTL"), the section
 // ("IVSEC"), the mesh-based object ("IVSTLB"), the surface ("ISRFST"), the STL link ("STLINK")
-// and the point ("POINT"), every top-level record of the input in turn. An object read is
+// the point ("POINT") and the curve ("IVCRVB"), every top-level record of the input in turn. An object read is
 // walked (its mesh, plane or position) and, when its writer accepts it, written and read back
 // into a new object of its class: a record this program wrote must read again.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "foundation/MObjectRef.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PolylineSeeds.h"
+#include "objects/IVCurveBased.h"
 #include "objects/IVPoint.h"
 #include "surface/objects/IVSTLBased.h"
 #include "surface/objects/IVSTLData.h"
@@ -46,6 +47,10 @@ void Walk(MDynBase& object) {
     section->Cut();
     if (section->GetPolylines().Count() > 1u << 30) std::abort();
   }
+  if (IVCurveBased* curve = IVCurveBased::From(&object)) {
+    const float q[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    curve->ComputeSection(q, n);
+  }
   if (IVPoint* point = IVPoint::From(&object)) {
     float x, y, z;
     point->GetPosition(x, y, z);
@@ -56,7 +61,8 @@ void Walk(MDynBase& object) {
 // A record written again must read back into a new object of its class.
 void RoundTrip(MDynBase& object) {
   if (IVSTLData::From(&object) == nullptr && IVSection::From(&object) == nullptr &&
-      IVSTLBased::From(&object) == nullptr && IVPoint::From(&object) == nullptr)
+      IVSTLBased::From(&object) == nullptr && IVPoint::From(&object) == nullptr &&
+      IVCurveBased::From(&object) == nullptr)
     return;
   MMemFile out;
   out.OpenWrite(0, nullptr);
@@ -128,6 +134,10 @@ VX_FUZZ_SEEDS(seeds) {
 
   IVPoint dot(1, 2, 3);
   seeds.Add("point.miv", Marker() + WrittenRecord([&](MMemFile& f) { return dot.Write(f); }));
+
+  IVCurveBased curve;
+  curve.color = MColor(1, 2, 3);
+  seeds.Add("curve.miv", Marker() + WrittenRecord([&](MMemFile& f) { return curve.Write(f); }));
 
   // The flat forms of the oldest records.
   const std::string compressed =
