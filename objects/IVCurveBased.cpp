@@ -13,6 +13,7 @@
 #include "objects/DevicePoint.h"
 #include "objects/IVEngine.h"
 #include "objects/IVParCurveBased.h"
+#include "objects/SlicePlane.h"
 #include "platform/gdi/CDC.h"
 
 MDynClass IVCurveBased::classIVCurveBased = MDynClass::RegisterTagged(
@@ -22,8 +23,6 @@ namespace {
 
 constexpr uint32_t kOwnFieldBytes = 5;
 
-class LineRecord : public IVParCurveBased {};
-class ClipRecord : public IVParClip {};
 
 bool AppendTriple(MArray<float>& array, float x, float y, float z) {
   return array.Insert(x, 0, IVCurveBased::kGrowBy) && array.Insert(y, 0, IVCurveBased::kGrowBy) &&
@@ -143,7 +142,7 @@ bool IVCurveBased::SetAxis(MDynBase* axis) {
 
 bool IVCurveBased::Draw3D(IVEngine& engine, IVPar* record) {
   if (engine.IsSliceState()) return true;
-  LineRecord par;
+  IVParCurveBased par;
   if (const IVParBaseLine* given = IVParBaseLine::From(record))
     static_cast<IVParBaseLine&>(par) = *given;
   par.IVParBaseLine::color = color;
@@ -170,12 +169,8 @@ bool IVCurveBased::Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) {
   const IVParCurveBased& par = given != nullptr ? *given : defaults;
   if ((!engine.IsSliceState() && showSectionIn3D == 0) || int(par.drawPass) != pass) return true;
 
-  ClipRecord clip;
-  engine.GetDrawParameters(clip);
-  const MTransform& placement = engine.GetViewTransform(IVEngine::kObjectPlacement);
-  float q[3] = {clip.point[0], clip.point[1], clip.point[2]}, n[3];
-  placement.ApplyInverse(q[0], q[1], q[2]);
-  MatrixTimesVector3(n, placement.Inverse(), clip.normal);
+  float q[3], n[3];
+  SlicePlaneInObject(engine, q, n);
   ComputeSection(q, n);
   if (crossings.GetCount() == 0 && planeSegments.GetCount() == 0) return true;
 
