@@ -15,35 +15,19 @@
 // field) is refused; texts are cut to 75 characters.
 #include <cstdint>
 
-#include "import/MImageReader.h"
+#include "import/MHeaderPixelsReader.h"
 
-class MReaderSiemens final : public MImageReader {
+class MReaderSiemens final : public MHeaderPixelsReader {
  public:
-  enum FieldIndex : uint16_t {
-    kWidth = 0,
-    kHeight = 1,
-    kHeaderSize = 2,
-    kSwap = 3,
-    kTablePosition = 4,
-    kPixelSize = 5,
-    kGantryTilt = 6,
-    kOrientation = 7,
-    kPatientName = 8,
-    kInstitute = 9,
-  };
-  static constexpr int32_t kFieldCount = 10;
-  static const MFieldList::Definition kDefinitions[kFieldCount];
   static constexpr uint32_t kTextLength = 75;
   static constexpr uint32_t kVaxOffset = 1802;
 
   explicit MReaderSiemens(MBinaryFile* source);
 
   bool ReadHeader(MImageFile& header, const char* valuesPath) override;
-  bool ReadImage(MImage16& image) override;
   bool CheckFields() override;
   // Byte-order code 7.
   void SetSource(MBinaryFile* source) override;
-  bool CheckLayout(uint16_t rows, uint16_t columns) override;
 
   // Walks the elements from the start until one whose tag is not below (group, element) → true
   // when it is that tag, the file positioned at its value and its length in `length`.
