@@ -29,24 +29,15 @@ MCliFile::MCliFile() = default;
 MCliFile::~MCliFile() = default;
 
 bool MCliFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
   headerAtStart_ = false;
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
+  return OpenFileRead(name);
 }
 
 bool MCliFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
   headerAtStart_ = false;
-  ClearLayerOffsets();
-  // "wb" creates or empties the work file, so it holds exactly what is written into it.
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return OpenWorkFile(name);
 }
 
 bool MCliFile::Close() {
@@ -56,12 +47,9 @@ bool MCliFile::Close() {
     ok = file_.Seek(0, 0) && WriteHeaderTo(file_);
     if (!ok && error_.GetLength() == 0) Fail("Cannot write the header of %s", file_.GetName());
   }
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  if (!file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
-  ClearLayerOffsets();
   headerAtStart_ = false;
   finished_ = false;
-  return ok;
+  return CloseFile(ok);
 }
 
 bool MCliFile::WriteHeaderTo(MBinaryFile& target) {

@@ -59,7 +59,6 @@ class MFsFile final : public MSliceFile {
   // and every failure of ReadFsBlock; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
   // The counts of the last block written.
   const FsCounts& Counts() const { return counts_; }
 
@@ -68,5 +67,4 @@ class MFsFile final : public MSliceFile {
 
  private:
   FsCounts counts_;
-  MFileName fileName_;
 };

@@ -20,26 +20,13 @@ MSlcFile::MSlcFile() = default;
 
 MSlcFile::~MSlcFile() = default;
 
-bool MSlcFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 0;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
-}
+bool MSlcFile::OpenRead(const MFileName& name) { return OpenFileRead(name); }
 
 bool MSlcFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 1;
-  ClearLayerOffsets();
   heights_.Free();
   extents_[0] = extents_[1] = extents_[2] = INT32_MAX;
   extents_[3] = extents_[4] = extents_[5] = INT32_MIN;
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return OpenWorkFile(name);
 }
 
 bool MSlcFile::WriteClosedFile() {
@@ -82,11 +69,7 @@ bool MSlcFile::Close() {
   if (!file_.IsOpen()) return Fail("The SLC file is not open");
   bool ok = true;
   if (writing_ != 0 && file_.IsWritable()) ok = WriteClosedFile();
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  if (file_.IsOpen() && !file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
-  ClearLayerOffsets();
-  writing_ = 0;
-  return ok;
+  return CloseFile(ok);
 }
 
 bool MSlcFile::WriteHeader() {

@@ -64,7 +64,6 @@ class MSlcFile final : public MSliceFile {
   // before its end record; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
   // minX, minY, minZ, maxX, maxY, maxZ of everything written (internal units).
   const int32_t* Extents() const { return extents_; }
   const MArray<int32_t>& Heights() const { return heights_; }
@@ -77,5 +76,4 @@ class MSlcFile final : public MSliceFile {
 
   int32_t extents_[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
   MArray<int32_t> heights_;
-  MFileName fileName_;
 };

@@ -58,32 +58,19 @@ MSliFile::MSliFile() = default;
 MSliFile::~MSliFile() = default;
 
 bool MSliFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
+  return OpenFileRead(name);
 }
 
 bool MSliFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
-  ClearLayerOffsets();
-  // "wb" creates or empties the work file, so it holds exactly what is written into it.
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return OpenWorkFile(name);
 }
 
 bool MSliFile::Close() {
   if (!file_.IsOpen()) return Fail("The SLI file is not open");
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  const bool closed = file_.Close();
-  ClearLayerOffsets();
   finished_ = false;
-  return closed ? true : Fail("Cannot close %s", name.c_str());
+  return CloseFile(true);
 }
 
 bool MSliFile::WriteHeaderTo(MBinaryFile& target, bool millimetres) {

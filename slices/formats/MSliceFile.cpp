@@ -32,6 +32,34 @@ MSliceFile::MSliceFile() : params_(MSliceParams::kPartKind) {}
 
 MSliceFile::~MSliceFile() = default;
 
+bool MSliceFile::OpenFileRead(const MFileName& name) {
+  fileName_ = name;
+  writing_ = 0;
+  ClearLayerOffsets();
+  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
+  return true;
+}
+
+bool MSliceFile::OpenWorkFile(const MFileName& name) {
+  fileName_ = name;
+  writing_ = 1;
+  ClearLayerOffsets();
+  // "wb" creates or empties the work file, so it holds exactly what is written into it.
+  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
+    file_.Close();
+    return Fail("Cannot open %s for writing", name.GetPath());
+  }
+  return true;
+}
+
+bool MSliceFile::CloseFile(bool ok) {
+  const MString name("%s", file_.GetName() ? file_.GetName() : "");
+  if (file_.IsOpen() && !file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
+  ClearLayerOffsets();
+  writing_ = 0;
+  return ok;
+}
+
 bool MSliceFile::Fail(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);

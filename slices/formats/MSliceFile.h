@@ -20,11 +20,11 @@
 
 #include "foundation/MArray.h"
 #include "foundation/MBinaryFile.h"
+#include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "slices/MSliceBox.h"
 #include "slices/MSliceParams.h"
 
-class MFileName;
 class MSortedList;
 struct MSliceLayer;
 
@@ -100,6 +100,8 @@ class MSliceFile {
   int32_t Scale() const { return scale_; }
   // Why the last slot that failed failed; empty while none has.
   const char* GetError() const { return error_.c_str(); }
+  // The name the file was last opened under.
+  const MFileName& FileName() const { return fileName_; }
 
  protected:
   // Where the rewritten file is left: open for update at its start or at its end, or closed.
@@ -127,10 +129,20 @@ class MSliceFile {
                            FinishPosition position);
   // Forgets the recorded layer positions.
   void ClearLayerOffsets() { offsets_.Free(); }
+  // What every format's OpenRead, OpenWrite and Close do with the binary file. Each remembers
+  // the name, forgets the recorded layer positions and sets the writing flag: OpenFileRead
+  // opens `name` for reading, OpenWorkFile creates or empties it and opens it for reading and
+  // writing (closed again when that fails) → false with the reason in GetError().
+  bool OpenFileRead(const MFileName& name);
+  bool OpenWorkFile(const MFileName& name);
+  // Closes the binary file when it is open, forgets the layer positions and clears the writing
+  // flag → `ok`, made false (with the reason) when the close failed and `ok` was true.
+  bool CloseFile(bool ok);
   // Records why a slot failed → false, for `return Fail(...)`.
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   MBinaryFile file_;
+  MFileName fileName_;
   MArray<int32_t> offsets_;
   MSliceParams params_;
   uint8_t writing_ = 0;  // 1 while open for writing, in the formats that use it

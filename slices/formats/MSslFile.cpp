@@ -54,32 +54,13 @@ MSslFile::MSslFile() = default;
 
 MSslFile::~MSslFile() = default;
 
-bool MSslFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 0;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
-}
+bool MSslFile::OpenRead(const MFileName& name) { return OpenFileRead(name); }
 
-bool MSslFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 1;
-  ClearLayerOffsets();
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
-}
+bool MSslFile::OpenWrite(const MFileName& name) { return OpenWorkFile(name); }
 
 bool MSslFile::Close() {
   if (!file_.IsOpen()) return Fail("The SSL file is not open");
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  const bool closed = file_.Close();
-  ClearLayerOffsets();
-  writing_ = 0;
-  return closed ? true : Fail("Cannot close %s", name.c_str());
+  return CloseFile(true);
 }
 
 bool MSslFile::WriteFinishedHeader(MBinaryFile& target) {

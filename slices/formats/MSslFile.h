@@ -59,11 +59,9 @@ class MSslFile final : public MSliceFile {
   // the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
 
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
 
  private:
-  MFileName fileName_;
 };
