@@ -24,20 +24,20 @@ int32_t DimensionValue(const char* text) {
 
 }  // namespace
 
-MCliFile::MCliFile() = default;
+MCliFile::MCliFile() : MSliceFile("CLI") {}
 
 MCliFile::~MCliFile() = default;
 
 bool MCliFile::OpenRead(const MFileName& name) {
   finished_ = false;
   headerAtStart_ = false;
-  return OpenFileRead(name);
+  return MSliceFile::OpenRead(name);
 }
 
 bool MCliFile::OpenWrite(const MFileName& name) {
   finished_ = false;
   headerAtStart_ = false;
-  return OpenWorkFile(name);
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MCliFile::Close() {

@@ -101,18 +101,9 @@ class BoxSink final : public FsBlockSink {
 
 }  // namespace
 
-MFsFile::MFsFile() = default;
+MFsFile::MFsFile() : MSliceFile("F&S") {}
 
 MFsFile::~MFsFile() = default;
-
-bool MFsFile::OpenRead(const MFileName& name) { return OpenFileRead(name); }
-
-bool MFsFile::OpenWrite(const MFileName& name) { return OpenWorkFile(name); }
-
-bool MFsFile::Close() {
-  if (!file_.IsOpen()) return Fail("The F&S file is not open");
-  return CloseFile(true);
-}
 
 bool MFsFile::WriteHeader() { return file_.IsOpen() ? true : Fail("The F&S file is not open"); }
 

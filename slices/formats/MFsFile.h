@@ -20,13 +20,7 @@ class MFsFile final : public MSliceFile {
   MFsFile();
   ~MFsFile() override;
 
-  // Keeps the name, clears the writing flag and opens the file for reading.
-  bool OpenRead(const MFileName& name) override;
-  // Keeps the name, sets the writing flag and opens the work file for reading and writing,
-  // created or emptied.
-  bool OpenWrite(const MFileName& name) override;
-  // Closes the file → false when it was not open or the close failed.
-  bool Close() override;
+  // OpenRead, OpenWrite and Close are MSliceFile's: the format adds nothing to them.
   // F&S has no file header: true while open.
   bool WriteHeader() override;
   bool ReadHeader() override;

@@ -16,17 +16,15 @@
 #include "slices/formats/SlcFormat.h"
 #include "slices/SliceUnits.h"
 
-MSlcFile::MSlcFile() = default;
+MSlcFile::MSlcFile() : MSliceFile("SLC") {}
 
 MSlcFile::~MSlcFile() = default;
-
-bool MSlcFile::OpenRead(const MFileName& name) { return OpenFileRead(name); }
 
 bool MSlcFile::OpenWrite(const MFileName& name) {
   heights_.Free();
   extents_[0] = extents_[1] = extents_[2] = INT32_MAX;
   extents_[3] = extents_[4] = extents_[5] = INT32_MIN;
-  return OpenWorkFile(name);
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MSlcFile::WriteClosedFile() {

@@ -23,8 +23,6 @@ class MSlcFile final : public MSliceFile {
   MSlcFile();
   ~MSlcFile() override;
 
-  // Keeps the name, clears the writing flag and opens the file for reading.
-  bool OpenRead(const MFileName& name) override;
   // Keeps the name, sets the writing flag and opens the work file for reading and writing,
   // created or emptied; the extents and heights start empty.
   bool OpenWrite(const MFileName& name) override;

@@ -53,24 +53,23 @@ class HatchChain {
 
 }  // namespace
 
-MSliFile::MSliFile() = default;
+MSliFile::MSliFile() : MSliceFile("SLI") {}
 
 MSliFile::~MSliFile() = default;
 
 bool MSliFile::OpenRead(const MFileName& name) {
   finished_ = false;
-  return OpenFileRead(name);
+  return MSliceFile::OpenRead(name);
 }
 
 bool MSliFile::OpenWrite(const MFileName& name) {
   finished_ = false;
-  return OpenWorkFile(name);
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MSliFile::Close() {
-  if (!file_.IsOpen()) return Fail("The SLI file is not open");
   finished_ = false;
-  return CloseFile(true);
+  return MSliceFile::Close();
 }
 
 bool MSliFile::WriteHeaderTo(MBinaryFile& target, bool millimetres) {

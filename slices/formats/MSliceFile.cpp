@@ -28,11 +28,17 @@ std::unique_ptr<MSliceFile> MSliceFile::Create(uint16_t type) {
   }
 }
 
-MSliceFile::MSliceFile() : params_(MSliceParams::kPartKind) {}
+MSliceFile::MSliceFile(const char* formatName)
+    : params_(MSliceParams::kPartKind), formatName_(formatName) {}
 
 MSliceFile::~MSliceFile() = default;
 
-bool MSliceFile::OpenFileRead(const MFileName& name) {
+bool MSliceFile::Close() {
+  if (!file_.IsOpen()) return Fail("The %s file is not open", formatName_);
+  return CloseFile(true);
+}
+
+bool MSliceFile::OpenRead(const MFileName& name) {
   fileName_ = name;
   writing_ = 0;
   ClearLayerOffsets();
@@ -40,7 +46,7 @@ bool MSliceFile::OpenFileRead(const MFileName& name) {
   return true;
 }
 
-bool MSliceFile::OpenWorkFile(const MFileName& name) {
+bool MSliceFile::OpenWrite(const MFileName& name) {
   fileName_ = name;
   writing_ = 1;
   ClearLayerOffsets();

@@ -46,7 +46,8 @@ class MSliceFile {
   static std::unique_ptr<MSliceFile> Create(uint16_t type);
 
   // A closed file, an empty layer-offset list, part parameters ('p'), scale 10000.
-  MSliceFile();
+  // `formatName` ("CLI", "F&S", ...) names the format in the messages of failures.
+  explicit MSliceFile(const char* formatName);
   // Closes the binary file (without the format's Close).
   virtual ~MSliceFile();
   MSliceFile(const MSliceFile&) = delete;
@@ -60,13 +61,17 @@ class MSliceFile {
   // before p0. → false on a short read, a failed write or positions that do not ascend.
   virtual bool CopyLayersReversed(MBinaryFile& target);
 
-  // Opens the file for reading → true when it opened.
-  virtual bool OpenRead(const MFileName& name) = 0;
-  // Opens the work file for reading and writing, created or emptied → true when it opened.
-  virtual bool OpenWrite(const MFileName& name) = 0;
+  // Opens the file for reading → true when it opened. What every format does (a format that
+  // keeps more state resets it, then calls this): remembers the name, forgets the recorded
+  // layer positions and clears the writing flag.
+  virtual bool OpenRead(const MFileName& name);
+  // Opens the work file for reading and writing, created or emptied → true when it opened (on
+  // a failure it is closed again). Remembers the name, forgets the layer positions and sets
+  // the writing flag.
+  virtual bool OpenWrite(const MFileName& name);
   // The format's closing steps, then closes the binary file → false when a step failed or the
-  // file was not open.
-  virtual bool Close() = 0;
+  // file was not open. By default only CloseFile, after the check that the file is open.
+  virtual bool Close();
   // The format's header at the current position.
   virtual bool WriteHeader() = 0;
   // Reads and checks the format's header.
@@ -129,12 +134,6 @@ class MSliceFile {
                            FinishPosition position);
   // Forgets the recorded layer positions.
   void ClearLayerOffsets() { offsets_.Free(); }
-  // What every format's OpenRead, OpenWrite and Close do with the binary file. Each remembers
-  // the name, forgets the recorded layer positions and sets the writing flag: OpenFileRead
-  // opens `name` for reading, OpenWorkFile creates or empties it and opens it for reading and
-  // writing (closed again when that fails) → false with the reason in GetError().
-  bool OpenFileRead(const MFileName& name);
-  bool OpenWorkFile(const MFileName& name);
   // Closes the binary file when it is open, forgets the layer positions and clears the writing
   // flag → `ok`, made false (with the reason) when the close failed and `ok` was true.
   bool CloseFile(bool ok);
@@ -148,4 +147,5 @@ class MSliceFile {
   uint8_t writing_ = 0;  // 1 while open for writing, in the formats that use it
   int32_t scale_ = 10000;
   MString error_;
+  const char* formatName_;
 };

@@ -50,18 +50,9 @@ class RunValues {
 
 }  // namespace
 
-MSslFile::MSslFile() = default;
+MSslFile::MSslFile() : MSliceFile("SSL") {}
 
 MSslFile::~MSslFile() = default;
-
-bool MSslFile::OpenRead(const MFileName& name) { return OpenFileRead(name); }
-
-bool MSslFile::OpenWrite(const MFileName& name) { return OpenWorkFile(name); }
-
-bool MSslFile::Close() {
-  if (!file_.IsOpen()) return Fail("The SSL file is not open");
-  return CloseFile(true);
-}
 
 bool MSslFile::WriteFinishedHeader(MBinaryFile& target) {
   std::string header;
