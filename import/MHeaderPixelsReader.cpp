@@ -1,5 +1,7 @@
 #include "import/MHeaderPixelsReader.h"
 
+#include <cstring>
+
 #include "foundation/MBinaryFile.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
@@ -34,17 +36,10 @@ bool MHeaderPixelsReader::CheckTenFields(bool positionAndSizeRequired,
 }
 
 void MHeaderPixelsReader::CopyFieldsToHeader(MImageFile& header, bool setId) {
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kWidth},
-      {MImageFile::kYSize, kHeight},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, setId);
+  CopyStandardFields(header,
+                     {kWidth, kHeight, kTablePosition, kPixelSize, kGantryTilt, kOrientation,
+                      kPatientName, kInstitute},
+                     setId);
 }
 
 bool MHeaderPixelsReader::CheckLayout(uint16_t rows, uint16_t columns) {
@@ -68,4 +63,39 @@ bool MHeaderPixelsReader::ReadImage(MImage16& image) {
   if (pixelBias_ != 0)
     for (uint32_t i = 0; i < count; ++i) pixels[i] = uint16_t(pixels[i] + pixelBias_);
   return true;
+}
+
+namespace {
+
+char Opposite(char c) {
+  switch (c) {
+    case 'A':
+      return 'P';
+    case 'P':
+      return 'A';
+    case 'F':
+      return 'T';
+    case 'H':
+      return 'B';
+    case 'L':
+      return 'R';
+    case 'R':
+      return 'L';
+    default:
+      return 'X';
+  }
+}
+
+}  // namespace
+
+void MHeaderPixelsReader::ConvertOrientation(const char* text, char code[4]) {
+  std::memcpy(code, "XXX", 4);
+  if (text[0] == '\0') return;
+  code[0] = Opposite(text[0]);
+  for (size_t i = 1; i <= 9 && text[i] != '\0'; ++i) {
+    if (text[i] == '\\' || text[i] == '/') {
+      code[1] = Opposite(text[i + 1]);
+      break;
+    }
+  }
 }

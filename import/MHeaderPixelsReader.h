@@ -33,6 +33,12 @@ class MHeaderPixelsReader : public MImageReader {
   // size on; true when the source or the header size is unknown.
   bool CheckLayout(uint16_t rows, uint16_t columns) final;
 
+  // The program's orientation code of an ACR-NEMA orientation text (the generic and Siemens
+  // readers): each direction letter replaced by its opposite (A↔P, F→T, H→B, L↔R, else X), the
+  // first from the text's first character, the second after the first '\' or '/' at positions
+  // 1 to 9 (X without one), the third X.
+  static void ConvertOrientation(const char* text, char code[4]);
+
  protected:
   // The ten fields, unset; `pixelBias` is added to every pixel read (the generic reader stores
   // CT numbers and adds 1024).

@@ -67,41 +67,6 @@ bool MReaderGeneric::ReadElementFloat(uint16_t group, uint16_t element, double& 
   return true;
 }
 
-namespace {
-
-char Opposite(char c) {
-  switch (c) {
-    case 'A':
-      return 'P';
-    case 'P':
-      return 'A';
-    case 'F':
-      return 'T';
-    case 'H':
-      return 'B';
-    case 'L':
-      return 'R';
-    case 'R':
-      return 'L';
-    default:
-      return 'X';
-  }
-}
-
-}  // namespace
-
-void MReaderGeneric::ConvertOrientation(const char* text, char code[4]) {
-  std::memcpy(code, "XXX", 4);
-  if (text[0] == '\0') return;
-  code[0] = Opposite(text[0]);
-  for (size_t i = 1; i <= 9 && text[i] != '\0'; ++i) {
-    if (text[i] == '\\' || text[i] == '/') {
-      code[1] = Opposite(text[i + 1]);
-      break;
-    }
-  }
-}
-
 bool MReaderGeneric::ReadHeader(MImageFile& header, const char* valuesPath) {
   if (GetSource() == nullptr) return false;
   uint16_t width, height;

@@ -28,10 +28,6 @@ class MReaderGeneric final : public MHeaderPixelsReader {
   // The value text (at most kTextLength characters, terminated) into `out`
   // (kTextLength + 1 bytes) → false for a missing or empty value.
   bool ReadElementText(uint16_t group, uint16_t element, char* out);
-  // Each direction letter replaced by its opposite (A↔P, F→T, H→B, L↔R, else X): the first
-  // from the text's first character, the second after the first '\' or '/' at positions 1 to
-  // 9 (X without one), the third X.
-  static void ConvertOrientation(const char* text, char code[4]);
 
   uint32_t GetDirectoryBase() const { return base_; }
 

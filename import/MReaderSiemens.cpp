@@ -57,41 +57,6 @@ bool MReaderSiemens::ReadTagText(uint16_t group, uint16_t element, char* buffer)
   return true;
 }
 
-namespace {
-
-char Opposite(char c) {
-  switch (c) {
-    case 'A':
-      return 'P';
-    case 'F':
-      return 'T';
-    case 'H':
-      return 'B';
-    case 'L':
-      return 'R';
-    case 'P':
-      return 'A';
-    case 'R':
-      return 'L';
-    default:
-      return 'X';
-  }
-}
-
-}  // namespace
-
-void MReaderSiemens::ConvertOrientation(const char* text, char code[4]) {
-  std::memcpy(code, "XXX", 4);
-  if (text[0] == '\0') return;
-  code[0] = Opposite(text[0]);
-  for (size_t i = 1; i <= 9 && text[i] != '\0'; ++i) {
-    if (text[i] == '\\' || text[i] == '/') {
-      code[1] = Opposite(text[i + 1]);
-      break;
-    }
-  }
-}
-
 void MReaderSiemens::ScanTextOrientation() {
   uint16_t headerSize = 0;
   const uint64_t wanted = Field(kHeaderSize).GetUShort(headerSize) ? headerSize : 8192;

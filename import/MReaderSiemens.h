@@ -36,10 +36,6 @@ class MReaderSiemens final : public MHeaderPixelsReader {
   // The value as text, at most kTextLength characters (fewer when the value or the file ends),
   // terminated, into `buffer` (kTextLength + 1 bytes).
   bool ReadTagText(uint16_t group, uint16_t element, char* buffer);
-  // The program's orientation code of an orientation text: the first character and the one
-  // after the first '\' or '/' at positions 1 to 9 mapped A→P, F→T, H→B, L→R, P→A, R→L, any
-  // other → X; X without a separator; the third letter X.
-  static void ConvertOrientation(const char* text, char code[4]);
 
  private:
   // Looks for "TP" in the first header-size bytes (8192 when unknown) → adds the messages of a
