@@ -190,12 +190,8 @@ bool MCliFile::Finish() {
 }
 
 bool MCliFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The CLI file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", file_.GetName());
+  if (!CheckScan(fileIndex)) return false;
+  BeginScanStep(file_.Tell());
   if (!ReadHeader()) {
     ProgressEndStep();
     WarningBox("Missing information");

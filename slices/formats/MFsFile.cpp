@@ -212,12 +212,8 @@ bool MFsFile::Finish() {
 }
 
 bool MFsFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The F&S file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  if (!CheckScan(fileIndex)) return false;
+  BeginScanStep(file_.Tell());
   MSliceBox fileBox;
   MString reason;
   if (!file_.Seek(0, 0)) reason.Format("Cannot seek to the start of %s", file_.GetName());

@@ -210,16 +210,13 @@ bool MSlcFile::Finish() {
 }
 
 bool MSlcFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The SLC file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  if (!CheckScan(fileIndex)) return false;
   const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
   if (!ReadHeader()) {
     WarningBox("%s", GetError());
     return false;
   }
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  BeginScanStep(start);
   MSliceBox fileBox;
   MString reason;
   bool ok = true;

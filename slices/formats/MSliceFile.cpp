@@ -3,11 +3,13 @@
 #include <cstdarg>
 #include <new>
 
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "platform/ReplacingFile.h"
 #include "slices/formats/MCliFile.h"
 #include "slices/formats/MFsFile.h"
 #include "slices/formats/MSlcFile.h"
+#include "slices/formats/MSliceScanInfo.h"
 #include "slices/formats/MSliFile.h"
 #include "slices/formats/MSslFile.h"
 
@@ -56,6 +58,18 @@ bool MSliceFile::OpenWrite(const MFileName& name) {
     return Fail("Cannot open %s for writing", name.GetPath());
   }
   return true;
+}
+
+bool MSliceFile::CheckScan(uint16_t fileIndex) {
+  if (!file_.IsReadable()) return Fail("The %s file is not open for reading", formatName_);
+  if (fileIndex >= MSliceScanInfo::kSlots)
+    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  return true;
+}
+
+void MSliceFile::BeginScanStep(int32_t start) {
+  ProgressBeginStep(double(start), double(file_.GetLength()), "Scanning file %s",
+                    fileName_.GetPath());
 }
 
 bool MSliceFile::CloseFile(bool ok) {

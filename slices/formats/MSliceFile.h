@@ -134,6 +134,12 @@ class MSliceFile {
                            FinishPosition position);
   // Forgets the recorded layer positions.
   void ClearLayerOffsets() { offsets_.Free(); }
+  // What every Scan checks first: the file is open for reading (else "The <format> file is
+  // not open for reading") and `fileIndex` is a slot of MSliceScanInfo → false with the reason.
+  bool CheckScan(uint16_t fileIndex);
+  // Begins the scan's progress step "Scanning file <name>" from `start` (a file position) to
+  // the file's length.
+  void BeginScanStep(int32_t start);
   // Closes the binary file when it is open, forgets the layer positions and clears the writing
   // flag → `ok`, made false (with the reason) when the close failed and `ok` was true.
   bool CloseFile(bool ok);

@@ -206,16 +206,12 @@ bool MSslFile::Finish() {
 }
 
 bool MSslFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The SSL file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  if (!CheckScan(fileIndex)) return false;
   if (!ReadHeader()) {
     WarningBox("%s", GetError());
     return false;
   }
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  BeginScanStep(file_.Tell());
 
   // A layer's extent is kept in file values and converted when the layer ends: the conversion
   // keeps the order of values, so the box of the converted points is the converted box.
