@@ -18,8 +18,8 @@
 //
 // Mouse: HitTest answers part 1 when the pointer's point (carried back into the point's
 // coordinates by the engine) lies closer than 1.0; nothing is hit where no depth is stored.
-// Popup commands: 0x4001 announces the deletion (hint 18); 0x4002 is the properties dialog's,
-// which the window layer attaches.
+// Popup commands: 0x4001 announces the deletion (hint 18); 0x4002 is the properties dialog's.
+// The menu holding both is attached to the class from the window layer (objects/ui/PointUi).
 //
 // Drawing (record IVParPoint): Draw3D, outside the slice state, draws the position with the
 // point routine and the record's part in the object's colour. Draw2D, in the slice state and in
@@ -90,7 +90,7 @@ class IVPoint : public IVDependency {
   uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
                    uint32_t modeId) override;
   // kDeleteCommand: the deletion announced with the engine as source → true; anything else
-  // false (the window layer handles kPropertiesCommand).
+  // false (kPropertiesCommand is the window layer's, through ObjectUiRegistry).
   bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
   // --- Registry operations -------------------------------------------------------------------

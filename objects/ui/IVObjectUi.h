@@ -1,0 +1,26 @@
+#pragma once
+// IVObjectUi: the window side of one class of visualisation objects, attached to the class in
+// ObjectUiRegistry so that the object itself stays core. An entry is stateless and shared by
+// every object of its class (and of the derived classes without an entry of their own); it is
+// called only from the window thread, with an object of its class.
+#include <cstdint>
+
+class CMenu;
+class CWnd;
+class IVObjectMouse;
+class IVPar;
+
+class IVObjectUi {
+ public:
+  virtual ~IVObjectUi() = default;
+
+  // Appends the object's items for the hit part code to `menu` (a created popup menu); their
+  // commands lie in IVObjectMouse::kFirstPopupCommand .. kLastPopupCommand and go to the
+  // object's OnPopupCommand → false cancels the whole menu (nothing appended then).
+  virtual bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
+                               uint32_t part) const = 0;
+  // Opens the object's property dialog over `parent` (null: the main window) → true when the
+  // user confirmed and the object took the edited values; false when cancelled or when the
+  // class has no property dialog, the object unchanged.
+  virtual bool EditProperties(IVObjectMouse& object, CWnd* parent) const = 0;
+};

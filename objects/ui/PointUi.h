@@ -1,0 +1,14 @@
+#pragma once
+// PointUi: the window side of IVPoint. Its popup menu, on a hit part (nonzero), holds "&Delete"
+// (IVPoint::kDeleteCommand, which the point handles itself) and "&Properties"
+// (IVPoint::kPropertiesCommand); on part 0 it appends nothing and cancels the menu. The point
+// information dialog is not built yet: EditProperties answers false and leaves the point as it
+// is.
+#include "objects/ui/IVObjectUi.h"
+
+class PointUi : public IVObjectUi {
+ public:
+  bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
+                       uint32_t part) const override;
+  bool EditProperties(IVObjectMouse& object, CWnd* parent) const override;
+};

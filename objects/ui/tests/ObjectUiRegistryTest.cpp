@@ -1,0 +1,117 @@
+// The registry of the objects' window sides: lookup through the base classes, unknown classes,
+// double registration, and the views' calls with and without an entry. No window is opened.
+#include <gtest/gtest.h>
+
+#include "foundation/MDynClass.h"
+#include "objects/IVParPoint.h"
+#include "objects/IVPoint.h"
+#include "objects/ui/IVObjectUi.h"
+#include "objects/ui/ObjectUiRegistry.h"
+#include "objects/ui/PointUi.h"
+#include "platform/ui/CMenu.h"
+
+namespace {
+
+// A small tree of its own: Base ← Middle ← Leaf, Mixed with bases Other and Middle, and Other.
+MDynClass gBase = MDynClass::Register("UiRegistryTestBase", nullptr, "MDynBase");
+MDynClass gMiddle = MDynClass::Register("UiRegistryTestMiddle", nullptr, "UiRegistryTestBase");
+MDynClass gLeaf = MDynClass::Register("UiRegistryTestLeaf", nullptr, "UiRegistryTestMiddle");
+MDynClass gOther = MDynClass::Register("UiRegistryTestOther", nullptr, "MDynBase");
+MDynClass gMixed =
+    MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther", "UiRegistryTestMiddle");
+
+// An entry that answers a fixed value and counts its calls, appending nothing.
+class FakeUi : public IVObjectUi {
+ public:
+  explicit FakeUi(bool answer) : answer_(answer) {}
+  bool AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu&, uint32_t) const override {
+    ++menus;
+    return answer_;
+  }
+  bool EditProperties(IVObjectMouse&, CWnd*) const override {
+    ++dialogs;
+    return answer_;
+  }
+  mutable int menus = 0;
+  mutable int dialogs = 0;
+
+ private:
+  bool answer_;
+};
+
+TEST(ObjectUiRegistryTest, FindsTheClassOrItsNearestRegisteredBase) {
+  ObjectUiRegistry registry;
+  FakeUi base(true);
+  FakeUi other(true);
+  ASSERT_TRUE(registry.Register(gBase, base));
+  EXPECT_EQ(registry.Find(&gBase), &base);
+  EXPECT_EQ(registry.Find(&gMiddle), &base);
+  EXPECT_EQ(registry.Find(&gLeaf), &base);
+  EXPECT_EQ(registry.Find(&gMixed), &base);
+
+  // A nearer entry hides the farther one for its class and those below it only.
+  FakeUi middle(true);
+  ASSERT_TRUE(registry.Register(gMiddle, middle));
+  EXPECT_EQ(registry.Find(&gBase), &base);
+  EXPECT_EQ(registry.Find(&gMiddle), &middle);
+  EXPECT_EQ(registry.Find(&gLeaf), &middle);
+
+  // Bases are walked in declaration order: the first base's branch answers first.
+  ASSERT_TRUE(registry.Register(gOther, other));
+  EXPECT_EQ(registry.Find(&gMixed), &other);
+}
+
+TEST(ObjectUiRegistryTest, UnknownClassesHaveNoEntry) {
+  ObjectUiRegistry registry;
+  FakeUi base(true);
+  EXPECT_EQ(registry.Find(&gLeaf), nullptr);  // empty registry
+  ASSERT_TRUE(registry.Register(gBase, base));
+  EXPECT_EQ(registry.Find(&gOther), nullptr);
+  EXPECT_EQ(registry.Find(MDynClass::GetRoot()), nullptr);  // a base is not found from above
+  EXPECT_EQ(registry.Find(nullptr), nullptr);
+}
+
+TEST(ObjectUiRegistryTest, ASecondRegistrationIsRefusedAndTheFirstStays) {
+  ObjectUiRegistry registry;
+  FakeUi first(true);
+  FakeUi second(false);
+  ASSERT_TRUE(registry.Register(gMiddle, first));
+  EXPECT_FALSE(registry.Register(gMiddle, second));
+  EXPECT_FALSE(registry.Register(gMiddle, first));
+  EXPECT_EQ(registry.Find(&gMiddle), &first);
+  EXPECT_EQ(registry.Find(&gLeaf), &first);
+  // The program's registry holds the point's entry and refuses a replacement as well.
+  FakeUi intruder(false);
+  EXPECT_FALSE(ObjectUiRegistry::Global().Register(IVPoint::classIVPoint, intruder));
+  EXPECT_NE(dynamic_cast<const PointUi*>(ObjectUiRegistry::Global().Find(&IVPoint::classIVPoint)),
+            nullptr);
+}
+
+TEST(ObjectUiRegistryTest, TheViewsCallsGoToTheEntryElseToTheObjectsDefault) {
+  IVPoint point(1, 2, 3);
+  IVParPoint record;
+  CMenu menu;  // not created: neither the fake entry nor the default touches it
+
+  ObjectUiRegistry empty;
+  EXPECT_TRUE(empty.AppendPopupMenu(point, &record, menu, 1));  // IVObjectMouse's default
+  EXPECT_FALSE(empty.EditProperties(point, nullptr));
+
+  // An entry on a base of IVPoint answers for the point.
+  ObjectUiRegistry registry;
+  FakeUi refusing(false);
+  ASSERT_TRUE(registry.Register(IVObjectMouse::classIVObjectMouse, refusing));
+  EXPECT_FALSE(registry.AppendPopupMenu(point, &record, menu, 1));
+  EXPECT_FALSE(registry.EditProperties(point, nullptr));
+  EXPECT_EQ(refusing.menus, 1);
+  EXPECT_EQ(refusing.dialogs, 1);
+
+  // The point has no property dialog yet: it stays as it is.
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(point, nullptr));
+  float x = 0, y = 0, z = 0;
+  point.GetPosition(x, y, z);
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(y, 2.0f);
+  EXPECT_EQ(z, 3.0f);
+}
+
+}  // namespace
