@@ -20,6 +20,7 @@
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 #include "surface/files/M3ddFile.h"
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlBinaryWriter.h"
@@ -49,6 +50,9 @@ void SetSliceZ(MImage32& slice, int32_t z) { slice.SetPositionTag(static_cast<ui
 
 // One run of the surface calculation: the open volume, the streaming writer and the images of
 // the current pair, and the files it has made so far, which it removes unless the run succeeds.
+// The output is written, appended to and patched only in its replacing file's new file, which
+// takes the output's place once the surface is complete: a failure leaves the previous output
+// as it was.
 class SurfaceBuild {
  public:
   SurfaceBuild(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans)
@@ -90,10 +94,10 @@ class SurfaceBuild {
   bool volumeOpen_ = false;
   StlBinaryWriter writer_;
   std::string output_;
+  vx::platform::ReplacingFile out_;
+  std::string written_;  // the replacing file's new file, where the output is built
   MFileName intermediateName_;
-  std::string intermediate_;  // the file the writer streams into: the output or a temporary
-  bool outputCreated_ = false;
-  bool succeeded_ = false;
+  std::string intermediate_;  // the file the writer streams into: written_ or a temporary
   bool stepOpen_ = false;
 
   // Geometry.
@@ -146,7 +150,7 @@ SurfaceBuild::~SurfaceBuild() {
   writer_.Close();
   if (volumeOpen_) volume_.CloseFile();
   if (!intermediateName_.IsEmpty()) vx::platform::RemoveFile(intermediate_.c_str());
-  if (!succeeded_ && outputCreated_) vx::platform::RemoveFile(output_.c_str());
+  // out_ removes its new file unless it was committed.
 }
 
 bool SurfaceBuild::Fail(const char* warning) {
@@ -170,7 +174,7 @@ uint32_t SurfaceBuild::EmitPair(const MImage32& lower, const MImage32& upper) {
 bool SurfaceBuild::Run() {
   if (!ReadGeometry() || !ChooseSlices() || !CreateFiles() || !WalkSlices() || !Finish())
     return false;
-  succeeded_ = true;
+  if (!out_.Commit()) return Fail(kCannotWrite);
   return true;
 }
 
@@ -228,10 +232,8 @@ bool SurfaceBuild::ChooseSlices() {
 bool SurfaceBuild::CreateFiles() {
   output_ = params_.surfaceFile.GetPath();
   if (output_.empty()) return Fail(kCannotWrite);
-  FILE* created = vx::platform::OpenFile(output_.c_str(), "wb");
-  if (created == nullptr) return Fail(kCannotWrite);
-  outputCreated_ = true;
-  if (std::fclose(created) != 0) return Fail(kCannotWrite);
+  if (!out_.Open(output_.c_str(), true)) return Fail(kCannotWrite);
+  written_ = out_.WritePath();
 
   tolerance_ = TruncateToInt(double(params_.reductionTolerance) * 0.0001 * 10000.0);
   angle_ = params_.reductionAngle * 0.0001;
@@ -244,7 +246,7 @@ bool SurfaceBuild::CreateFiles() {
         kChunkMemoryBudget / std::max<int64_t>(1, limits_.chunkTriangles * kBytesPerChunkFacet);
     chunksAtOnce_ = int(std::clamp<int64_t>(fit, 1, WorkerThreadCount()));
   } else {
-    intermediate_ = output_;
+    intermediate_ = written_;
   }
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
   return true;
@@ -309,7 +311,7 @@ bool SurfaceBuild::ReduceChunk() {
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);
   if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
-  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
+  if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
   headerPending_ = false;
   mesh.ReleaseToPool();
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
@@ -348,7 +350,7 @@ bool SurfaceBuild::PutAwayOldestChunk() {
   const ReducedChunk& reduced = *chunk.result;
   if (!reduced.read) return Fail(kCannotReadTemporary);
   if (!reduced.reduced) return false;
-  if (!AppendFacetsToStl(output_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
+  if (!AppendFacetsToStl(written_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
     return Fail(kCannotWrite);
   headerPending_ = false;
   return true;
@@ -373,8 +375,8 @@ bool SurfaceBuild::ReduceRemainder() {
     return Fail(kCannotReadTemporary);
   if (!ReduceSurfaceMesh(mesh, tolerance_, chunked_ ? iterations_ / 2 : iterations_, angle_))
     return false;
-  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_) ||
-      !PatchStlCountFromSize(output_.c_str()))
+  if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_) ||
+      !PatchStlCountFromSize(written_.c_str()))
     return Fail(kCannotWrite);
   headerPending_ = false;
   mesh.ReleaseToPool();
@@ -383,17 +385,17 @@ bool SurfaceBuild::ReduceRemainder() {
 
 bool SurfaceBuild::ReduceWholeOutput() {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(output_, error);
+  const std::uintmax_t size = std::filesystem::file_size(written_, error);
   if (error) return Fail(kCannotRead);
   if (limits_.finalBytes <= 0 || size >= std::uintmax_t(limits_.finalBytes)) return true;
 
   ProgressBeginStep(0.0, 100.0, "Final Reduction");
   stepOpen_ = true;
   MTriangleMesh mesh;
-  if (!LoadStlForReduction(output_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
+  if (!LoadStlForReduction(written_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
   if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
   MString saveError;
-  if (!SaveStlFile(mesh, output_.c_str(), saveError)) return Fail(kCannotWrite);
+  if (!SaveStlFile(mesh, written_.c_str(), saveError)) return Fail(kCannotWrite);
   mesh.ReleaseToPool();
   ProgressEndStep();
   stepOpen_ = false;
