@@ -94,6 +94,7 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
     written_.clear();
     return false;
   }
+  registration_.Set(written_.c_str());
   // The creation mode went through the umask; an existing file's bits are kept as they were.
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
     RecordError(errno);
@@ -129,6 +130,7 @@ bool ReplacingFile::CloseStream() {
 
 void ReplacingFile::RemoveNewFile() {
   ::unlink(written_.c_str());
+  registration_.Clear();
   written_.clear();
 }
 
@@ -158,6 +160,7 @@ bool ReplacingFile::Commit(const char* backupPath) {
     RemoveNewFile();
     return false;
   }
+  registration_.Clear();
   written_.clear();
   SyncDirectory(DirectoryOf(target_));
   if (keptPrevious) {

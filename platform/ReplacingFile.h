@@ -15,10 +15,14 @@
 // stays. The new file gets the permission bits of an existing target; a new target gets the
 // creation mode less the umask. A directory is never a target. A target that exists and is
 // neither a regular file nor a directory (a device, a pipe) cannot be replaced by renaming;
-// the caller chooses whether Open writes it in place or refuses it.
+// the caller chooses whether Open writes it in place or refuses it. The new file is registered
+// with the program's temporaries (TemporaryFiles.h) until it is removed or in place, so that a
+// program ended by a signal removes it.
 #include <sys/types.h>
 #include <cstdio>
 #include <string>
+
+#include "platform/TemporaryFiles.h"
 
 namespace vx::platform {
 
@@ -84,6 +88,8 @@ class ReplacingFile {
   // The new file's name, or the target's when it is written in place.
   std::string written_;
   bool inPlace_ = false;
+  // The new file, for a program ended by a signal (TemporaryFiles.h).
+  TemporaryRegistration registration_;
   std::string systemError_;
 };
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplacingFile.h"
+#include "platform/TemporaryFiles.h"
 #include "surface/files/M3ddFile.h"
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlBinaryWriter.h"
@@ -70,6 +72,8 @@ class SurfaceBuild {
   bool WalkSlices();
   // Makes a new intermediate file for the writer → false when it cannot be claimed.
   bool ClaimIntermediate();
+  // Removes an intermediate file claimed before.
+  void RemoveIntermediate(const char* path);
   bool ReduceChunk();
   // Hands the intermediate file to a worker thread to be reduced, puts away the chunks that
   // are done, and goes on in a new intermediate file.
@@ -98,6 +102,8 @@ class SurfaceBuild {
   std::string written_;  // the replacing file's new file, where the output is built
   MFileName intermediateName_;
   std::string intermediate_;  // the file the writer streams into: written_ or a temporary
+  // The intermediate files that exist, for a program ended by a signal.
+  std::map<std::string, vx::platform::TemporaryRegistration> claimed_;
   bool stepOpen_ = false;
 
   // Geometry.
@@ -144,12 +150,12 @@ class SurfaceBuild {
 SurfaceBuild::~SurfaceBuild() {
   for (PendingChunk& chunk : pending_) {
     chunk.done.wait();
-    vx::platform::RemoveFile(chunk.file.GetPath());
+    RemoveIntermediate(chunk.file.GetPath());
   }
   if (stepOpen_) ProgressEndStep();
   writer_.Close();
   if (volumeOpen_) volume_.CloseFile();
-  if (!intermediateName_.IsEmpty()) vx::platform::RemoveFile(intermediate_.c_str());
+  if (!intermediateName_.IsEmpty()) RemoveIntermediate(intermediate_.c_str());
   // out_ removes its new file unless it was committed.
 }
 
@@ -263,7 +269,13 @@ bool SurfaceBuild::ClaimIntermediate() {
     intermediateName_.Free();
     return false;
   }
+  claimed_.try_emplace(intermediate_, intermediate_.c_str());
   return true;
+}
+
+void SurfaceBuild::RemoveIntermediate(const char* path) {
+  vx::platform::RemoveFile(path);
+  claimed_.erase(path);
 }
 
 bool SurfaceBuild::WalkSlices() {
@@ -346,7 +358,7 @@ bool SurfaceBuild::PutAwayOldestChunk() {
   PendingChunk chunk = std::move(pending_.front());
   pending_.pop_front();
   chunk.done.wait();
-  vx::platform::RemoveFile(chunk.file.GetPath());
+  RemoveIntermediate(chunk.file.GetPath());
   const ReducedChunk& reduced = *chunk.result;
   if (!reduced.read) return Fail(kCannotReadTemporary);
   if (!reduced.reduced) return false;

@@ -279,3 +279,23 @@ TEST_F(ReplacingFileTest, AFailedCommitWithBackupLeavesThePreviousFileInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The new file is a registered temporary until it is committed or abandoned: a program ended
+// by a signal removes it.
+TEST_F(ReplacingFileTest, TheNewFileIsRegisteredUntilItIsInPlace) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(PathOf("a.stl").c_str(), true));
+  const std::string written = file.WritePath();
+  vx::platform::RemoveRegisteredTemporaries();
+  EXPECT_FALSE(fs::exists(written));
+  file.Abandon();
+  ASSERT_TRUE(file.Open(PathOf("a.stl").c_str(), true));
+  Write(file, "new");
+  ASSERT_TRUE(file.Commit());
+  vx::platform::RemoveRegisteredTemporaries();
+  EXPECT_EQ(Contents("a.stl"), "new");
+}
+
+}  // namespace
