@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "app/MProgress.h"
 #include "app/TerminalProgressDisplay.h"
@@ -101,12 +103,27 @@ class WorkerRun {
   vx::platform::ScopedMessageBoxSink scope_;
 };
 
+// Loads and runs the job; what escapes it is a warning and kWorkerFatal.
+JobLoadResult LoadAndRun(WorkerMode mode, const char* jobFile, bool& fatal) {
+  try {
+    return mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
+  } catch (const std::bad_alloc&) {
+    WarningBox("The job %s ran out of memory.", jobFile ? jobFile : "");
+  } catch (const std::exception& error) {
+    WarningBox("The job %s ended on an unexpected error: %s", jobFile ? jobFile : "",
+               error.what());
+  }
+  fatal = true;
+  return JobLoadResult::kRunFailed;
+}
+
 }  // namespace
 
 int RunBatchWorker(WorkerMode mode, const char* jobFile) {
   WorkerRun run;
-  const JobLoadResult result =
-      mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
+  bool fatal = false;
+  const JobLoadResult result = LoadAndRun(mode, jobFile, fatal);
+  if (fatal) return kWorkerFatal;
   switch (result) {
     case JobLoadResult::kDone:
       return kWorkerDone;

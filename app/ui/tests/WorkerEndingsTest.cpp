@@ -1,5 +1,5 @@
 // The ways a surface worker ends when something outside stops it: a pipe closed early, a
-// file-size limit, a signal. Each ends with a status of the README's
+// file-size limit, a signal, memory that runs out. Each ends with a status of the README's
 // table, the previous output stays as it was and no temporary file is left.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -148,5 +148,22 @@ TEST_F(WorkerEndingsTest, AKilledJobKeepsThePreviousOutput) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_EQ(test_files::ReadAll(Output()), kPrevious);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The address-space limit leaves too little for the thread pool or the surface: a warning and
+// the fatal status, never an abort; no temporary.
+TEST_F(WorkerEndingsTest, MemoryThatRunsOutEndsWithTheFatalStatus) {
+  ASSERT_TRUE(test_files::WriteAll(Output(), kPrevious));
+  const int status = Shell("exec prlimit --as=100000000 \"$P\" -lyr \"$J\"");
+  const std::string err = test_files::ReadAll(scratch_.File("err"));
+  EXPECT_TRUE(status == kWorkerDone || status == kWorkerFatal) << status << "\n" << err;
+  if (status == kWorkerFatal) {
+    ExpectPreviousOutputOnly();
+  } else {
+    ExpectComplete(Output());
+    EXPECT_EQ(OutputEntries(), std::vector<std::string>{"ball.stl"});
+  }
+}
+#endif
 
 }  // namespace
