@@ -21,5 +21,6 @@ void ForEachPiece(int threads, int count, const std::function<void(int)>& piece)
 // Starts task on a worker thread, one of at most `threads` kept for such tasks, and returns at
 // once; the future is ready when the task has run (with the exception it threw, if any). With
 // one thread, in a build without oneTBB, or when no thread can be started, the task runs on
-// the calling thread before the call returns. The caller keeps whatever the task uses alive until the future is ready.
+// the calling thread before the call returns. The caller keeps whatever the task uses alive until
+// the future is ready.
 std::future<void> RunInBackground(int threads, std::function<void()> task);

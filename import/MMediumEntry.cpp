@@ -136,8 +136,7 @@ bool MMediumEntry::OutputNameStaysBelow() const {
   const std::string name = outputName.c_str();
   if (name != "." && name != ".." && name.find('/') == std::string::npos) return true;
   MessageBoxF(MB_OK | MB_ICONSTOP,
-              "The name of %s leads out of the import folder. It is not converted.",
-              label.c_str());
+              "The name of %s leads out of the import folder. It is not converted.", label.c_str());
   return false;
 }
 

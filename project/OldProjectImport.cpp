@@ -11,13 +11,13 @@
 #include "foundation/MFieldList.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/OrientationCode.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MMask.h"
 #include "imaging/MMaskTable.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskStorage.h"
-#include "foundation/OrientationCode.h"
 #include "platform/FileSystem.h"
 #include "project/MProjectData.h"
 #include "project/ProjectFileNames.h"
@@ -111,8 +111,7 @@ bool ConvertOldMasks(MProjectData& project, std::FILE* stream, uint16_t sliceCou
   // Each record thresholds the whole volume; only kMaskCount masks exist.
   if (counted && maskCount > MMaskTable::kMaskCount) {
     MessageBoxF(kStop, "The parameter file of %s lists %u masks. At most %u masks exist.",
-                project.GetPath().GetPath(), unsigned(maskCount),
-                unsigned(MMaskTable::kMaskCount));
+                project.GetPath().GetPath(), unsigned(maskCount), unsigned(MMaskTable::kMaskCount));
     return false;
   }
   if (!project.ReadImages()) return false;

@@ -10,8 +10,8 @@
 // each count against the bytes left before it sizes anything, and every listed name is checked
 // as one plain file-name component naming a regular file (ProjectFileNames.h).
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,8 +233,8 @@ size_t SaveTemporaryName(const std::string& name, long& writer) {
 void RemoveStaleSaveTemporaries(const std::string& directory) {
   std::error_code error;
   std::vector<std::string> stale, running;
-  for (const auto& entry : std::filesystem::directory_iterator(
-           directory.empty() ? "." : directory, error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
     const std::string name = entry.path().filename().string();
     long writer = 0;
     const size_t reserved = SaveTemporaryName(name, writer);
@@ -248,9 +248,8 @@ void RemoveStaleSaveTemporaries(const std::string& directory) {
     if (std::find(running.begin(), running.end(), name.substr(0, name.find(".tmp") + 4)) !=
         running.end())
       continue;
-    vx::platform::RemoveFile((std::filesystem::path(directory.empty() ? "." : directory) / name)
-                                 .string()
-                                 .c_str());
+    vx::platform::RemoveFile(
+        (std::filesystem::path(directory.empty() ? "." : directory) / name).string().c_str());
   }
 }
 

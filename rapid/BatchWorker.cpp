@@ -110,8 +110,7 @@ JobLoadResult LoadAndRun(WorkerMode mode, const char* jobFile, bool& fatal) {
   } catch (const std::bad_alloc&) {
     WarningBox("The job %s ran out of memory.", jobFile ? jobFile : "");
   } catch (const std::exception& error) {
-    WarningBox("The job %s ended on an unexpected error: %s", jobFile ? jobFile : "",
-               error.what());
+    WarningBox("The job %s ended on an unexpected error: %s", jobFile ? jobFile : "", error.what());
   }
   fatal = true;
   return JobLoadResult::kRunFailed;

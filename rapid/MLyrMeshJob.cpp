@@ -23,12 +23,12 @@
 #include "platform/FileSystem.h"
 #include "platform/ReplacingFile.h"
 #include "platform/TemporaryFiles.h"
-#include "surface/files/M3ddFile.h"
-#include "surface/mesh/MTriangleMesh.h"
-#include "surface/files/StlBinaryWriter.h"
-#include "surface/files/StlFile.h"
 #include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/calculation/SurfaceCalculation.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 

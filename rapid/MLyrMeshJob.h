@@ -55,12 +55,13 @@ class MLyrMeshJob final : public MBatchJob {
   // reduction, "Final Reduction" around the last one.
   //
   // → true when the whole surface was written. False, with a previous file at the output's name
-  // as it was (no file there when there was none) and no new file left, when the area has too few slices ("Area to calculate is too small": fewer than four in the
-  // requested range, or no pair of slices holding data in it), the volume cannot be opened or
-  // lacks its pixel size (or its tilt fields for a tilted volume), a slice cannot be read (the
-  // reader reports it), the output cannot be written ("Cannot write stl file."), an
-  // intermediate file cannot be read back ("Cannot read temporary stl file."), the output
-  // cannot be read back for the final reduction ("Cannot read stl file."), or memory runs out.
+  // as it was (no file there when there was none) and no new file left, when the area has too few
+  // slices ("Area to calculate is too small": fewer than four in the requested range, or no pair of
+  // slices holding data in it), the volume cannot be opened or lacks its pixel size (or its tilt
+  // fields for a tilted volume), a slice cannot be read (the reader reports it), the output cannot
+  // be written ("Cannot write stl file."), an intermediate file cannot be read back ("Cannot read
+  // temporary stl file."), the output cannot be read back for the final reduction ("Cannot read stl
+  // file."), or memory runs out.
   static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
 
   MLyrMeshConvParams params;

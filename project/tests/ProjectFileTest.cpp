@@ -2,10 +2,10 @@
 // readers' rules for listed names, counts and values, a malformed table, and saves that fail
 // at each of their writes leaving the previous project as it was.
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <unistd.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -93,8 +93,8 @@ TEST_F(ProjectFileTest, AnOpenRemovesTheTemporariesOfAStoppedSave) {
   const std::vector<std::string> stale = {"~vxs3.tmp", "~vxs3.tmp.tmp-" + gone + "-1",
                                           "~vxs12.tmp"};
   const std::vector<std::string> kept = {"~vxs7.tmp", "~vxs7.tmp.tmp-" + alive + "-4",
-                                         "~vxsA.tmp", "~vxs3.tmpx", "notes.tmp",
-                                         "~vxs3.tmp.tmp-" + gone};
+                                         "~vxsA.tmp", "~vxs3.tmpx",
+                                         "notes.tmp", "~vxs3.tmp.tmp-" + gone};
   for (const std::string& name : stale) dir.Write(name, "segments");
   for (const std::string& name : kept) dir.Write(name, "other");
   MProjectData again;

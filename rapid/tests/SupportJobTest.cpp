@@ -352,8 +352,7 @@ TEST_F(SupportJobTest, AFailedFinishLeavesThePreviousOutput) {
   for (const auto& box : boxes_.Boxes()) {
     if (box.text.rfind("The support file " + output, 0) != 0) continue;
     named = true;
-    EXPECT_EQ(box.text.rfind("The support file " + output + " cannot be written. The layer", 0),
-              0u)
+    EXPECT_EQ(box.text.rfind("The support file " + output + " cannot be written. The layer", 0), 0u)
         << box.text;
   }
   EXPECT_TRUE(named);

@@ -766,8 +766,7 @@ TEST_F(ThreeDdFileTest, MalformedFilesAreRefused) {
          return std::string("Incompatible file version : 0.00 (current 1.32)\n");
        }},
       // A 3D file of this version that is cut short or damaged says so.
-      {"cut in the header text", cut(60),
-       [&](const ScratchFile& f) { return damaged(f, header); }},
+      {"cut in the header text", cut(60), [&](const ScratchFile& f) { return damaged(f, header); }},
       {"cut to 100 bytes", cut(100), [&](const ScratchFile& f) { return damaged(f, header); }},
       {"header size past the end", cut(300),
        [&](const ScratchFile& f) { return damaged(f, header); }},

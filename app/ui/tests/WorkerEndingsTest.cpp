@@ -1,8 +1,8 @@
 // The ways a surface worker ends when something outside stops it: a pipe closed early, a
 // file-size limit, a signal, memory that runs out. Each ends with a status of the README's
 // table, the previous output stays as it was and no temporary file is left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,6 +86,14 @@ class WorkerEndingsTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
+  // Waits until the job is part-way, with files of its own beside the output → false when it
+  // made none within a minute.
+  bool WaitUntilPartWay() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (OutputEntries().size() < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return OutputEntries().size() >= 2;
+  }
   void ExpectPreviousOutputOnly() const {
     EXPECT_EQ(test_files::ReadAll(Output()), kPrevious);
     EXPECT_EQ(OutputEntries(), std::vector<std::string>{"ball.stl"});
@@ -102,8 +110,7 @@ void ExpectComplete(const std::string& path) {
 }
 
 TEST_F(WorkerEndingsTest, AProgressLineThatCannotBeWrittenIsDropped) {
-  EXPECT_EQ(Shell("\"$P\" -lyr \"$J\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
-            kWorkerDone)
+  EXPECT_EQ(Shell("\"$P\" -lyr \"$J\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"), kWorkerDone)
       << test_files::ReadAll(scratch_.File("err"));
   ExpectComplete(Output());
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"ball.stl"});
@@ -122,11 +129,7 @@ TEST_F(WorkerEndingsTest, ASignalStopsTheJobAndLeavesNoTemporary) {
     ASSERT_TRUE(test_files::WriteAll(Output(), kPrevious));
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
-    // Part-way: once the job has files of its own beside the output.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (OutputEntries().size() < 2 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(OutputEntries().size(), 2u) << "the job made no file";
+    ASSERT_TRUE(WaitUntilPartWay()) << "the job made no file";
     ::kill(pid, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -140,9 +143,7 @@ TEST_F(WorkerEndingsTest, AKilledJobKeepsThePreviousOutput) {
   ASSERT_TRUE(test_files::WriteAll(Output(), kPrevious));
   const pid_t pid = Start();
   ASSERT_GT(pid, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (OutputEntries().size() < 2 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntilPartWay();
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
