@@ -116,8 +116,6 @@ bool ContourIgesWriter::Fail(const MString& why) {
 void ContourIgesWriter::RemoveTemporary() {
   if (temporary_ != nullptr) std::fclose(temporary_);
   temporary_ = nullptr;
-  if (!temporaryName_.IsEmpty()) vx::platform::RemoveFile(temporaryName_.GetPath());
-  temporaryName_.Free();
   directoryBlock_.clear();
 }
 
@@ -127,11 +125,9 @@ bool ContourIgesWriter::Open() {
   error_.Empty();
   parameterBlock_.clear();
   startCount_ = globalCount_ = directorySequence_ = parameterSequence_ = 1;
-  // A name of its own, claimed by creating the file, so that writers running side by side
-  // never share their directory records.
-  temporaryName_.MakeTempName(nullptr, "iges", ".tmp", MFileName::kSharedCounter);
-  if (!temporaryName_.IsEmpty())
-    temporary_ = vx::platform::OpenFile(temporaryName_.GetPath(), "wb");
+  // A private file without a name, so that writers running side by side never share their
+  // directory records and no other user reads them.
+  temporary_ = vx::platform::OpenPrivateTemporary();
   if (temporary_ == nullptr) {
     RemoveTemporary();
     return Fail(MString("no temporary file for the IGES directory entries can be created"));
@@ -282,9 +278,7 @@ bool ContourIgesWriter::AppendDirectoryEntries(FILE* output) {
   if (failed_) return false;
   if (temporary_ == nullptr) return Fail(MString("the IGES writer is not open"));
   if (!WriteBytes(temporary_, directoryBlock_, "directory entries")) return false;
-  const bool closed = std::fclose(temporary_) == 0;
-  temporary_ = closed ? vx::platform::OpenFile(temporaryName_.GetPath(), "rb") : nullptr;
-  if (temporary_ == nullptr) {
+  if (std::fflush(temporary_) != 0 || std::fseek(temporary_, 0, SEEK_SET) != 0) {
     return Fail(MString("the IGES directory entries cannot be read back"));
   }
   if (output == nullptr || std::fseek(output, 0, SEEK_END) != 0) {

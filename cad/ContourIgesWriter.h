@@ -8,8 +8,9 @@
 // Calling order: Open; WriteCopiousData for every layer, in layer order, into the caller's
 // parameter stream (its own temporary file); then, on the output: WriteGlobalSection,
 // AppendDirectoryEntries, the caller's copy of its whole parameter file, WriteTerminate. The
-// directory records wait in a temporary file of a unique name in the temporary directory, so
-// several writers may run side by side.
+// directory records wait in a private temporary file (vx::platform::OpenPrivateTemporary:
+// mode 0600, without a name, opened once), so several writers may run side by side and no other
+// user reads them.
 //
 // Records are 80 characters and a line feed, sequence numbers "%7d" after the section letter.
 // A parameter record holds at most 64 characters, broken after the last ',' that fits, then
@@ -46,8 +47,8 @@ class ContourIgesWriter {
   // The clock whose time the global section carries (read in WriteGlobalSection).
   void SetClock(IgesClock clock) { clock_ = std::move(clock); }
 
-  // Removes a temporary file of an earlier run, creates the temporary directory file (prefix
-  // "iges", extension ".tmp") and sets the start and global counts and both sequences to 1.
+  // Removes a temporary file of an earlier run, creates the private temporary directory file
+  // and sets the start and global counts and both sequences to 1.
   bool Open();
   // One entity per contour of the layer, in list order: its parameter records into
   // `parameters`, its two directory records into the temporary file. A contour whose outer
@@ -73,8 +74,8 @@ class ContourIgesWriter {
   int32_t GetGlobalCount() const { return globalCount_; }
   int32_t GetDirectorySequence() const { return directorySequence_; }
   int32_t GetParameterSequence() const { return parameterSequence_; }
-  // The temporary directory file; empty when none is open.
-  const MFileName& GetTemporaryName() const { return temporaryName_; }
+  // The stream of the private temporary file of the directory records; null when none is open.
+  FILE* GetTemporaryStream() const { return temporary_; }
   // Why the last call failed; empty when nothing failed.
   const char* ErrorText() const { return error_.c_str(); }
 
@@ -99,7 +100,6 @@ class ContourIgesWriter {
   int32_t globalCount_ = 1;
   int32_t directorySequence_ = 1;
   int32_t parameterSequence_ = 1;
-  MFileName temporaryName_;
   FILE* temporary_ = nullptr;
 
   IgesClock clock_;

@@ -50,13 +50,16 @@ void IgesWriter::FreeEntities(int32_t first) {
 
 void IgesWriter::Abandon() {
   parameterFile_.Close();
-  if (!parameterName_.IsEmpty()) {
-    vx::platform::RemoveFile(parameterName_.GetPath());
-    parameterName_.Free();
-  }
+  CloseParameterStream();
   output_.Abandon();
   FreeEntities(0);
   entityCounter_ = 0;
+}
+
+void IgesWriter::CloseParameterStream() {
+  parameterFile_.Close();
+  if (parameterStream_ != nullptr) std::fclose(parameterStream_);
+  parameterStream_ = nullptr;
 }
 
 bool IgesWriter::Open(const char* path) {
@@ -70,15 +73,16 @@ bool IgesWriter::Open(const char* path) {
   if (!output_.Open(path_.c_str(), true)) {
     return Fail(MString("\"%s\" cannot be created: %s", path_.c_str(), output_.SystemError()));
   }
-  // A name of its own in the temporary directory, claimed by creating the file, so that no
-  // other export shares the parameter data.
-  parameterName_.MakeTempName(nullptr, "iges", ".tmp", MFileName::kSharedCounter);
-  if (parameterName_.IsEmpty() || !parameterFile_.OpenWrite(parameterName_)) {
+  // A private file without a name, so that no other export shares the parameter data and no
+  // other user reads it.
+  parameterStream_ = vx::platform::OpenPrivateTemporary();
+  if (parameterStream_ == nullptr) {
     const MString why("no temporary file for the parameter data of \"%s\" can be created",
                       path_.c_str());
     Abandon();
     return Fail(why);
   }
+  parameterFile_.Attach(parameterStream_);
   parameterFile_.BeginSection('P', kParameterDataColumns, IgesSectionFile::Mode::kPlain);
   parameterFile_.SetDelimiters(global_.parameterDelimiter, global_.recordDelimiter);
   fileName_.SetPath(path_.c_str(), false);
@@ -163,7 +167,10 @@ bool IgesWriter::AppendParameters() {
   const int64_t bytes = parameterFile_.GetRecordBytes();
   MBinaryFile source;
   MBinaryFile sink;
-  if (!source.OpenRead(parameterName_)) return false;
+  if (parameterStream_ == nullptr || std::fflush(parameterStream_) != 0 ||
+      std::fseek(parameterStream_, 0, SEEK_SET) != 0)
+    return false;
+  source.Attach(parameterStream_);
   sink.Attach(output_.Stream());
   // Only the records: a discarded object may have left bytes behind them.
   return sink.CopyBytes(source, static_cast<int32_t>(bytes)) == bytes;
@@ -201,8 +208,7 @@ bool IgesWriter::WriteSections() {
   }
   if (written && !output_.Commit()) written = failed(output_.SystemError());
   ProgressAdvance(1.0);
-  if (!parameterName_.IsEmpty()) vx::platform::RemoveFile(parameterName_.GetPath());
-  parameterName_.Free();
+  CloseParameterStream();
   ProgressAdvance(1.0);
   ProgressEndStep();
   return written;
@@ -220,7 +226,10 @@ bool IgesWriter::Assemble() {
                      "finite number was not discarded",
                      path_.c_str()));
   }
-  if (assembled && !parameterFile_.Close()) assembled = FailParameters();
+  // The stream is the writer's own: its write errors are read before the section forgets it.
+  if (assembled && (!parameterFile_.Close() || std::fflush(parameterStream_) != 0 ||
+                    std::ferror(parameterStream_) != 0))
+    assembled = FailParameters();
   assembled = assembled && WriteSections();
 
   const int32_t count = GetEntityCount();

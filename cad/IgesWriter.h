@@ -6,7 +6,8 @@
 // Calling order: construct, Open (output path), add entities through the entity protocol
 // (cad/IgesEntity.h), Assemble, destroy. Entity n (from 1) has DE pointer 2 n - 1 and its
 // directory records are records 2 n - 1 and 2 n. While entities are added their parameter data
-// goes into a temporary file of a unique name in the temporary directory, and their directory
+// goes into a private temporary file (vx::platform::OpenPrivateTemporary: mode 0600, without a
+// name, opened once), and their directory
 // entries stay in memory; Assemble writes the start, global and directory sections straight
 // into the output, appends the parameter data and the terminate record and only then puts the
 // output in place of any file at its path.
@@ -112,7 +113,9 @@ class IgesWriter {
   std::tm time_{};
   vx::platform::ReplacingFile output_;
   IgesSectionFile parameterFile_;
-  MFileName parameterName_;
+  // The private temporary file of the parameter data; parameterFile_ writes it.
+  FILE* parameterStream_ = nullptr;
+  void CloseParameterStream();
   int32_t objectEntities_ = 0;
   int32_t objectRecord_ = 1;
   bool failed_ = false;

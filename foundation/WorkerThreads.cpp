@@ -1,6 +1,7 @@
 #include "foundation/WorkerThreads.h"
 
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,13 +59,18 @@ int WorkerThreadCount() {
 void ForEachPiece(int threads, int count, const std::function<void(int)>& piece) {
 #ifdef VX_HAVE_TBB
   if (threads > 1 && count > 1) {
-    KeptArena(threads, false).execute([&] {
-      oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<int>(0, count, 1),
-                                [&](const oneapi::tbb::blocked_range<int>& range) {
-                                  for (int k = range.begin(); k != range.end(); ++k) piece(k);
-                                });
-    });
-    return;
+    try {
+      KeptArena(threads, false).execute([&] {
+        oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<int>(0, count, 1),
+                                  [&](const oneapi::tbb::blocked_range<int>& range) {
+                                    for (int k = range.begin(); k != range.end(); ++k) piece(k);
+                                  });
+      });
+      return;
+    } catch (const std::exception&) {
+      // The pool's threads could not start (the system refused them, memory ran out): every
+      // piece runs here in order, those that ran already again, to the same result.
+    }
   }
 #else
   (void)threads;
@@ -77,8 +83,12 @@ std::future<void> RunInBackground(int threads, std::function<void()> task) {
   std::future<void> done = packaged->get_future();
 #ifdef VX_HAVE_TBB
   if (threads > 1) {
-    KeptArena(threads, true).enqueue([packaged] { (*packaged)(); });
-    return done;
+    try {
+      KeptArena(threads, true).enqueue([packaged] { (*packaged)(); });
+      return done;
+    } catch (const std::exception&) {
+      // No thread to run it: it runs here.
+    }
   }
 #else
   (void)threads;

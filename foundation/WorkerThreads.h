@@ -13,12 +13,14 @@ int WorkerThreadCount();
 
 // Runs piece(k) for every k in 0 … count − 1, on up to `threads` threads (oneTBB's work
 // stealing, so a thread the system does not run holds nobody up), and returns when all have
-// run. With one thread, or one piece, they run in order on the calling thread. The pieces must
+// run. With one thread, or one piece, they run in order on the calling thread, and so they do
+// when the threads cannot be started (a piece that ran already runs again). The pieces must
 // not depend on each other's results.
 void ForEachPiece(int threads, int count, const std::function<void(int)>& piece);
 
 // Starts task on a worker thread, one of at most `threads` kept for such tasks, and returns at
 // once; the future is ready when the task has run (with the exception it threw, if any). With
-// one thread, or in a build without oneTBB, the task runs on the calling thread before the
-// call returns. The caller keeps whatever the task uses alive until the future is ready.
+// one thread, in a build without oneTBB, or when no thread can be started, the task runs on
+// the calling thread before the call returns. The caller keeps whatever the task uses alive until
+// the future is ready.
 std::future<void> RunInBackground(int threads, std::function<void()> task);

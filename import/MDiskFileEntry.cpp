@@ -224,7 +224,7 @@ bool MDiskFileEntry::OpenWithReader(std::unique_ptr<MImageReader> attached) {
 }
 
 bool MDiskFileEntry::Convert(const char* targetDirectory) {
-  if (!IsAnyChecked() || !reader) return false;
+  if (!IsAnyChecked() || !reader || !OutputNameStaysBelow()) return false;
   MBinaryFile file;
   if (!OpenSource(file)) return false;
   reader->SetSource(&file);

@@ -207,7 +207,7 @@ bool MGEYmsVolume::ReadStudies() {
     auto study = std::make_unique<MGEYmsStudy>(device);
     study->volume = this;
     study->label = RecordText(record + kStudyName, 16, true);
-    study->outputName = study->label;
+    study->outputName = MImageSetList::PatientFileBase(study->label);
     // The image file's texts are used as they stand; its name ends in the digit 0.
     const MString directory = RecordText(record + kImageDirectory, 8);
     const MString name = RecordText(record + kImageName, 6);

@@ -132,9 +132,18 @@ bool MMediumEntry::Rename(const char* name) {
   return true;
 }
 
+bool MMediumEntry::OutputNameStaysBelow() const {
+  const std::string name = outputName.c_str();
+  if (name != "." && name != ".." && name.find('/') == std::string::npos) return true;
+  MessageBoxF(MB_OK | MB_ICONSTOP,
+              "The name of %s leads out of the import folder. It is not converted.", label.c_str());
+  return false;
+}
+
 bool MMediumEntry::Convert(const char* targetDirectory) {
   MProjectData project;
   if (!IsAnyChecked()) return false;
+  if (!OutputNameStaysBelow()) return false;
   const bool group = HasKind(kProjectGroup);
   const std::string directory = Join(targetDirectory, outputName);
   const MString projectName = MImageSetList::PatientFileBase(label);

@@ -89,6 +89,11 @@ class MMediumEntry : public MTreeNode {
   // converted. Convert writes nothing more after false and removes the directory levels it made
   // when they are empty.
   virtual bool ConvertChildren(const char* directory, MProjectData& project);
+  // Whether the output name is one plain name ("" joins nothing): no '/', not "." or "..", so
+  // that every joined path stays below the import target → false, after a stop box naming the
+  // entry ("The name of %s leads out of the import folder. It is not converted."), for a name
+  // that would leave it.
+  bool OutputNameStaysBelow() const;
 };
 
 class MMediumVolume : public MMediumEntry {

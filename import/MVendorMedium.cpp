@@ -45,6 +45,7 @@ bool MVendorFileEntry::Convert(const char* targetDirectory) {
   if (!IsAnyChecked()) return false;
   if (!ReadsBeforeCheck() && !ReadImageBytes(bytes)) return false;
   if (bytes.size() > MScsiDevice::kMaxFileBytes) return false;
+  if (!OutputNameStaysBelow()) return false;
 
   MMemFile memory;
   if (!memory.OpenRead(int32_t(bytes.size()), bytes.data())) return false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vx::platform {
 namespace {
@@ -38,6 +39,28 @@ bool GetTempDirectory(char* buffer, size_t size) {
   if (!hasSeparator) buffer[length++] = '/';
   buffer[length] = '\0';
   return true;
+}
+
+FILE* OpenPrivateTemporary() {
+  char directory[4096];
+  if (!GetTempDirectory(directory, sizeof directory)) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  int fd = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name = std::string(directory) + "vx-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) return nullptr;
+  FILE* stream = ::fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return stream;
 }
 
 bool GetCurrentDirectory(char* buffer, size_t size) {

@@ -49,6 +49,13 @@ CreateResult CreateFileExclusive(const char* path);
 // opens like a file) → the stream, or nullptr with errno saying why (EISDIR for a directory).
 FILE* OpenFile(const char* path, const char* mode);
 
+// A private temporary file in the temporary directory (GetTempDirectory): a file without a name
+// (O_TMPFILE) of mode 0600, or where the file system has no such files one of a unique name
+// made with mkstemp (0600) and unlinked at once, so no other process can open it and no name
+// can be claimed in advance. Open for reading and writing in binary → the stream (the file
+// goes when it is closed), or nullptr with errno saying why.
+FILE* OpenPrivateTemporary();
+
 // Opens `path` for reading and writing at its start, creating it empty when it is missing
 // and never truncating an existing file → the stream, or nullptr with errno saying why.
 FILE* OpenReadWriteCreate(const char* path);

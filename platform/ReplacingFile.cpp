@@ -12,20 +12,40 @@
 namespace vx::platform {
 namespace {
 
-// The file a path finally names: a symbolic link is followed to its target.
-std::string ResolveTarget(const char* path) {
-  struct stat st;
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path, resolved)) return resolved;
-  }
-  return path;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The kernel's rule for links in sticky world-writable directories (/tmp): such a link is
+// followed only by its owner or when the directory's owner made it.
+bool MayFollowLink(const char* path, const struct stat& link) {
+  struct stat directory;
+  if (::stat(DirectoryOf(path).c_str(), &directory) != 0) return false;
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
+// The file a path finally names, a symbolic link followed to its target → false (errno set)
+// when the link may not be followed (EACCES) or leads nowhere that can be named.
+bool ResolveTarget(const char* path, std::string& target) {
+  struct stat st;
+  target = path;
+  if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  if (!MayFollowLink(path, st)) {
+    errno = EACCES;
+    return false;
+  }
+  char resolved[PATH_MAX];
+  if (::realpath(path, resolved)) target = resolved;
+  return true;
+}
+
+// A regular file nobody may write (no write bit) is kept, also for a user whom the system would
+// let write it.
+bool IsReadOnly(const char* path, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
 }
 
 // A new file beside `target` that no other writer uses → its descriptor, -1 (errno set) when
@@ -64,7 +84,10 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
     RecordError(ENOENT);
     return false;
   }
-  target_ = ResolveTarget(path_.c_str());
+  if (!ResolveTarget(path_.c_str(), target_)) {
+    RecordError(errno);
+    return false;
+  }
   const char* mode = binary ? "wb" : "w";
 
   struct stat old;
@@ -73,14 +96,21 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
     RecordError(EISDIR);
     return false;
   }
+  if (exists && S_ISREG(old.st_mode) && IsReadOnly(target_.c_str(), old)) {
+    RecordError(EACCES);
+    return false;
+  }
   if (exists && !S_ISREG(old.st_mode)) {
     if (special == SpecialTarget::kRefuse) {
       RecordError(ENODEV);
       return false;
     }
-    stream_ = std::fopen(target_.c_str(), mode);
+    // The final component is opened as it is: a link put there since is not followed.
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    stream_ = fd < 0 ? nullptr : ::fdopen(fd, mode);
     if (!stream_) {
       RecordError(errno);
+      if (fd >= 0) ::close(fd);
       return false;
     }
     written_ = target_;
@@ -94,6 +124,7 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
     written_.clear();
     return false;
   }
+  registration_.Set(written_.c_str());
   // The creation mode went through the umask; an existing file's bits are kept as they were.
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
     RecordError(errno);
@@ -129,6 +160,7 @@ bool ReplacingFile::CloseStream() {
 
 void ReplacingFile::RemoveNewFile() {
   ::unlink(written_.c_str());
+  registration_.Clear();
   written_.clear();
 }
 
@@ -158,6 +190,7 @@ bool ReplacingFile::Commit(const char* backupPath) {
     RemoveNewFile();
     return false;
   }
+  registration_.Clear();
   written_.clear();
   SyncDirectory(DirectoryOf(target_));
   if (keptPrevious) {

@@ -12,13 +12,21 @@
 // the new file; the target stays as it was.
 //
 // A symbolic link at the target is followed: the file it points to is replaced and the link
-// stays. The new file gets the permission bits of an existing target; a new target gets the
-// creation mode less the umask. A directory is never a target. A target that exists and is
+// stays. In a sticky directory that everybody may write (/tmp) a link is followed only when
+// the user or the directory's owner owns it, the kernel's own rule for such directories; any
+// other is refused. A regular target that is read-only (no write bit, or one the user may not
+// write) is refused as the project save refuses one. The new file gets the permission bits of
+// an existing target; a new target gets the creation mode less the umask. A directory is never
+// a target. A target that exists and is
 // neither a regular file nor a directory (a device, a pipe) cannot be replaced by renaming;
-// the caller chooses whether Open writes it in place or refuses it.
+// the caller chooses whether Open writes it in place or refuses it. The new file is registered
+// with the program's temporaries (TemporaryFiles.h) until it is removed or in place, so that a
+// program ended by a signal removes it.
 #include <sys/types.h>
 #include <cstdio>
 #include <string>
+
+#include "platform/TemporaryFiles.h"
 
 namespace vx::platform {
 
@@ -39,8 +47,9 @@ class ReplacingFile {
   // Abandons what is open, then creates the new file for `path` and opens a binary or text
   // stream on it. A target that did not exist gets `newFileMode` less the umask. False, nothing
   // created, when the path is empty, the target is a directory (or a special file that is
-  // refused), the target's directory does not take a new file or a device cannot be opened;
-  // SystemError then says why.
+  // refused), a read-only file or a link that may not be followed (EACCES), the target's
+  // directory does not take a new file or a device cannot be opened (a link in its place is
+  // not followed); SystemError then says why.
   bool Open(const char* path, bool binary, mode_t newFileMode = 0666,
             SpecialTarget special = SpecialTarget::kWriteInPlace);
 
@@ -84,6 +93,8 @@ class ReplacingFile {
   // The new file's name, or the target's when it is written in place.
   std::string written_;
   bool inPlace_ = false;
+  // The new file, for a program ended by a signal (TemporaryFiles.h).
+  TemporaryRegistration registration_;
   std::string systemError_;
 };
 

@@ -166,7 +166,9 @@ class MProjectData {
   // Reads the project file `path` into the record: header values and the file lists; missing
   // files are offered to the user for removal. → false with a message (the lists cleared) when
   // the file is missing, not a project file, a section is damaged, no listed image is present,
-  // or the user keeps the missing files.
+  // or the user keeps the missing files. Before it reads, it removes what a stopped save left in
+  // the project's directory ("~vxs<n>.tmp" and "~vxs<n>.tmp.tmp-<pid>-<n>"), except the files of
+  // a save whose process still runs.
   bool Read(const MFileName& path);
   // Saves the project: the companion files first (current segment file when modified, the
   // polyline database, the external file, every object file), each replacing its file only

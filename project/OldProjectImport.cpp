@@ -11,12 +11,13 @@
 #include "foundation/MFieldList.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/OrientationCode.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MMask.h"
+#include "imaging/MMaskTable.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskStorage.h"
-#include "foundation/OrientationCode.h"
 #include "platform/FileSystem.h"
 #include "project/MProjectData.h"
 #include "project/ProjectFileNames.h"
@@ -105,6 +106,14 @@ uint16_t LowestMaskBit(uint32_t bits) {
 }
 
 bool ConvertOldMasks(MProjectData& project, std::FILE* stream, uint16_t sliceCount) {
+  uint32_t maskCount = 0;
+  const bool counted = ReadNumber(stream, 0xFFFF, maskCount);
+  // Each record thresholds the whole volume; only kMaskCount masks exist.
+  if (counted && maskCount > MMaskTable::kMaskCount) {
+    MessageBoxF(kStop, "The parameter file of %s lists %u masks. At most %u masks exist.",
+                project.GetPath().GetPath(), unsigned(maskCount), unsigned(MMaskTable::kMaskCount));
+    return false;
+  }
   if (!project.ReadImages()) return false;
   MImageVolume* volume = project.FindVolume();
   MSegmentation* segmentation = project.FindSegmentation();
@@ -118,8 +127,7 @@ bool ConvertOldMasks(MProjectData& project, std::FILE* stream, uint16_t sliceCou
   }
   segmentation->SetSliceOrder(volume->GetSliceOrder());
   sliceCount = std::min(sliceCount, volume->GetSize(2));
-  uint32_t maskCount = 0;
-  if (!ReadNumber(stream, 0xFFFF, maskCount)) return true;
+  if (!counted) return true;
   std::vector<uint8_t> skip(sliceCount, 0);
   for (uint32_t m = 0; m < maskCount; ++m) {
     uint32_t maskBits = 0, displayBits = 0, mode = 0, entries = 0;

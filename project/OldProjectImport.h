@@ -28,7 +28,9 @@ bool ImportOldProject(MProjectData& project, const MFileName& parameters);
 
 // Reads the mask section of the parameter file `stream` (positioned after the 13 values) into
 // the project's segmentation, reading the images first, and thresholds each mask again except
-// on the slices flagged to keep their contents. → false when the images cannot be read or the
-// segmentation does not fit them; a section that ends early or holds a value out of range ends
-// the conversion there (the masks converted so far stay), with true.
+// on the slices flagged to keep their contents. → false when the section lists more masks than
+// exist (MMaskTable::kMaskCount; refused with a message before anything is read or
+// thresholded), the images cannot be read or the segmentation does not fit them; a section that
+// ends early or holds a value out of range ends the conversion there (the masks converted so far
+// stay), with true.
 bool ConvertOldMasks(MProjectData& project, std::FILE* stream, uint16_t sliceCount);

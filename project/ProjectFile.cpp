@@ -10,14 +10,19 @@
 // each count against the bytes left before it sizes anything, and every listed name is checked
 // as one plain file-name component naming a regular file (ProjectFileNames.h).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/MProgress.h"
 #include "foundation/MChunkDirectory.h"
@@ -188,6 +193,65 @@ class StagedFiles {
   };
   std::vector<Staged> files_;
 };
+
+// Whether `text` from `at` on is one or more digits up to `end` (npos: the end of the text) →
+// the number they make in `value`.
+bool DigitsBetween(const std::string& text, size_t at, size_t end, long& value) {
+  if (end == std::string::npos) end = text.size();
+  if (end <= at || end - at > 9) return false;
+  value = 0;
+  for (size_t i = at; i < end; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// What a save that was stopped left behind: its reserved names "~vxs<n>.tmp" (StagedFiles) and
+// the replacing files' new files beside them ("~vxs<n>.tmp.tmp-<pid>-<n>") → the reserved
+// name's length, and in `writer` the process of a new file (0 for a reserved name); 0 when the
+// name is no such file.
+size_t SaveTemporaryName(const std::string& name, long& writer) {
+  long number = 0;
+  writer = 0;
+  const size_t dot = name.find(".tmp");
+  if (name.rfind("~vxs", 0) != 0 || dot == std::string::npos ||
+      !DigitsBetween(name, 4, dot, number))
+    return 0;
+  const size_t reserved = dot + 4;
+  if (name.size() == reserved) return reserved;
+  const size_t dash = name.find('-', reserved + 5);
+  if (name.compare(reserved, 5, ".tmp-") != 0 || dash == std::string::npos ||
+      !DigitsBetween(name, reserved + 5, dash, writer) ||
+      !DigitsBetween(name, dash + 1, std::string::npos, number))
+    return 0;
+  return reserved;
+}
+
+// Removes the temporaries of stopped saves in `directory`, but none of a save still running
+// (a new file whose process lives, and the reserved name it belongs to).
+void RemoveStaleSaveTemporaries(const std::string& directory) {
+  std::error_code error;
+  std::vector<std::string> stale, running;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
+    const std::string name = entry.path().filename().string();
+    long writer = 0;
+    const size_t reserved = SaveTemporaryName(name, writer);
+    if (reserved == 0 || !entry.is_regular_file(error)) continue;
+    if (writer != 0 && (writer == ::getpid() || ::kill(pid_t(writer), 0) == 0 || errno == EPERM))
+      running.push_back(name.substr(0, reserved));
+    else
+      stale.push_back(name);
+  }
+  for (const std::string& name : stale) {
+    if (std::find(running.begin(), running.end(), name.substr(0, name.find(".tmp") + 4)) !=
+        running.end())
+      continue;
+    vx::platform::RemoveFile(
+        (std::filesystem::path(directory.empty() ? "." : directory) / name).string().c_str());
+  }
+}
 
 // The chunk file writes a backup of the file it replaces; a staged copy needs none.
 void RemoveBackupOf(const std::string& path) {
@@ -367,6 +431,8 @@ bool MProjectData::Read(const MFileName& path) {
     WarningBoxRes(kProjectFileMissing, pathText.c_str());
     return false;
   }
+  // A save that was stopped left its temporaries beside the project.
+  RemoveStaleSaveTemporaries(GetDirectory());
   MChunkFile file;
   if (!UpgradeOlderProject(path_) || !file.Open(path_, MBinaryFile::ModeRead)) {
     MessageBoxF(kStop, "Could not open the '%s' project file.", pathText.c_str());

@@ -1,12 +1,17 @@
 #include "rapid/BatchWorker.h"
 
+#include <signal.h>
+#include <unistd.h>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "app/MProgress.h"
 #include "app/TerminalProgressDisplay.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/FatalExit.h"
 #include "platform/MessageBoxService.h"
+#include "platform/TemporaryFiles.h"
 #include "rapid/BatchJobFile.h"
 
 static_assert(kWorkerFatal == kFatalBoxExitCode, "a fatal box ends a worker with its status");
@@ -39,6 +44,40 @@ void ClearLineAtFatalExit(int exitCode) {
   if (g_previousFatalHandler != nullptr) g_previousFatalHandler(exitCode);
 }
 
+// A job stopped by a signal leaves no temporary file.
+extern "C" void StopOnSignal(int) {
+  vx::platform::RemoveRegisteredTemporaries();
+  ::_exit(kWorkerStopped);
+}
+
+// The worker's answers to signals, in place from construction to destruction.
+class WorkerSignals {
+ public:
+  WorkerSignals() {
+    Install(SIGPIPE, SIG_IGN, 0);
+    Install(SIGXFSZ, SIG_IGN, 1);
+    Install(SIGTERM, StopOnSignal, 2);
+    Install(SIGINT, StopOnSignal, 3);
+    Install(SIGHUP, StopOnSignal, 4);
+  }
+  ~WorkerSignals() {
+    const int signals[kCount] = {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < kCount; ++i) ::sigaction(signals[i], &previous_[i], nullptr);
+  }
+  WorkerSignals(const WorkerSignals&) = delete;
+  WorkerSignals& operator=(const WorkerSignals&) = delete;
+
+ private:
+  static constexpr int kCount = 5;
+  void Install(int signal, void (*handler)(int), int index) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, &previous_[index]);
+  }
+  struct sigaction previous_[kCount] {};
+};
+
 // The display and the sink of one run, in place from construction to destruction.
 class WorkerRun {
  public:
@@ -58,17 +97,32 @@ class WorkerRun {
   WorkerRun& operator=(const WorkerRun&) = delete;
 
  private:
+  WorkerSignals signals_;
   TerminalProgressDisplay display_;
   WorkerMessageSink sink_;
   vx::platform::ScopedMessageBoxSink scope_;
 };
 
+// Loads and runs the job; what escapes it is a warning and kWorkerFatal.
+JobLoadResult LoadAndRun(WorkerMode mode, const char* jobFile, bool& fatal) {
+  try {
+    return mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
+  } catch (const std::bad_alloc&) {
+    WarningBox("The job %s ran out of memory.", jobFile ? jobFile : "");
+  } catch (const std::exception& error) {
+    WarningBox("The job %s ended on an unexpected error: %s", jobFile ? jobFile : "", error.what());
+  }
+  fatal = true;
+  return JobLoadResult::kRunFailed;
+}
+
 }  // namespace
 
 int RunBatchWorker(WorkerMode mode, const char* jobFile) {
   WorkerRun run;
-  const JobLoadResult result =
-      mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
+  bool fatal = false;
+  const JobLoadResult result = LoadAndRun(mode, jobFile, fatal);
+  if (fatal) return kWorkerFatal;
   switch (result) {
     case JobLoadResult::kDone:
       return kWorkerDone;

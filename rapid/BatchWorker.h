@@ -19,12 +19,21 @@ enum WorkerStatus : int {
   kWorkerDone = 0,     // the job ran and succeeded
   kWorkerFailed = 1,   // the job ran and failed (its messages say why)
   kWorkerRefused = 2,  // no job ran: the command line or the job file cannot be used
-  kWorkerFatal = 3,    // a fatal box ended the program (the fatal exit's status)
+  kWorkerFatal = 3,    // a fatal box ended the program (the fatal exit's status), or memory ran
+                       // out or an unexpected error escaped the job (a warning says which)
+  kWorkerStopped = 4,  // SIGTERM, SIGINT or SIGHUP stopped the job before it ended
 };
 
 // Loads the job file at `jobFile` (a path as given, relative to the current directory), runs
 // its job when it is of the kind `mode` asks for, and answers the status: kWorkerRefused for a
 // job file that cannot be opened ("The job file %s cannot be opened.") or is invalid or of the
-// other mode (the loader's warning), kWorkerFailed or kWorkerDone as the job's run went. The
-// progress display and the message sink of the run are in place only during the call.
+// other mode (the loader's warning), kWorkerFailed or kWorkerDone as the job's run went, and
+// kWorkerFatal, after a warning, when memory runs out or another exception escapes the job
+// (its files being written are abandoned). The progress display and the message sink of the
+// run are in place only during the call.
+//
+// During the call SIGPIPE is ignored (a progress line that cannot be written is dropped) and so
+// is SIGXFSZ (a write beyond the file-size limit fails and the job fails with it), and SIGTERM,
+// SIGINT and SIGHUP end the program with kWorkerStopped once every temporary file the job has
+// (TemporaryFiles.h) is removed: the outputs being written stay as they were.
 int RunBatchWorker(WorkerMode mode, const char* jobFile);

@@ -408,8 +408,12 @@ class SupportOutput {
   }
 
  private:
+  // A reason that is a sentence of its own (the layer writer's) follows one that names the file.
   bool Refuse(MString* why, const char* reason) {
-    why->Format("The support file %s %s", target_.c_str(), reason);
+    if (reason != nullptr && *reason >= 'A' && *reason <= 'Z')
+      why->Format("The support file %s cannot be written. %s", target_.c_str(), reason);
+    else
+      why->Format("The support file %s %s", target_.c_str(), reason ? reason : "");
     return false;
   }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -20,17 +21,19 @@
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
+#include "platform/TemporaryFiles.h"
 #include "rapid/InputVolume.h"
 #include "rapid/JobFileStream.h"
 #include "rapid/SliceTable.h"
 #include "slices/SliceUnits.h"
-#include "surface/files/M3ddFile.h"
-#include "surface/mesh/MTriangleMesh.h"
-#include "surface/files/StlBinaryWriter.h"
-#include "surface/files/StlFile.h"
 #include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/calculation/SurfaceCalculation.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
 #include "surface/files/VrmlExport.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 namespace {
 
@@ -54,6 +57,9 @@ void SetSliceZ(MImage32& slice, int32_t z) { slice.SetPositionTag(static_cast<ui
 
 // One run of the surface calculation: the open volume, the streaming writer and the images of
 // the current pair, and the files it has made so far, which it removes unless the run succeeds.
+// The output is written, appended to and patched only in its replacing file's new file, which
+// takes the output's place once the surface is complete: a failure leaves the previous output
+// as it was.
 class SurfaceBuild {
  public:
   SurfaceBuild(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans)
@@ -71,6 +77,8 @@ class SurfaceBuild {
   bool WalkSlices();
   // Makes a new intermediate file for the writer → false when it cannot be claimed.
   bool ClaimIntermediate();
+  // Removes an intermediate file claimed before.
+  void RemoveIntermediate(const char* path);
   bool ReduceChunk();
   // Hands the intermediate file to a worker thread to be reduced, puts away the chunks that
   // are done, and goes on in a new intermediate file.
@@ -95,10 +103,12 @@ class SurfaceBuild {
   bool volumeOpen_ = false;
   StlBinaryWriter writer_;
   std::string output_;
+  vx::platform::ReplacingFile out_;
+  std::string written_;  // the replacing file's new file, where the output is built
   MFileName intermediateName_;
-  std::string intermediate_;  // the file the writer streams into: the output or a temporary
-  bool outputCreated_ = false;
-  bool succeeded_ = false;
+  std::string intermediate_;  // the file the writer streams into: written_ or a temporary
+  // The intermediate files that exist, for a program ended by a signal.
+  std::map<std::string, vx::platform::TemporaryRegistration> claimed_;
   bool stepOpen_ = false;
 
   // Geometry.
@@ -145,13 +155,13 @@ class SurfaceBuild {
 SurfaceBuild::~SurfaceBuild() {
   for (PendingChunk& chunk : pending_) {
     chunk.done.wait();
-    vx::platform::RemoveFile(chunk.file.GetPath());
+    RemoveIntermediate(chunk.file.GetPath());
   }
   if (stepOpen_) ProgressEndStep();
   writer_.Close();
   if (volumeOpen_) volume_.CloseFile();
-  if (!intermediateName_.IsEmpty()) vx::platform::RemoveFile(intermediate_.c_str());
-  if (!succeeded_ && outputCreated_) vx::platform::RemoveFile(output_.c_str());
+  if (!intermediateName_.IsEmpty()) RemoveIntermediate(intermediate_.c_str());
+  // out_ removes its new file unless it was committed.
 }
 
 bool SurfaceBuild::Fail(const char* warning) {
@@ -175,7 +185,7 @@ uint32_t SurfaceBuild::EmitPair(const MImage32& lower, const MImage32& upper) {
 bool SurfaceBuild::Run() {
   if (!ReadGeometry() || !ChooseSlices() || !CreateFiles() || !WalkSlices() || !Finish())
     return false;
-  succeeded_ = true;
+  if (!out_.Commit()) return Fail(kCannotWrite);
   return true;
 }
 
@@ -233,10 +243,8 @@ bool SurfaceBuild::ChooseSlices() {
 bool SurfaceBuild::CreateFiles() {
   output_ = params_.surfaceFile.GetPath();
   if (output_.empty()) return Fail(kCannotWrite);
-  FILE* created = vx::platform::OpenFile(output_.c_str(), "wb");
-  if (created == nullptr) return Fail(kCannotWrite);
-  outputCreated_ = true;
-  if (std::fclose(created) != 0) return Fail(kCannotWrite);
+  if (!out_.Open(output_.c_str(), true)) return Fail(kCannotWrite);
+  written_ = out_.WritePath();
 
   tolerance_ = TruncateToInt(double(params_.reductionTolerance) * 0.0001 * 10000.0);
   angle_ = params_.reductionAngle * 0.0001;
@@ -249,7 +257,7 @@ bool SurfaceBuild::CreateFiles() {
         kChunkMemoryBudget / std::max<int64_t>(1, limits_.chunkTriangles * kBytesPerChunkFacet);
     chunksAtOnce_ = int(std::clamp<int64_t>(fit, 1, WorkerThreadCount()));
   } else {
-    intermediate_ = output_;
+    intermediate_ = written_;
   }
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
   return true;
@@ -266,7 +274,13 @@ bool SurfaceBuild::ClaimIntermediate() {
     intermediateName_.Free();
     return false;
   }
+  claimed_.try_emplace(intermediate_, intermediate_.c_str());
   return true;
+}
+
+void SurfaceBuild::RemoveIntermediate(const char* path) {
+  vx::platform::RemoveFile(path);
+  claimed_.erase(path);
 }
 
 bool SurfaceBuild::WalkSlices() {
@@ -314,7 +328,7 @@ bool SurfaceBuild::ReduceChunk() {
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);
   if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
-  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
+  if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
   headerPending_ = false;
   mesh.ReleaseToPool();
   if (!writer_.Open(intermediate_.c_str(), mirror_ != 0)) return Fail(kCannotWrite);
@@ -349,11 +363,11 @@ bool SurfaceBuild::PutAwayOldestChunk() {
   PendingChunk chunk = std::move(pending_.front());
   pending_.pop_front();
   chunk.done.wait();
-  vx::platform::RemoveFile(chunk.file.GetPath());
+  RemoveIntermediate(chunk.file.GetPath());
   const ReducedChunk& reduced = *chunk.result;
   if (!reduced.read) return Fail(kCannotReadTemporary);
   if (!reduced.reduced) return false;
-  if (!AppendFacetsToStl(output_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
+  if (!AppendFacetsToStl(written_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
     return Fail(kCannotWrite);
   headerPending_ = false;
   return true;
@@ -378,8 +392,8 @@ bool SurfaceBuild::ReduceRemainder() {
     return Fail(kCannotReadTemporary);
   if (!ReduceSurfaceMesh(mesh, tolerance_, chunked_ ? iterations_ / 2 : iterations_, angle_))
     return false;
-  if (!AppendMeshToStl(output_.c_str(), mesh, headerPending_, total_) ||
-      !PatchStlCountFromSize(output_.c_str()))
+  if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_) ||
+      !PatchStlCountFromSize(written_.c_str()))
     return Fail(kCannotWrite);
   headerPending_ = false;
   mesh.ReleaseToPool();
@@ -388,17 +402,17 @@ bool SurfaceBuild::ReduceRemainder() {
 
 bool SurfaceBuild::ReduceWholeOutput() {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(output_, error);
+  const std::uintmax_t size = std::filesystem::file_size(written_, error);
   if (error) return Fail(kCannotRead);
   if (limits_.finalBytes <= 0 || size >= std::uintmax_t(limits_.finalBytes)) return true;
 
   ProgressBeginStep(0.0, 100.0, "Final Reduction");
   stepOpen_ = true;
   MTriangleMesh mesh;
-  if (!LoadStlForReduction(output_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
+  if (!LoadStlForReduction(written_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
   if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
   MString saveError;
-  if (!SaveStlFile(mesh, output_.c_str(), saveError)) return Fail(kCannotWrite);
+  if (!SaveStlFile(mesh, written_.c_str(), saveError)) return Fail(kCannotWrite);
   mesh.ReleaseToPool();
   ProgressEndStep();
   stepOpen_ = false;

@@ -47,18 +47,21 @@ class MLyrMeshJob final : public MBatchJob {
   // end (with all iterations when no chunk was reduced before), and an output built in chunks
   // is reduced once more as a whole ("Final Reduction") when it is smaller than the final
   // limit. The output's facet count always equals (file size − 84) / 50. The intermediate file
-  // never outlives the call.
+  // never outlives the call. The output is built in a replacing file (platform/ReplacingFile.h)
+  // beside it, written, appended to and patched there, and takes the output's name in one step
+  // once the surface is complete; the output itself is never opened.
   //
   // Progress: the step "Calculating Surface" over the slices, "Triangle Reduction" for each
   // reduction, "Final Reduction" around the last one.
   //
-  // → true when the whole surface was written. False, with no file left at the output's name,
-  // when the area has too few slices ("Area to calculate is too small": fewer than four in the
-  // requested range, or no pair of slices holding data in it), the volume cannot be opened or
-  // lacks its pixel size (or its tilt fields for a tilted volume), a slice cannot be read (the
-  // reader reports it), the output cannot be written ("Cannot write stl file."), an
-  // intermediate file cannot be read back ("Cannot read temporary stl file."), the output
-  // cannot be read back for the final reduction ("Cannot read stl file."), or memory runs out.
+  // → true when the whole surface was written. False, with a previous file at the output's name
+  // as it was (no file there when there was none) and no new file left, when the area has too few
+  // slices ("Area to calculate is too small": fewer than four in the requested range, or no pair of
+  // slices holding data in it), the volume cannot be opened or lacks its pixel size (or its tilt
+  // fields for a tilted volume), a slice cannot be read (the reader reports it), the output cannot
+  // be written ("Cannot write stl file."), an intermediate file cannot be read back ("Cannot read
+  // temporary stl file."), the output cannot be read back for the final reduction ("Cannot read stl
+  // file."), or memory runs out.
   static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
 
   MLyrMeshConvParams params;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <fstream>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -337,13 +340,21 @@ TEST_F(ContourIgesWriterTest, RemovesItsTemporaryFileAndStartsAgainAtOneOnTheNex
   const std::string first = scratch_.Path("first.igs");
   const std::string second = scratch_.Path("second.igs");
 
+  // Names another user made in advance hold nobody up: the temporary has no name, and only
+  // its owner may read it.
+  for (int n = 1; n <= 20; ++n)
+    std::ofstream(temporaries + "/iges" + std::to_string(n) + ".tmp") << "planted";
   ParameterStream parameters;
   ASSERT_TRUE(writer_.Open());
-  ASSERT_EQ(count(), 1);
-  const std::string name = writer_.GetTemporaryName().GetNameWithExtension();
-  EXPECT_EQ(name.substr(0, 4), "iges");
-  EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+  ASSERT_EQ(count(), 20);
+  struct stat status;
+  ASSERT_NE(writer_.GetTemporaryStream(), nullptr);
+  ASSERT_EQ(::fstat(::fileno(writer_.GetTemporaryStream()), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(status.st_nlink, 0u);
   ASSERT_TRUE(writer_.WriteCopiousData(parameters.Get(), lower_));
+  std::filesystem::remove_all(temporaries);
+  std::filesystem::create_directory(temporaries);
 
   ASSERT_TRUE(Export(writer_, {&lower_, &upper_}, first)) << writer_.ErrorText();
   EXPECT_EQ(count(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -265,8 +267,9 @@ TEST_F(IgesWriterTest, FailsWithAMessageAndLeavesNothingBehind) {
   scratch_.WriteFile("kept.igs", "an earlier file");
 
   // A value refused and its object not discarded: the file is refused as a whole.
+  // The parameter data's private file has no name.
   ASSERT_TRUE(writer_.Open(path.c_str()));
-  EXPECT_EQ(temporaryFiles(), 1);
+  EXPECT_EQ(temporaryFiles(), 0);
   const std::vector<TestEntity> line = {
       {110, "LINE", {{std::vector<float>{0, 0, 0, 1, std::nanf(""), 1}, kLast}}}};
   EXPECT_FALSE(WriteEntities(writer_, line));
@@ -310,6 +313,21 @@ TEST_F(IgesWriterTest, ASecondExportStartsAgainAtOneAndRemovesItsTemporaryFile) 
   const std::string temporaries = scratch_.Path("tmp");
   ASSERT_TRUE(std::filesystem::create_directory(temporaries));
   const TemporaryDirectoryOverride override(temporaries);
+  // The parameter data's file has no name and only its owner may read it: names planted in
+  // advance stop no export.
+  {
+    IgesWriter open;
+    for (int n = 1; n <= 20; ++n)
+      std::ofstream(temporaries + "/iges" + std::to_string(n) + ".tmp") << "planted";
+    ASSERT_TRUE(open.Open(scratch_.Path("open.igs").c_str())) << open.ErrorText();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporaries),
+                            std::filesystem::directory_iterator()),
+              20);
+  }
+  {
+    std::filesystem::remove_all(temporaries);
+    std::filesystem::create_directory(temporaries);
+  }
   const std::string first = scratch_.Path("first.igs");
   const std::string second = scratch_.Path("second.igs");
   ASSERT_TRUE(Export(first, GoldenObjects())) << writer_.ErrorText();

@@ -15,6 +15,7 @@
 #include "import/testing/YMSMediumWriter.h"
 #include "import/tests/ReaderTestSupport.h"
 #include "import/tests/ScsiTestSupport.h"
+#include "platform/MessageBoxService.h"
 #include "project/MProjectData.h"
 
 #ifdef VX_HAVE_LIBISCSI
@@ -415,6 +416,43 @@ TEST_F(MGEYmsMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
   MGEYmsVolume& volume = Mount(ConversionDisk().Disk());
   ASSERT_TRUE(volume.Identify());
   ExpectConvertedMedium(volume);
+}
+
+// A study named to climb out of the chosen folder is converted below it under its cleaned name;
+// an output name that would still leave it is refused with a box naming the study.
+TEST_F(MGEYmsMediumTest, AStudyNameNeverLeadsOutOfTheImportFolder) {
+  YmsDisk disk;
+  disk.studies = {Study("../../escape", {1, 2})};
+  MGEYmsVolume& volume = Mount(disk.Disk());
+  ASSERT_TRUE(volume.Identify());
+  ASSERT_TRUE(volume.GroupIntoImageSets());
+  volume.SetConversionMode(MMediumEntry::kModeMinimal);
+  import_test::ScratchDirectory scratch;
+  const std::string target = scratch.File("a/b/target");
+  std::filesystem::create_directories(target);
+  volume.SetChecked(true);
+  ASSERT_TRUE(volume.Convert(target.c_str()));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.File(""))) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    EXPECT_EQ(entry.path().string().rfind(target + "/", 0), 0u) << entry.path();
+  }
+  EXPECT_GT(files, 2u);
+  EXPECT_TRUE(std::filesystem::is_directory(target + "/GE_YMS/escape"));
+
+  vx::platform::ScriptMessageBoxSink boxes;
+  vx::platform::ScopedMessageBoxSink scoped(boxes);
+  for (const char* name : {"..", ".", "../up", "a/b"}) {
+    SCOPED_TRACE(name);
+    StudyAt(volume, 0).outputName = name;
+    volume.SetChecked(true);
+    EXPECT_FALSE(StudyAt(volume, 0).Convert(scratch.File("refused/t").c_str()));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text,
+              "The name of ../../escape leads out of the import folder. It is not converted.");
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("refused")));
+  }
 }
 
 TEST_F(MGEYmsMediumTest, UncheckedImageReadsNothingAndAFailedOneWritesNothing) {

@@ -4,8 +4,10 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -276,6 +278,69 @@ TEST_F(ReplacingFileTest, AFailedCommitWithBackupLeavesThePreviousFileInPlace) {
   EXPECT_FALSE(file.Commit(PathOf("p.bak").c_str()));
   EXPECT_EQ(Contents("p.prj"), "previous");
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.prj"}));
+}
+
+}  // namespace
+
+namespace {
+
+// In a sticky directory everybody may write, a link that another user made at the target is
+// refused (the kernel's rule for such directories), and the file it points to stays; the
+// user's own link there is followed. Run as root with the link made by nobody.
+TEST_F(ReplacingFileTest, ALinkThatAnotherUserPutInASharedDirectoryIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link as another user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  fs::create_directory(PathOf("shared"));
+  ASSERT_EQ(::chmod(PathOf("shared").c_str(), 01777), 0);
+  Put("secret", "root's own");
+  ASSERT_EQ(::chmod(PathOf("secret").c_str(), 0600), 0);
+  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups ln -s " +
+                              PathOf("secret") + " " + PathOf("shared/x.cli");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  struct stat link;
+  ASSERT_EQ(::lstat(PathOf("shared/x.cli").c_str(), &link), 0);
+  ASSERT_EQ(link.st_uid, 65534u);
+
+  ReplacingFile file;
+  EXPECT_FALSE(file.Open(PathOf("shared/x.cli").c_str(), true));
+  EXPECT_STREQ(file.SystemError(), std::strerror(EACCES));
+  EXPECT_EQ(Contents("secret"), "root's own");
+  EXPECT_EQ(Entries("shared"), (std::set<std::string>{"x.cli"}));
+
+  // The user's own link in the same directory is followed.
+  fs::create_symlink(PathOf("secret"), PathOf("shared/own.cli"));
+  ASSERT_TRUE(file.Open(PathOf("shared/own.cli").c_str(), true));
+  Write(file, "new");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Contents("secret"), "new");
+}
+
+// A read-only target is refused, also for a user the system lets write it (root), and stays.
+TEST_F(ReplacingFileTest, AReadOnlyTargetIsRefused) {
+  Put("kept.stl", "old");
+  ASSERT_EQ(::chmod(PathOf("kept.stl").c_str(), 0444), 0);
+  ReplacingFile file;
+  EXPECT_FALSE(file.Open(PathOf("kept.stl").c_str(), true));
+  EXPECT_STREQ(file.SystemError(), std::strerror(EACCES));
+  EXPECT_EQ(Contents("kept.stl"), "old");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kept.stl"}));
+}
+
+// The new file is a registered temporary until it is committed or abandoned: a program ended
+// by a signal removes it.
+TEST_F(ReplacingFileTest, TheNewFileIsRegisteredUntilItIsInPlace) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(PathOf("a.stl").c_str(), true));
+  const std::string written = file.WritePath();
+  vx::platform::RemoveRegisteredTemporaries();
+  EXPECT_FALSE(fs::exists(written));
+  file.Abandon();
+  ASSERT_TRUE(file.Open(PathOf("a.stl").c_str(), true));
+  Write(file, "new");
+  ASSERT_TRUE(file.Commit());
+  vx::platform::RemoveRegisteredTemporaries();
+  EXPECT_EQ(Contents("a.stl"), "new");
 }
 
 }  // namespace

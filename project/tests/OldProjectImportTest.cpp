@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <clocale>
 #include <functional>
 #include <string>
@@ -144,6 +146,30 @@ TEST_F(OldProjectImportTest, TheMostFrequentPairOfEachMask) {
   ASSERT_NE(clamped, nullptr);
   EXPECT_EQ(clamped->GetLow(0), 4095);
   EXPECT_EQ(clamped->GetHigh(0), 4095);
+}
+
+// Only 16 masks exist, and each record thresholds the whole volume: a section listing more is
+// refused before any is read (65,535 records would take half an hour).
+TEST_F(OldProjectImportTest, MoreMaskRecordsThanMasksAreRefused) {
+  for (const uint32_t count : {17u, 65535u}) {
+    SCOPED_TRACE(count);
+    std::string masks = std::to_string(count) + "\n";
+    for (uint32_t m = 0; m < count; ++m) masks += "1 0 1 1\n0 100\n";
+    Make(4, Parameters(0, 3, "RBP", masks));
+    EXPECT_FALSE(Import());
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text, "The parameter file of " + dir.Path("old.vpj") +
+                                             " lists " + std::to_string(count) +
+                                             " masks. At most 16 masks exist.");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("old.sgd")));
+  }
+  // Sixteen are converted.
+  std::string masks = "16\n";
+  for (uint32_t m = 0; m < 16; ++m) masks += std::to_string(1u << m) + " 0 1 1\n0 100\n";
+  Make(4, Parameters(0, 3, "RBP", masks));
+  ASSERT_TRUE(Import()) << boxes.Texts();
+  ASSERT_NE(project.FindSegmentation()->GetMask(15), nullptr);
+  EXPECT_EQ(project.FindSegmentation()->GetMask(15)->GetLow(0), 100);
 }
 
 TEST(OldProjectImport, RefusedSets) {

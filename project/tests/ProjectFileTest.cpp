@@ -3,6 +3,9 @@
 // at each of their writes leaving the previous project as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -72,6 +75,36 @@ TEST_F(ProjectFileTest, TheGoldenFileOfATwoImageProject) {
   EXPECT_EQ(dir.Read("p.vpj"), Golden());
   // The second save kept the first file as the backup.
   EXPECT_EQ(dir.Read("p.bak"), Golden());
+}
+
+// A save stopped part-way (killed) leaves its reserved "~vxs<n>.tmp" names and the new files
+// beside them; the next open removes them, and nothing else: names of other patterns, and the
+// files of a save whose process still runs, stay.
+TEST_F(ProjectFileTest, AnOpenRemovesTheTemporariesOfAStoppedSave) {
+  MProjectData project;
+  Build(project);
+  ASSERT_TRUE(project.Write());
+  // A process that has ended.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string gone = std::to_string(ended), alive = std::to_string(::getpid());
+  const std::vector<std::string> stale = {"~vxs3.tmp", "~vxs3.tmp.tmp-" + gone + "-1",
+                                          "~vxs12.tmp"};
+  const std::vector<std::string> kept = {"~vxs7.tmp", "~vxs7.tmp.tmp-" + alive + "-4",
+                                         "~vxsA.tmp", "~vxs3.tmpx",
+                                         "notes.tmp", "~vxs3.tmp.tmp-" + gone};
+  for (const std::string& name : stale) dir.Write(name, "segments");
+  for (const std::string& name : kept) dir.Write(name, "other");
+  MProjectData again;
+  ASSERT_TRUE(again.Read(dir.Name("p.vpj"))) << boxes.Texts();
+  std::vector<std::string> expected = {"p.vpj", "s0.img", "s1.img"};
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> listing = dir.Listing();
+  std::sort(listing.begin(), listing.end());
+  EXPECT_EQ(listing, expected);
 }
 
 TEST_F(ProjectFileTest, HeaderValuesAreCheckedAsTheyAreRead) {

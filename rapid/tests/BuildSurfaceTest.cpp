@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@ using vx::platform::ScriptMessageBoxSink;
 
 constexpr double kPi = 3.14159265358979;
 const char* const kRun = "Converting triangulated format";
+const std::string kPrevious = "the previous output, which a failed run keeps";
 
 class BuildSurfaceTest : public testing::Test {
  protected:
@@ -482,7 +488,66 @@ TEST_F(BuildSurfaceTest, AFailureLeavesNoFileAtTheOutputAndNoIntermediateFile) {
     EXPECT_FALSE(Build(params, 0));
     EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
     EXPECT_EQ(Files(), std::vector<std::string>{"mask.3dd"});
+    // A previous output stays as it was.
+    ASSERT_TRUE(test_files::WriteAll(OutputPath(), kPrevious));
+    EXPECT_FALSE(Build(params, 0));
+    EXPECT_EQ(test_files::ReadAll(OutputPath()), kPrevious);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"mask.3dd", "mask.stl"}));
+    std::remove(OutputPath().c_str());
   }
+}
+
+// A sphere whose surface takes some 4 MB unreduced, more than the small volume below holds.
+VolumeSpec LargeSpec() {
+  VolumeSpec spec;
+  spec.columns = 120;
+  spec.rows = 120;
+  spec.slices = 60;
+  return spec;
+}
+MaskFunction LargeSphere() { return Sphere(60, 60, 30, 50, 1.0); }
+
+// The surface job with and without reduction into `directory`, where a previous output lies:
+// it fails, the previous output is byte for byte what it was and nothing else is left there.
+void ExpectPreviousOutputKept(const std::string& directory,
+                              const std::function<bool(const MLyrMeshConvParams&)>& build,
+                              MLyrMeshConvParams params) {
+  const std::string output = directory + "/mask.stl";
+  params.surfaceFile = output.c_str();
+  for (const bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "with reduction" : "without reduction");
+    ASSERT_TRUE(test_files::WriteAll(output, kPrevious));
+    params.reduce = reduce ? 1 : 0;
+    params.reductionTolerance = reduce ? 100 : 0;
+    EXPECT_FALSE(build(params));
+    EXPECT_EQ(test_files::ReadAll(output), kPrevious);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"mask.stl"});
+  }
+}
+
+TEST_F(BuildSurfaceTest, AFileSizeLimitKeepsThePreviousOutput) {
+  const VolumeSpec spec = LargeSpec();
+  ASSERT_TRUE(Write(spec, LargeSphere()));
+  const std::string directory = scratch_.File("out");
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  test_files::FileSizeLimit limit(1 << 20);
+  ExpectPreviousOutputKept(
+      directory, [&](const MLyrMeshConvParams& p) { return Build(p); }, Params(spec));
+}
+
+TEST_F(BuildSurfaceTest, AFullVolumeKeepsThePreviousOutput) {
+  const VolumeSpec spec = LargeSpec();
+  ASSERT_TRUE(Write(spec, LargeSphere()));
+  const std::string directory = scratch_.File("small");
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  ExpectPreviousOutputKept(
+      directory, [&](const MLyrMeshConvParams& p) { return Build(p); }, Params(spec));
+  EXPECT_EQ(::umount2(directory.c_str(), MNT_DETACH), 0);
 }
 
 TEST_F(BuildSurfaceTest, AnOutputThatCannotBeWrittenIsReported) {

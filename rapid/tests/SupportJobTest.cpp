@@ -347,6 +347,15 @@ TEST_F(SupportJobTest, AFailedFinishLeavesThePreviousOutput) {
     EXPECT_FALSE(job.Run());
   }
   EXPECT_FALSE(boxes_.Boxes().empty());
+  // The writer's reason is a sentence of its own after the one naming the file.
+  bool named = false;
+  for (const auto& box : boxes_.Boxes()) {
+    if (box.text.rfind("The support file " + output, 0) != 0) continue;
+    named = true;
+    EXPECT_EQ(box.text.rfind("The support file " + output + " cannot be written. The layer", 0), 0u)
+        << box.text;
+  }
+  EXPECT_TRUE(named);
   EXPECT_EQ(test_files::ReadAll(output), "previous");
   for (const std::string& name : scratch_.Entries())
     EXPECT_EQ(name.find(".work-"), std::string::npos) << name;

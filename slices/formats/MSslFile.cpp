@@ -79,12 +79,9 @@ bool MSslFile::ReadHeader() {
   }
   int32_t layers = end;
   for (file_.Seek(end, 0); file_.FindText(")", 65535, false);) layers = file_.Tell();
+  // The layers start right after the header: what stands before the first "Z" is read (and
+  // refused by a scan), never skipped.
   if (!file_.Seek(layers, 0)) return Fail("Cannot seek in the SSL file");
-  if (file_.FindText("Z", -1, true)) {
-    file_.Seek(file_.Tell() - 1, 0);
-  } else {
-    file_.Seek(layers, 0);
-  }
   scale_ = scale;
   return true;
 }
@@ -275,12 +272,12 @@ bool MSslFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
         ended = endLayer();
         break;
       }
-      if (words.Is("C") || words.Is("O")) {
+      if (slot != nullptr && (words.Is("C") || words.Is("O"))) {
         hasX = false;
         continue;
       }
       if (slot == nullptr) {
-        reason.Format("A number at byte %lld comes before the first layer",
+        reason.Format("The word at byte %lld comes before the first layer",
                       (long long)words.Position());
         break;
       }

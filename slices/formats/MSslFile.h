@@ -24,8 +24,8 @@ class MSslFile final : public MSliceFile {
   // The four header lines at the current position.
   bool WriteHeader() override;
   // Finds "SLICES()" (without case) from byte 0, takes the unit from a "UNITS(" before it and
-  // leaves the file on the first layer's "Z" (after the last ")" that follows "SLICES()"
-  // within a 65535-byte search each; at that point when no "Z" follows) → false without
+  // leaves the file after the last ")" that follows "SLICES()" (within a 65535-byte search
+  // each), where the first layer's "Z" belongs; nothing before it is skipped → false without
   // "SLICES()".
   bool ReadHeader() override;
   // The layer's height line (when `startRecord`), its polylines with points ended by "C", its
@@ -48,9 +48,9 @@ class MSslFile final : public MSliceFile {
   bool Finish() override;
   // The layers' heights, positions (the offset of each "Z") and boxes, with the progress step
   // "Scanning file %s" → true only once "END" was read. False, with a warning naming the
-  // reason, for a header that ReadHeader refuses, a number before the first "Z", a word that
-  // is no number where one belongs, a value out of range and a file that ends before "END";
-  // the records made so far stay in the list.
+  // reason, for a header that ReadHeader refuses, a number or contour word before the first
+  // "Z" (nothing before it is skipped), a word that is no number where one belongs, a value out
+  // of range and a file that ends before "END"; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
 

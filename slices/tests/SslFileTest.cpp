@@ -200,6 +200,8 @@ TEST(SslFile, MalformedFilesAreRefusedWithAMessage) {
       {"no SLICES()", "Slice V0\nUNITS(MM)\nZ 1 1\nEND\n"},
       {"no END", header + "Z 1 0.25\n1 1\nC\n"},
       {"number before the first layer", header + "1 2\nEND\n"},
+      {"contour before the first layer", header + "1.00 1.00\nC\nZ 0.250000 0.250000\nEND\n"},
+      {"contour end before the first layer", header + "C\nZ 0.250000 0.250000\nEND\n"},
       {"layer without height", header + "Z"},
       {"height that is no number", header + "Z x 0.25\nEND\n"},
       {"layer without thickness", header + "Z 1"},

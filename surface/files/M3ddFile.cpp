@@ -278,10 +278,25 @@ bool M3ddFile::CloseFile() {
 
 // --- Reading -------------------------------------------------------------------------------------
 
+bool M3ddFile::NamesItselfA3dFile() {
+  const std::string type = std::string("FILE_TYPE\t") + kFileType;
+  char start[64] = {};
+  if (type.size() + 1 > sizeof start || !Seek(0, 0)) return false;
+  const int32_t read = Read(start, int32_t(type.size() + 1), 1);
+  if (read != int32_t(type.size() + 1) || type.compare(0, type.size(), start, type.size()) != 0)
+    return false;
+  const char after = start[type.size()];
+  return (after == '\r' || after == '\n') && std::trunc(ReadVersion()) == std::trunc(kVersion);
+}
+
 int M3ddFile::ReadHeader(const MFileName& name, MLabelSet* labels, bool readLabels) {
   damage_.Empty();
   fileVersion_ = 0.0f;
-  if (!MHeaderFile::Open(name, ModeRead) || !ReadControlFields()) return kReadFailed;
+  if (!MHeaderFile::Open(name, ModeRead)) return kReadFailed;
+  if (!ReadControlFields()) {
+    if (NamesItselfA3dFile()) damage_ = "the header is cut short or damaged";
+    return kReadFailed;
+  }
   float version = 0.0f;
   if (!GetControlFields().GetField(kVersionField)->GetFloat(version) || version == 0.0f) {
     return kReadFailed;
@@ -299,7 +314,11 @@ int M3ddFile::ReadHeader(const MFileName& name, MLabelSet* labels, bool readLabe
       std::strcmp(fileType, kFileType) != 0) {
     return kReadFailed;
   }
-  if (!TakeHeaderSize() || !ReadOwnFields()) return kReadFailed;
+  // The file says it is a 3D file of a version read here: what fails now is damage.
+  if (!TakeHeaderSize() || !ReadOwnFields()) {
+    damage_ = "the header is cut short or damaged";
+    return kReadFailed;
+  }
   fileVersion_ = version;
 
   uint32_t labelPos = 0;

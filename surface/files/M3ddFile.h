@@ -178,6 +178,9 @@ class M3ddFile : public MHeaderFile {
   void FailWrite();
   // Reports a damaged file being opened and closes it → false.
   bool RefuseDamaged(const char* reason);
+  // Whether the open file starts with this type's FILE_TYPE line and a version of this major
+  // version: a file whose header then fails to read is damaged, not of another version.
+  bool NamesItselfA3dFile();
   // The size fields of an open file, checked → false when one is missing or out of range.
   bool TakeSizes();
   // Reads the box as the file's version has it and brings it within the size → false when the

@@ -1,5 +1,6 @@
 #include "surface/polylines/MLayerdBaseGlobal.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -63,14 +64,17 @@ bool MLayerdBaseGlobal::Grow(uint32_t count) {
   if (table_ == nullptr) return false;
   while (Count() < count) {
     const uint32_t i = Count();
+    // The lists grow by half their size (16 at least): a record of many sets costs a few dozen
+    // moves of them, not one per 16 sets.
+    const uint32_t growBy = std::max(kGrowBy, i / 2);
     std::unique_ptr<MPolylineSet> set(new (std::nothrow) MPolylineSet);
-    if (set == nullptr || !table_->visible.Insert(1, 0, kGrowBy)) return false;
-    if (!table_->used.Insert(0, 0, kGrowBy)) {
+    if (set == nullptr || !table_->visible.Insert(1, 0, growBy)) return false;
+    if (!table_->used.Insert(0, 0, growBy)) {
       table_->visible.RemoveAt(i, kGrowBy);
       return false;
     }
     MPolylineSet* made = set.get();
-    if (!table_->sets.Insert(made, 0, kGrowBy)) {
+    if (!table_->sets.Insert(made, 0, growBy)) {
       table_->visible.RemoveAt(i, kGrowBy);
       table_->used.RemoveAt(i, kGrowBy);
       return false;

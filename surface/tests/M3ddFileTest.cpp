@@ -751,6 +751,7 @@ TEST_F(ThreeDdFileTest, MalformedFilesAreRefused) {
     return "Damaged 3D File " + f.Path() + " : " + reason;
   };
   const std::string sizes = "X_SIZE, Y_SIZE or Z_SIZE is missing or out of range";
+  const std::string header = "the header is cut short or damaged";
 
   // Files that do not open.
   struct OpenCase {
@@ -764,13 +765,16 @@ TEST_F(ThreeDdFileTest, MalformedFilesAreRefused) {
        [](const ScratchFile&) {
          return std::string("Incompatible file version : 0.00 (current 1.32)\n");
        }},
-      {"cut in the header text", cut(60), [&](const ScratchFile&) { return version; }},
-      {"header size past the end", cut(300), [&](const ScratchFile&) { return version; }},
+      // A 3D file of this version that is cut short or damaged says so.
+      {"cut in the header text", cut(60), [&](const ScratchFile& f) { return damaged(f, header); }},
+      {"cut to 100 bytes", cut(100), [&](const ScratchFile& f) { return damaged(f, header); }},
+      {"header size past the end", cut(300),
+       [&](const ScratchFile& f) { return damaged(f, header); }},
       {"header size not a multiple of 256",
        Replaced(good, "HEADER_SIZE\t  512", "HEADER_SIZE\t  500"),
-       [&](const ScratchFile&) { return version; }},
+       [&](const ScratchFile& f) { return damaged(f, header); }},
       {"X_SIZE not a number", Replaced(good, "X_SIZE\t   16", "X_SIZE\t   1x"),
-       [&](const ScratchFile&) { return version; }},
+       [&](const ScratchFile& f) { return damaged(f, header); }},
       {"X_SIZE missing", Replaced(good, "X_SIZE\t", "X_SIZF\t"),
        [&](const ScratchFile& f) { return damaged(f, sizes); }},
       {"X_SIZE 0", Replaced(good, "X_SIZE\t   16", "X_SIZE\t    0"),

@@ -285,6 +285,12 @@ TEST(MLayerdBaseGlobalTest, OlderAndSparseRecords) {
   EXPECT_EQ(old.IsSetUsed(2), 0);
   EXPECT_EQ(old.GetSet(1)->GetSlice(0).z, 200);
   EXPECT_EQ(old.GetSet(1)->maxZ, 200);
+  // Version 1 with many sets and no slices (a fuzz finding: the lists grew 16 sets at a time,
+  // quadratically, 21 s for this record): the sets are made at once.
+  MLayerdBaseGlobal many;
+  ASSERT_TRUE(Read(many, Chunk("POLYDB", 1, 2, I32({50432, 0}) + Bytes{0x24, 0, 0, 0x40})));
+  EXPECT_GE(many.GetSetCount(), 50432u);
+  EXPECT_EQ(many.IsSetUsed(50431), 1);
   // Version 0: the current data, flat.
   MLayerdBaseGlobal flat;
   ASSERT_TRUE(Read(flat, Chunk("POLYDB", 0, 0, TwoSetData())));
