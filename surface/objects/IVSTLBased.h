@@ -126,6 +126,7 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
   bool ApplyTransform(const MTransform& t) override;
 
   // --- Registry operations -------------------------------------------------------------------
+  // A new object of the own class made a copy by CopyFrom, count 0; null when memory ran out.
   MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
@@ -143,8 +144,9 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
   bool ReadData(MBinaryFile& stream);
   // Everything of this level from `other`: the object part, the dependency links, a copy of
   // the mesh, the section's plane, the flags, meshPosition and the colours → false when the
-  // mesh could not be copied.
-  bool CopyFrom(const IVSTLBased& other);
+  // mesh could not be copied. CreateNew calls it on the new object of the own class, so a
+  // derived class with fields of its own copies them in its override.
+  virtual bool CopyFrom(const IVSTLBased& other);
   bool TakeStateFrom(MDynBase& read) override;
 
  private:
