@@ -50,18 +50,10 @@ bool IVCone::IsHitAt(const float q[3]) const {
 
 void IVCone::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
 
-MDynBase* IVCone::CreateNew() const {
-  bool copied = true;
-  MDynBase* made = CreateFilledCopy<IVCone>(&classIVCone, [this, &copied](IVCone& copy) {
-    copied = copy.CopyFrom(*this);
-    copy.shape_ = shape_;
-    copy.GetMesh().Clear();
-  });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+bool IVCone::CopyFrom(const IVSTLBased& other) {
+  if (!IVSTLBased::CopyFrom(other)) return false;
+  if (const IVCone* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
+  return true;
 }
 
 bool IVCone::TakeStateFrom(MDynBase& read) {

@@ -2,8 +2,8 @@
 // IVCone: the cone frustum: an axis segment from point 1 to point 2 with a radius at each end; a
 // persistent visualisation object of the CAD module, shown as a closed triangle mesh rebuilt from
 // its shape (ConeShape, cad/CadShapes.h) with the tolerance 0.1 mm, and its drawing record
-// IVParCone. The mesh is derived data and is not stored; a copy (CreateNew) takes the common parts
-// and the shape but not the mesh.
+// IVParCone. The mesh is derived data and is not stored; a copy (CreateNew) takes the common parts,
+// the mesh and the shape.
 //
 // Every construction by the class record takes the next "Cone %lu" name from the class's
 // counter (never reset).
@@ -36,7 +36,6 @@ class IVCone : public IVCadSurface {
                    uint32_t modeId) override;
   bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -45,6 +44,8 @@ class IVCone : public IVCadSurface {
   static IVCone* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
+  // The base's copy, then the shape.
+  bool CopyFrom(const IVSTLBased& other) override;
   bool TakeStateFrom(MDynBase& read) override;
   bool WriteFields(MBinaryFile& stream) const override;
   bool ReadFields(MBinaryFile& stream, uint32_t available) override;

@@ -50,19 +50,10 @@ bool IVCylinder::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
 
 void IVCylinder::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
 
-MDynBase* IVCylinder::CreateNew() const {
-  bool copied = true;
-  MDynBase* made =
-      CreateFilledCopy<IVCylinder>(&classIVCylinder, [this, &copied](IVCylinder& copy) {
-        copied = copy.CopyFrom(*this);
-        copy.shape_ = shape_;
-        copy.GetMesh().Clear();
-      });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+bool IVCylinder::CopyFrom(const IVSTLBased& other) {
+  if (!IVSTLBased::CopyFrom(other)) return false;
+  if (const IVCylinder* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
+  return true;
 }
 
 bool IVCylinder::TakeStateFrom(MDynBase& read) {

@@ -3,7 +3,7 @@
 // persistent visualisation object of the CAD module, shown as a closed triangle mesh rebuilt from
 // its shape (CylinderShape, cad/CadShapes.h) with the tolerance 0.1 mm, and its drawing record
 // IVParCylinder. The mesh is derived data and is not stored; a copy (CreateNew) takes the common
-// parts and the shape but not the mesh.
+// parts, the mesh and the shape.
 //
 // Every construction by the class record takes the next "Cylinder %lu" name from the class's
 // counter (never reset).
@@ -35,7 +35,6 @@ class IVCylinder : public IVCadSurface {
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -44,6 +43,8 @@ class IVCylinder : public IVCadSurface {
   static IVCylinder* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
+  // The base's copy, then the shape.
+  bool CopyFrom(const IVSTLBased& other) override;
   bool TakeStateFrom(MDynBase& read) override;
   bool WriteFields(MBinaryFile& stream) const override;
   bool ReadFields(MBinaryFile& stream, uint32_t available) override;

@@ -73,18 +73,10 @@ bool IVPlane::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
 
 void IVPlane::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
 
-MDynBase* IVPlane::CreateNew() const {
-  bool copied = true;
-  MDynBase* made = CreateFilledCopy<IVPlane>(&classIVPlane, [this, &copied](IVPlane& copy) {
-    copied = copy.CopyFrom(*this);
-    copy.shape_ = shape_;
-    copy.GetMesh().Clear();
-  });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+bool IVPlane::CopyFrom(const IVSTLBased& other) {
+  if (!IVSTLBased::CopyFrom(other)) return false;
+  if (const IVPlane* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
+  return true;
 }
 
 bool IVPlane::TakeStateFrom(MDynBase& read) {

@@ -2,8 +2,8 @@
 // IVPlane: the plane: a point and a normal, shown as a square of half side 50 mm around the point;
 // a persistent visualisation object of the CAD module, shown as a closed triangle mesh rebuilt from
 // its shape (PlaneShape, cad/CadShapes.h) with the tolerance 0.1 mm, and its drawing record
-// IVParPlane. The mesh is derived data and is not stored; a copy (CreateNew) takes the common parts
-// and the shape but not the mesh.
+// IVParPlane. The mesh is derived data and is not stored; a copy (CreateNew) takes the common
+// parts, the mesh and the shape.
 //
 // Every construction by the class record takes the next "Plane %lu" name from the class's
 // counter (never reset).
@@ -44,7 +44,6 @@ class IVPlane : public IVCadSurface, public IVPlaneSource {
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -53,6 +52,8 @@ class IVPlane : public IVCadSurface, public IVPlaneSource {
   static IVPlane* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
+  // The base's copy, then the shape.
+  bool CopyFrom(const IVSTLBased& other) override;
   bool TakeStateFrom(MDynBase& read) override;
   bool WriteFields(MBinaryFile& stream) const override;
   bool ReadFields(MBinaryFile& stream, uint32_t available) override;

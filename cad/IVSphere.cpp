@@ -50,18 +50,10 @@ bool IVSphere::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
 
 void IVSphere::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
 
-MDynBase* IVSphere::CreateNew() const {
-  bool copied = true;
-  MDynBase* made = CreateFilledCopy<IVSphere>(&classIVSphere, [this, &copied](IVSphere& copy) {
-    copied = copy.CopyFrom(*this);
-    copy.shape_ = shape_;
-    copy.GetMesh().Clear();
-  });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+bool IVSphere::CopyFrom(const IVSTLBased& other) {
+  if (!IVSTLBased::CopyFrom(other)) return false;
+  if (const IVSphere* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
+  return true;
 }
 
 bool IVSphere::TakeStateFrom(MDynBase& read) {

@@ -2,7 +2,7 @@
 // IVSphere: the sphere: a centre and a radius; a persistent visualisation object of the CAD module,
 // shown as a closed triangle mesh rebuilt from its shape (SphereShape, cad/CadShapes.h) with the
 // tolerance 0.1 mm, and its drawing record IVParSphere. The mesh is derived data and is not stored;
-// a copy (CreateNew) takes the common parts and the shape but not the mesh.
+// a copy (CreateNew) takes the common parts, the mesh and the shape.
 //
 // Every construction by the class record takes the next "Sphere %lu" name from the class's
 // counter (never reset).
@@ -34,7 +34,6 @@ class IVSphere : public IVCadSurface {
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -43,6 +42,8 @@ class IVSphere : public IVCadSurface {
   static IVSphere* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
+  // The base's copy, then the shape.
+  bool CopyFrom(const IVSTLBased& other) override;
   bool TakeStateFrom(MDynBase& read) override;
   bool WriteFields(MBinaryFile& stream) const override;
   bool ReadFields(MBinaryFile& stream, uint32_t available) override;

@@ -185,7 +185,7 @@ TEST(CadSurfaceObjects, HitTestsPopupAndCopies) {
   EXPECT_EQ(p[0], 4.0f);
   EXPECT_EQ(n[1], 2.0f);
 
-  // A copy keeps the shape (the plane's size too) but not the mesh.
+  // A copy keeps the shape (the plane's size too) and the mesh.
   plane.GetShape().size = 20;
   plane.RebuildMesh(0.1f);
   ASSERT_EQ(plane.GetMesh().TriangleCount(), 2);
@@ -197,7 +197,7 @@ TEST(CadSurfaceObjects, HitTestsPopupAndCopies) {
   IVPlane* copied = IVPlane::From(copy);
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->GetShape().size, 20.0f);
-  EXPECT_EQ(copied->GetMesh().TriangleCount(), 0);
+  EXPECT_EQ(copied->GetMesh().TriangleCount(), 2);
   MObjectRef record = plane.CreatePar();
   ASSERT_NE(IVParPlane::From(record.GetObject()), nullptr);
   EXPECT_EQ(static_cast<IVParPlane*>(IVParPlane::From(record.GetObject()))->count, 5);
