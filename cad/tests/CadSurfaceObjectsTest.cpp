@@ -11,9 +11,13 @@
 #include "cad/IVCylinder.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
+#include "cad/IgesObjectExport.h"
+#include "cad/IgesWriter.h"
+#include "cad/tests/IgesTestSupport.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
 #include "foundation/tests/RecordBytes.h"
+#include "foundation/tests/ScratchDirectory.h"
 #include "objects/IVPlaneSource.h"
 #include "objects/tests/RecordingEngine.h"
 #include "surface/tests/MeshObjectFixtures.h"
@@ -225,6 +229,39 @@ TEST(CadSurfaceObjects, RigidMotionMovesShapeAndMeshUnlessDependent) {
   EXPECT_TRUE(sphere.ApplyTransform(shift));
   EXPECT_EQ(sphere.GetShape().centre[0], 10.0f);
   sphere.ClearDependencies();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CadSurfaceObjects, ExportedToIgesByKindWithTheConeLeftOut) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.IsValid());
+  IgesWriter writer;
+  writer.SetClock(FixedIgesTime);
+  const std::string path = scratch.Path("objects.igs");
+  ASSERT_TRUE(writer.Open(path.c_str()));
+  IVSphere sphere;
+  sphere.GetShape().radius = 3;
+  IVPlane plane;
+  plane.GetShape().normal[0] = 1;
+  IVCylinder cylinder;
+  cylinder.GetShape().point2[1] = 4;
+  cylinder.GetShape().radius = 1;
+  IVCylinder flat;  // a zero-length axis: nothing written, the rest stays valid
+  flat.GetShape().radius = 1;
+  IVCone cone;
+  MString why;
+  EXPECT_TRUE(WriteIgesObject(writer, &sphere));
+  EXPECT_TRUE(WriteIgesObject(writer, &plane));
+  EXPECT_TRUE(WriteIgesObject(writer, &cylinder));
+  EXPECT_FALSE(WriteIgesObject(writer, &flat, &why));
+  EXPECT_FALSE(WriteIgesObject(writer, &cone, &why));
+  EXPECT_STREQ(why.c_str(), "Cones are not exported to IGES.");
+  EXPECT_EQ(writer.GetEntityCount(), 5 + 1 + 9);
+  ASSERT_TRUE(writer.Assemble());
+  ExpectReadableIges(path, IgesLayout::kCadModule);
 }
 
 }  // namespace
