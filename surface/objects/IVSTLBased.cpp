@@ -6,6 +6,7 @@
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "objects/AxisChange.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "surface/files/StlFile.h"
@@ -59,18 +60,7 @@ void IVSTLBased::SyncMemberAxes() {
   }
 }
 
-bool IVSTLBased::InitTransformFromAxis(MDynBase* axis) {
-  const IVAxis* target = IVAxis::From(axis);
-  if (target == nullptr) return false;
-  // Object coordinates in the old axis, carried into the new one: new⁻¹ ∘ old.
-  MTransform old, next, change;
-  GetTransform(old);
-  target->GetTransform(next);
-  next.Invert();
-  change.Compose(next, old);
-  if (!ApplyTransform(change)) return false;
-  return SetAxis(axis);
-}
+bool IVSTLBased::InitTransformFromAxis(MDynBase* axis) { return ReexpressInAxis(*this, axis); }
 
 bool IVSTLBased::OpenSTLFile(const char* path, MString* error) {
   if (!mesh_.LoadSTLFile(path, error)) return false;
@@ -212,6 +202,8 @@ bool IVSTLBased::ApplyTransform(const MTransform& t) {
 // --- Records ----------------------------------------------------------------------------------
 
 bool IVSTLBased::WriteData(MBinaryFile& stream) {
+  // A mesh left on disk is not in memory to be written: the record would lose it.
+  if (meshStored_ != 0 && meshLoaded_ == 0) return false;
   MChunkHeader outer, data;
   uint16_t flags = uint16_t(showSectionIn3D | meshStored_ << 8);
   if (!BeginPart(stream, classIVSTLBased, outer) || !IVDependency::WriteData(stream) ||

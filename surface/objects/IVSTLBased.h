@@ -26,7 +26,8 @@
 // file). With meshStored the "IVSTL" record is looked for among the chunks of "IVSTLB" (data
 // minor version 1) or inside its "GROUP" chunk (minor 0; without one the read fails); its
 // position is noted, and with loadMeshOnRead it is read (its links passed over) and the mesh
-// is loaded. A failed write keeps the old meshPosition.
+// is loaded. A failed write keeps the old meshPosition; an object whose stored mesh is not
+// loaded cannot be written (its record would lose the mesh): false.
 //
 // Drawing (record IVParSTLBased): nothing while the mesh is not loaded. Draw3D, outside the
 // slice state, draws the mesh in mesh units (the object transform scaled by 1/10000) with a
@@ -89,8 +90,7 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
 
   // The members get copies of the object's axis scaled by 0.0001 (mm to mesh units).
   void SyncMemberAxes();
-  // Re-expresses the mesh in `axis` (the points stay where they are in the world), then
-  // SetAxis(axis) → false, nothing changed, when the axis is none or the mesh cannot follow.
+  // ReexpressInAxis (AxisChange.h): the mesh follows into `axis`, which the object then takes.
   bool InitTransformFromAxis(MDynBase* axis);
 
   // Reads the binary or ASCII STL file into the mesh → true with meshLoaded set; false when the

@@ -170,6 +170,7 @@ TEST(IVSTLBasedTest, MalformedRecords) {
 TEST(IVSTLBasedTest, AFailedWriteKeepsTheMeshPosition) {
   DataMesh object;
   mesh_fixtures::BuildCube(object.GetMesh(), 0, 0, 0, 100);
+  object.SetMeshLoaded(1);
   object.meshPosition = 77;
   std::vector<uint8_t> room(120);
   MMemFile tooSmall;
@@ -177,6 +178,13 @@ TEST(IVSTLBasedTest, AFailedWriteKeepsTheMeshPosition) {
   tooSmall.Seek(0, 0);
   EXPECT_FALSE(object.Write(tooSmall));
   EXPECT_EQ(object.meshPosition, 77u);
+  // A stored mesh that is not loaded is not written as an empty one.
+  DataMesh unloaded;
+  MemStream stream;
+  EXPECT_FALSE(unloaded.Write(stream.file));
+  EXPECT_EQ(stream.file.GetLength(), 0);
+  unloaded.SetMeshLoaded(1);
+  EXPECT_TRUE(unloaded.Write(stream.file));
   ASSERT_EQ(object.GetSection().GetDependencyCount(), 1u);
 }
 
