@@ -5,8 +5,14 @@
 #include "cad/IVCylinder.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
+#include "objects/IVPoint.h"
 
 bool WriteIgesObject(IgesWriter& writer, MDynBase* object, MString* error) {
+  if (IVPoint* point = IVPoint::From(object)) {
+    float p[3];
+    point->GetPosition(p[0], p[1], p[2]);
+    return WriteIgesPoint(writer, p, error);
+  }
   if (IVSphere* sphere = IVSphere::From(object)) {
     const SphereShape& s = sphere->GetShape();
     return WriteIgesSphere(writer, s.centre, s.radius, error);

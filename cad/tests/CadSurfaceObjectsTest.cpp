@@ -19,6 +19,7 @@
 #include "foundation/tests/RecordBytes.h"
 #include "foundation/tests/ScratchDirectory.h"
 #include "objects/IVPlaneSource.h"
+#include "objects/IVPoint.h"
 #include "objects/tests/RecordingEngine.h"
 #include "surface/tests/MeshObjectFixtures.h"
 
@@ -252,14 +253,16 @@ TEST(CadSurfaceObjects, ExportedToIgesByKindWithTheConeLeftOut) {
   IVCylinder flat;  // a zero-length axis: nothing written, the rest stays valid
   flat.GetShape().radius = 1;
   IVCone cone;
+  IVPoint point(1.0f, 2.0f, 3.0f);
   MString why;
+  EXPECT_TRUE(WriteIgesObject(writer, &point));
   EXPECT_TRUE(WriteIgesObject(writer, &sphere));
   EXPECT_TRUE(WriteIgesObject(writer, &plane));
   EXPECT_TRUE(WriteIgesObject(writer, &cylinder));
   EXPECT_FALSE(WriteIgesObject(writer, &flat, &why));
   EXPECT_FALSE(WriteIgesObject(writer, &cone, &why));
   EXPECT_STREQ(why.c_str(), "Cones are not exported to IGES.");
-  EXPECT_EQ(writer.GetEntityCount(), 5 + 1 + 9);
+  EXPECT_EQ(writer.GetEntityCount(), 1 + 5 + 1 + 9);
   ASSERT_TRUE(writer.Assemble());
   ExpectReadableIges(path, IgesLayout::kCadModule);
 }
