@@ -118,10 +118,9 @@ bool MCadModel::GetNearestObject(MObjectRef& object, float& distance, const floa
 
 void MCadModel::RemoveAll() {
   ClearAll();
-  for (MNearestObjectQuery* list : {&nurbsCurves_, &nurbsSurfaces_, &implants_, &reslices_,
-                                    &triangleBased_, &dentalPolylines_}) {
-    list->Clear();
-  }
+  MNearestObjectQuery* const lists[] = {&nurbsCurves_, &nurbsSurfaces_, &implants_,
+                                        &reslices_,    &triangleBased_, &dentalPolylines_};
+  for (MNearestObjectQuery* list : lists) list->Clear();
   polylineDatabase_ = MObjectRef();
   surfaces_.Clear();
 }

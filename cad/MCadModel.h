@@ -101,7 +101,7 @@ class MCadModel : public MRefCounted, public MNearestObjectRegistry {
   MObjectQuery nurbsSurfaces_{true};
   MObjectQuery reslices_;
   MObjectQuery implants_;
-  MObjectQuery triangleBased_;
+  MSTLBasedQuery triangleBased_;
   MObjectQuery dentalPolylines_;
   MObjectQuery surfaces_{true};
   MObjectRef polylineDatabase_;

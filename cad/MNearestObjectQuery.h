@@ -13,7 +13,8 @@
 //                           points (IVLineSource), |(q − a) × û| (|q − a| when a equals b)
 //   MObjectQuery (any kind) a list that never answers: planes, circles, cylinders, cones,
 //                           spheres, NURBS, reslices, implants, dental polylines, surfaces, and
-//                           for now the mesh kinds, whose fits on the meshes are not built
+//                           for now the sections, whose polyline snapping is not built
+// The mesh handlers are in cad/MMeshQuery.h.
 // The kinds are named by registry name, so a kind whose class is not linked in yet simply
 // matches nothing.
 #include <cstdint>

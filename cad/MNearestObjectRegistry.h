@@ -10,6 +10,7 @@
 // limit.
 #include <cstdint>
 
+#include "cad/MMeshQuery.h"
 #include "cad/MNearestObjectQuery.h"
 #include "foundation/MObjectRef.h"
 
@@ -41,7 +42,7 @@ class MNearestObjectRegistry {
   // The handler whose kind the object is, null for none.
   MNearestObjectQuery* HandlerOf(const MObjectRef& object);
 
-  MObjectQuery stlData_;
+  MSTLDataQuery stlData_;
   MObjectQuery section_;
   MPointQuery point_;
   MLineQuery line_;
