@@ -22,6 +22,8 @@
 // the shape.
 #include <cstdint>
 
+#include "foundation/MDynClass.h"
+#include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
 #include "surface/objects/IVSTLBased.h"
 
@@ -57,4 +59,51 @@ class IVCadSurface : public IVSTLBased {
   // Called before the point is carried into the object. Default: nothing.
   virtual void PrepareHitTest(IVEngine& engine);
   virtual void MoveShape(const MTransform& t) = 0;
+  // The six values of a shape's box (x min, x max, y min, y max, z min, z max).
+  static void SplitBox(const float box[6], float& minX, float& maxX, float& minY, float& maxY,
+                       float& minZ, float& maxZ);
+};
+
+// The part of a primitive that its shape decides: the shape, its record, copies and re-reads
+// and the rigid motion. Derived gives its descriptor through Derived::Descriptor() and
+// constructs IVObject with its pass mask itself (the virtual base).
+template <class Derived, class Shape>
+class IVCadShapeSurface : public IVCadSurface {
+ public:
+  const Shape& GetShape() const { return shape_; }
+  // The creators set the shape, then the axis, then RebuildMesh(0.1).
+  Shape& GetShape() { return shape_; }
+
+  bool Write(MBinaryFile& stream) override { return WriteRecord(stream, Derived::Descriptor()); }
+  bool Read(MBinaryFile& stream) override { return ReadRecord(stream, Derived::Descriptor()); }
+  const MDynClass* GetDynClass() const override { return &Derived::Descriptor(); }
+  static Derived* From(MDynBase* object) {
+    return object != nullptr ? static_cast<Derived*>(object->Cast(&Derived::Descriptor()))
+                             : nullptr;
+  }
+  static Derived* From(const MObjectRef& object) { return From(object.GetObject()); }
+
+ protected:
+  IVCadShapeSurface(uint8_t passMask, const Shape& shape)
+      : IVObject(passMask), IVCadSurface(passMask), shape_(shape) {}
+
+  // The base's copy, then the shape.
+  bool CopyFrom(const IVSTLBased& other) override {
+    if (!IVSTLBased::CopyFrom(other)) return false;
+    if (const Derived* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
+    return true;
+  }
+  bool TakeStateFrom(MDynBase& read) override {
+    const Derived* other = From(&read);
+    if (other == nullptr || !IVSTLBased::TakeStateFrom(read)) return false;
+    shape_ = other->shape_;
+    return true;
+  }
+  bool WriteFields(MBinaryFile& stream) const override { return shape_.WriteFields(stream); }
+  bool ReadFields(MBinaryFile& stream, uint32_t available) override {
+    return shape_.ReadFields(stream, available);
+  }
+  void MoveShape(const MTransform& t) override { shape_.ApplyTransform(t); }
+
+  Shape shape_;
 };

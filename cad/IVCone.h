@@ -17,17 +17,13 @@
 #include "foundation/MDynClass.h"
 #include "surface/objects/IVParSTLBased.h"
 
-class IVCone : public IVCadSurface {
+class IVCone : public IVCadShapeSurface<IVCone, ConeShape> {
  public:
   static MDynClass classIVCone;
   static MDynBase* Create();
 
   // Zero geometry, named by the counter.
   IVCone();
-
-  const ConeShape& GetShape() const { return shape_; }
-  // The creators set the shape, then the axis, then RebuildMesh(0.1).
-  ConeShape& GetShape() { return shape_; }
 
   // A new "IVParCone".
   MObjectRef CreatePar() const override;
@@ -36,28 +32,16 @@ class IVCone : public IVCadSurface {
                    uint32_t modeId) override;
   bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
-  bool Write(MBinaryFile& stream) override;
-  bool Read(MBinaryFile& stream) override;
-  const MDynClass* GetDynClass() const override;
+  static const MDynClass& Descriptor() { return classIVCone; }
   void* Cast(const MDynClass* descriptor) override;
-  static IVCone* From(MDynBase* object);
-  static IVCone* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  // The base's copy, then the shape.
-  bool CopyFrom(const IVSTLBased& other) override;
-  bool TakeStateFrom(MDynBase& read) override;
-  bool WriteFields(MBinaryFile& stream) const override;
-  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
   bool BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const override;
   bool IsHitAt(const float q[3]) const override;
-  void MoveShape(const MTransform& t) override;
 
  private:
   // Geometry set directly: no name from the counter.
   explicit IVCone(const ConeShape& shape);
-
-  ConeShape shape_;
 };
 
 // The drawing record of cones: IVParSTLBased's; not stored.

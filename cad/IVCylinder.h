@@ -17,7 +17,7 @@
 #include "foundation/MDynClass.h"
 #include "surface/objects/IVParSTLBased.h"
 
-class IVCylinder : public IVCadSurface {
+class IVCylinder : public IVCadShapeSurface<IVCylinder, CylinderShape> {
  public:
   static MDynClass classIVCylinder;
   static MDynBase* Create();
@@ -25,38 +25,22 @@ class IVCylinder : public IVCadSurface {
   // Zero geometry, named by the counter.
   IVCylinder();
 
-  const CylinderShape& GetShape() const { return shape_; }
-  // The creators set the shape, then the axis, then RebuildMesh(0.1).
-  CylinderShape& GetShape() { return shape_; }
-
   // A new "IVParCylinder".
   MObjectRef CreatePar() const override;
   // The shape's box (CadShapes.h).
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  bool Write(MBinaryFile& stream) override;
-  bool Read(MBinaryFile& stream) override;
-  const MDynClass* GetDynClass() const override;
+  static const MDynClass& Descriptor() { return classIVCylinder; }
   void* Cast(const MDynClass* descriptor) override;
-  static IVCylinder* From(MDynBase* object);
-  static IVCylinder* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  // The base's copy, then the shape.
-  bool CopyFrom(const IVSTLBased& other) override;
-  bool TakeStateFrom(MDynBase& read) override;
-  bool WriteFields(MBinaryFile& stream) const override;
-  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
   bool BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const override;
   bool IsHitAt(const float q[3]) const override;
-  void MoveShape(const MTransform& t) override;
 
  private:
   // Geometry set directly: no name from the counter.
   explicit IVCylinder(const CylinderShape& shape);
-
-  CylinderShape shape_;
 };
 
 // The drawing record of cylinders: IVParSTLBased's; not stored.

@@ -20,7 +20,7 @@ MDynBase* IVPlane::Create() { return new (std::nothrow) IVPlane; }
 
 IVPlane::IVPlane() : IVPlane(PlaneShape{}) { TakeName("Plane", nameCounter); }
 
-IVPlane::IVPlane(const PlaneShape& shape) : IVObject(5), IVCadSurface(5), shape_(shape) {}
+IVPlane::IVPlane(const PlaneShape& shape) : IVObject(5), IVCadShapeSurface(5, shape) {}
 
 IVPlane::IVPlane(const float point[3], const float normal[3]) : IVPlane(PlaneShape{}) {
   std::copy(point, point + 3, shape_.point);
@@ -50,18 +50,7 @@ void IVPlane::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY,
                              float& maxZ) const {
   float box[6];
   shape_.GetBoundingBox(box);
-  minX = box[0];
-  maxX = box[1];
-  minY = box[2];
-  maxY = box[3];
-  minZ = box[4];
-  maxZ = box[5];
-}
-
-bool IVPlane::WriteFields(MBinaryFile& stream) const { return shape_.WriteFields(stream); }
-
-bool IVPlane::ReadFields(MBinaryFile& stream, uint32_t available) {
-  return shape_.ReadFields(stream, available);
+  SplitBox(box, minX, maxX, minY, maxY, minZ, maxZ);
 }
 
 bool IVPlane::BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const {
@@ -71,35 +60,10 @@ bool IVPlane::BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const {
 
 bool IVPlane::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
 
-void IVPlane::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
-
-bool IVPlane::CopyFrom(const IVSTLBased& other) {
-  if (!IVSTLBased::CopyFrom(other)) return false;
-  if (const IVPlane* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
-  return true;
-}
-
-bool IVPlane::TakeStateFrom(MDynBase& read) {
-  IVPlane* other = From(&read);
-  if (other == nullptr || !IVSTLBased::TakeStateFrom(read)) return false;
-  shape_ = other->shape_;
-  return true;
-}
-
-bool IVPlane::Write(MBinaryFile& stream) { return WriteRecord(stream, classIVPlane); }
-
-bool IVPlane::Read(MBinaryFile& stream) { return ReadRecord(stream, classIVPlane); }
-
-const MDynClass* IVPlane::GetDynClass() const { return &classIVPlane; }
-
 void* IVPlane::Cast(const MDynClass* descriptor) {
   if (descriptor == &classIVPlane) return static_cast<IVPlane*>(this);
   if (descriptor == &IVPlaneSource::classIVPlaneSource) return static_cast<IVPlaneSource*>(this);
   return IVSTLBased::Cast(descriptor);
-}
-
-IVPlane* IVPlane::From(MDynBase* object) {
-  return object != nullptr ? static_cast<IVPlane*>(object->Cast(&classIVPlane)) : nullptr;
 }
 
 MDynBase* IVParPlane::Create() { return new (std::nothrow) IVParPlane; }

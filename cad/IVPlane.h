@@ -18,7 +18,7 @@
 #include "objects/IVPlaneSource.h"
 #include "surface/objects/IVParSTLBased.h"
 
-class IVPlane : public IVCadSurface, public IVPlaneSource {
+class IVPlane : public IVCadShapeSurface<IVPlane, PlaneShape>, public IVPlaneSource {
  public:
   static MDynClass classIVPlane;
   static MDynBase* Create();
@@ -34,40 +34,26 @@ class IVPlane : public IVCadSurface, public IVPlaneSource {
   void GetPoint(float point[3]) const override;
   void GetNormal(float normal[3]) const override;
 
-  const PlaneShape& GetShape() const { return shape_; }
-  // The creators set the shape, then the axis, then RebuildMesh(0.1).
-  PlaneShape& GetShape() { return shape_; }
-
   // A new "IVParPlane".
   MObjectRef CreatePar() const override;
   // The shape's box (CadShapes.h).
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  bool Write(MBinaryFile& stream) override;
-  bool Read(MBinaryFile& stream) override;
-  const MDynClass* GetDynClass() const override;
+  static const MDynClass& Descriptor() { return classIVPlane; }
+  // The plane's own From (IVPlaneSource::From gives the interface).
+  using IVCadShapeSurface::From;
   void* Cast(const MDynClass* descriptor) override;
-  static IVPlane* From(MDynBase* object);
-  static IVPlane* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  // The base's copy, then the shape.
-  bool CopyFrom(const IVSTLBased& other) override;
-  bool TakeStateFrom(MDynBase& read) override;
-  bool WriteFields(MBinaryFile& stream) const override;
-  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
   bool BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const override;
   bool IsHitAt(const float q[3]) const override;
   // The plane makes its own transform the engine's current one first.
   void PrepareHitTest(IVEngine& engine) override;
-  void MoveShape(const MTransform& t) override;
 
  private:
   // Geometry set directly: no name from the counter.
   explicit IVPlane(const PlaneShape& shape);
-
-  PlaneShape shape_;
 };
 
 // The drawing record of planes: IVParSTLBased's, drawn from both sides (triangle count 5); not

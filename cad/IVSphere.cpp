@@ -1,6 +1,5 @@
 #include "cad/IVSphere.h"
 
-#include <algorithm>
 #include <new>
 
 #include "objects/IVEngine.h"
@@ -20,7 +19,7 @@ MDynBase* IVSphere::Create() { return new (std::nothrow) IVSphere; }
 
 IVSphere::IVSphere() : IVSphere(SphereShape{}) { TakeName("Sphere", nameCounter); }
 
-IVSphere::IVSphere(const SphereShape& shape) : IVObject(5), IVCadSurface(5), shape_(shape) {}
+IVSphere::IVSphere(const SphereShape& shape) : IVObject(5), IVCadShapeSurface(5, shape) {}
 
 MObjectRef IVSphere::CreatePar() const { return MObjectRef("IVParSphere"); }
 
@@ -28,18 +27,7 @@ void IVSphere::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY
                               float& maxZ) const {
   float box[6];
   shape_.GetBoundingBox(box);
-  minX = box[0];
-  maxX = box[1];
-  minY = box[2];
-  maxY = box[3];
-  minZ = box[4];
-  maxZ = box[5];
-}
-
-bool IVSphere::WriteFields(MBinaryFile& stream) const { return shape_.WriteFields(stream); }
-
-bool IVSphere::ReadFields(MBinaryFile& stream, uint32_t available) {
-  return shape_.ReadFields(stream, available);
+  SplitBox(box, minX, maxX, minY, maxY, minZ, maxZ);
 }
 
 bool IVSphere::BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const {
@@ -48,34 +36,9 @@ bool IVSphere::BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const {
 
 bool IVSphere::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
 
-void IVSphere::MoveShape(const MTransform& t) { shape_.ApplyTransform(t); }
-
-bool IVSphere::CopyFrom(const IVSTLBased& other) {
-  if (!IVSTLBased::CopyFrom(other)) return false;
-  if (const IVSphere* source = From(const_cast<IVSTLBased*>(&other))) shape_ = source->shape_;
-  return true;
-}
-
-bool IVSphere::TakeStateFrom(MDynBase& read) {
-  IVSphere* other = From(&read);
-  if (other == nullptr || !IVSTLBased::TakeStateFrom(read)) return false;
-  shape_ = other->shape_;
-  return true;
-}
-
-bool IVSphere::Write(MBinaryFile& stream) { return WriteRecord(stream, classIVSphere); }
-
-bool IVSphere::Read(MBinaryFile& stream) { return ReadRecord(stream, classIVSphere); }
-
-const MDynClass* IVSphere::GetDynClass() const { return &classIVSphere; }
-
 void* IVSphere::Cast(const MDynClass* descriptor) {
   if (descriptor == &classIVSphere) return static_cast<IVSphere*>(this);
   return IVSTLBased::Cast(descriptor);
-}
-
-IVSphere* IVSphere::From(MDynBase* object) {
-  return object != nullptr ? static_cast<IVSphere*>(object->Cast(&classIVSphere)) : nullptr;
 }
 
 MDynBase* IVParSphere::Create() { return new (std::nothrow) IVParSphere; }

@@ -16,7 +16,7 @@
 #include "foundation/MDynClass.h"
 #include "surface/objects/IVParSTLBased.h"
 
-class IVSphere : public IVCadSurface {
+class IVSphere : public IVCadShapeSurface<IVSphere, SphereShape> {
  public:
   static MDynClass classIVSphere;
   static MDynBase* Create();
@@ -24,38 +24,22 @@ class IVSphere : public IVCadSurface {
   // Zero geometry, named by the counter.
   IVSphere();
 
-  const SphereShape& GetShape() const { return shape_; }
-  // The creators set the shape, then the axis, then RebuildMesh(0.1).
-  SphereShape& GetShape() { return shape_; }
-
   // A new "IVParSphere".
   MObjectRef CreatePar() const override;
   // The shape's box (CadShapes.h).
   void GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
                       float& maxZ) const override;
 
-  bool Write(MBinaryFile& stream) override;
-  bool Read(MBinaryFile& stream) override;
-  const MDynClass* GetDynClass() const override;
+  static const MDynClass& Descriptor() { return classIVSphere; }
   void* Cast(const MDynClass* descriptor) override;
-  static IVSphere* From(MDynBase* object);
-  static IVSphere* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  // The base's copy, then the shape.
-  bool CopyFrom(const IVSTLBased& other) override;
-  bool TakeStateFrom(MDynBase& read) override;
-  bool WriteFields(MBinaryFile& stream) const override;
-  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
   bool BuildShapeMesh(MTriangleMesh& mesh, float tolerance) const override;
   bool IsHitAt(const float q[3]) const override;
-  void MoveShape(const MTransform& t) override;
 
  private:
   // Geometry set directly: no name from the counter.
   explicit IVSphere(const SphereShape& shape);
-
-  SphereShape shape_;
 };
 
 // The drawing record of spheres: IVParSTLBased's; not stored.
