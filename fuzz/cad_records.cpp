@@ -15,20 +15,15 @@
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PolylineSeeds.h"
 
 namespace {
 
-constexpr uint8_t kLittleEndian = 7;
+using vx::fuzz::kLittleEndian;
 constexpr int kMaxRecords = 16;
 
 std::string Written(MDynBase& object) {
-  MMemFile stream;
-  stream.OpenWrite(0, nullptr);
-  stream.GetByteOrder().SetFileOrder(kLittleEndian);
-  if (!object.WriteTo(stream)) std::abort();
-  const int32_t length = stream.GetLength();
-  return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
-                     size_t(length > 0 ? length : 0));
+  return vx::fuzz::WrittenRecord([&](MMemFile& file) { return object.WriteTo(file); });
 }
 
 void ExpectFinite(const float* values, int count) {
