@@ -14,6 +14,7 @@
 #include "objects/IVLineSource.h"
 #include "objects/IVParPoint.h"
 #include "objects/IVPlaneSource.h"
+#include "objects/SlicePlane.h"
 #include "platform/gdi/CDC.h"
 
 MDynClass IVPoint::classIVPoint =
@@ -33,9 +34,6 @@ uint32_t& PointCounter() {
   return counter;
 }
 
-// A point part held on the stack, never counted.
-class PointRecord : public IVParPoint {};
-class ClipRecord : public IVParClip {};
 
 int32_t Offset(int32_t v, int64_t by) { return TruncateSaturated(double(int64_t(v) + by)); }
 
@@ -152,7 +150,7 @@ MObjectRef IVPoint::CreatePar() const { return MObjectRef("IVParPoint"); }
 
 bool IVPoint::Draw3D(IVEngine& engine, IVPar* record) {
   if (engine.IsSliceState()) return true;
-  PointRecord par;
+  IVParPoint par;
   if (const IVParBasePoint* given = IVParBasePoint::From(record))
     static_cast<IVParBasePoint&>(par) = *given;
   par.IVParBasePoint::color = color;
@@ -169,12 +167,8 @@ bool IVPoint::Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) {
   const IVParPoint& par = given != nullptr ? *given : defaults;
   if (!engine.IsSliceState() || int(par.drawPass) != pass) return true;
 
-  ClipRecord clip;
-  engine.GetDrawParameters(clip);
-  const MTransform& placement = engine.GetViewTransform(IVEngine::kObjectPlacement);
-  float q[3] = {clip.point[0], clip.point[1], clip.point[2]}, n[3];
-  placement.ApplyInverse(q[0], q[1], q[2]);
-  MatrixTimesVector3(n, placement.Inverse(), clip.normal);
+  float q[3], n[3];
+  SlicePlaneInObject(engine, q, n);
   const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
   if (!(length > 0.0)) return true;
   double along = 0.0;

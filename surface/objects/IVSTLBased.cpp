@@ -9,6 +9,7 @@
 #include "objects/AxisChange.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
+#include "objects/SlicePlane.h"
 #include "surface/files/StlFile.h"
 #include "surface/objects/IVParSTLBased.h"
 #include "surface/objects/IVParSection.h"
@@ -171,12 +172,8 @@ bool IVSTLBased::Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) {
   SetMeshTransform(engine);
 
   // The slice plane, carried from the scene into mesh units.
-  IVParClip clip;
-  engine.GetDrawParameters(clip);
-  const MTransform& toScene = engine.GetViewTransform(IVEngine::kObjectPlacement);
-  float point[3] = {clip.point[0], clip.point[1], clip.point[2]}, normal[3];
-  toScene.ApplyInverse(point[0], point[1], point[2]);
-  MatrixTimesVector3(normal, toScene.Inverse(), clip.normal);
+  float point[3], normal[3];
+  SlicePlaneInObject(engine, point, normal);
   section_.SetPlane(point, normal);
   section_.Cut();
 

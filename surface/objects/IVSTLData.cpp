@@ -71,9 +71,6 @@ void SetColours(IVParTriangle& part, const MColor (&colours)[IVParTriangle::kCol
   part.count = 1;
 }
 
-// A triangle-attribute record held on the stack, never counted.
-class TriangleRecord : public IVParTriangle {};
-
 bool Finite(const float* values, int n) {
   for (int k = 0; k < n; ++k)
     if (!std::isfinite(values[k])) return false;
@@ -222,9 +219,7 @@ bool IVSTLData::Draw3D(IVEngine& engine, IVPar* record) {
   if ((par->displayMode & 2) != 0) DrawLines3D(engine, mesh_.SharpEdgeLines());
 
   if ((par->displayMode & 1) != 0) {
-    TriangleRecord unmarked, marked;
-    unmarked.SetRefCount(MRefCounted::kPermanentCount);
-    marked.SetRefCount(MRefCounted::kPermanentCount);
+    IVParTriangle unmarked, marked;
     engine.GetDrawParameters(unmarked);
     SetColours(marked, {MColor(0, 0, 0), MColor(0, 64, 0), MColor(0, 192, 0), MColor(64, 0, 0),
                         MColor(192, 0, 0)});

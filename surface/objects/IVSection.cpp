@@ -13,13 +13,6 @@
 MDynClass IVSection::classIVSection =
     MDynClass::RegisterTagged("IVSection", "IVSEC", 1, 0, &IVSection::Create, "IVDependency");
 
-namespace {
-
-// A clip part held on the stack, never counted.
-class ClipRecord : public IVParClip {};
-
-}  // namespace
-
 MDynBase* IVSection::Create() { return new (std::nothrow) IVSection; }
 
 IVSection::IVSection() : IVObject(kPassOverlay) {}
@@ -68,8 +61,7 @@ MObjectRef IVSection::CreatePar() const {
 }
 
 bool IVSection::Draw3D(IVEngine& engine, IVPar*) {
-  ClipRecord clip;
-  clip.SetRefCount(MRefCounted::kPermanentCount);
+  IVParClip clip;
   for (int k = 0; k < 3; ++k) {
     clip.normal[k] = planeNormal[k];
     clip.point[k] = planePoint[k];

@@ -14,6 +14,7 @@
 #include "objects/IVDeferredMesh.h"
 #include "surface/objects/IVParSTLBased.h"
 #include "surface/objects/IVSTLBased.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
 #include "surface/tests/MeshAdmesh.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/MeshObjectFixtures.h"
@@ -257,6 +258,60 @@ TEST(IVSTLBasedTest, CreateNewCopiesTheMeshAndFlags) {
   ASSERT_EQ(other->GetSection().GetDependencyCount(), 1u);
   EXPECT_EQ(other->GetSection().GetDependency(0).GetObject(),
             static_cast<MDynBase*>(&other->GetMeshObject()));
+}
+
+}  // namespace
+
+namespace {
+
+// A slice view's engine whose clip part is the plane z = 0.005 mm.
+class SlicePlaneEngine : public mesh_objects::ColourEngine {
+ public:
+  void GetDrawParameters(IVPar& record) override {
+    if (IVParClip* clip = IVParClip::From(&record)) {
+      clip->normal[0] = clip->normal[1] = 0, clip->normal[2] = 1;
+      clip->point[0] = clip->point[1] = 0, clip->point[2] = 0.005f;
+    }
+    ColourEngine::GetDrawParameters(record);
+  }
+};
+
+TEST(IVSTLBasedTest, DrawsThroughItsMembersInMeshUnits) {
+  DataMesh object;
+  mesh_fixtures::BuildCube(object.GetMesh(), 0, 0, 0, 100);
+  object.GetMesh().UpdateTopology(30.0f);
+  object.surfaceColor = MColor(10, 20, 30, 16);
+  MObjectRef record = object.CreatePar();
+  IVParSTLBased* par = IVParSTLBased::From(record.GetObject());
+  par->displayMode = 1;
+
+  // Not loaded: nothing at all.
+  SlicePlaneEngine idle;
+  EXPECT_TRUE(object.Draw3D(idle, par));
+  EXPECT_TRUE(idle.calls.empty());
+  object.SetMeshLoaded(1);
+
+  SlicePlaneEngine engine;
+  ASSERT_TRUE(object.Draw3D(engine, par));
+  EXPECT_EQ(engine.Count("DrawTriangle"), 12);
+  ASSERT_FALSE(engine.faceColours.empty());
+  EXPECT_EQ(engine.faceColours[0], MColor(10, 20, 30, 16));
+  EXPECT_EQ(engine.Count("SetObjectTransform"), 1);
+  EXPECT_EQ(engine.Count("SetTransformForObject"), 1);
+  // The placement scales mesh units to millimetres.
+  EXPECT_FLOAT_EQ(engine.chain[IVEngine::kObjectPlacement].Matrix()[0], 1.0f / 10000.0f);
+
+  // On a slice view in the record's pass the section cuts the cube at 50 units.
+  SlicePlaneEngine slice;
+  slice.sliceState = true;
+  EXPECT_TRUE(object.Draw3D(slice, par));
+  EXPECT_EQ(slice.Count("DrawTriangle"), 0);
+  vx::platform::testing::Canvas canvas(16, 16);
+  EXPECT_TRUE(object.Draw2D(slice, par, canvas.dc(), 2));
+  EXPECT_EQ(object.GetSection().GetPolylines().Count(), 0u);
+  ASSERT_TRUE(object.Draw2D(slice, par, canvas.dc(), 4));
+  ASSERT_EQ(object.GetSection().GetPolylines().Count(), 1u);
+  EXPECT_EQ(object.GetSection().GetPolylines().First()->First()->z, 50.0f);
 }
 
 }  // namespace
