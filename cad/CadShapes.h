@@ -29,6 +29,18 @@ class MTriangleMesh;
 // The largest coordinate magnitude a mesh holds, in mm.
 inline constexpr double kMaxMeshMillimetres = 214748.0;
 
+// The six values of a shape's box (x min, x max, y min, y max, z min, z max) one by one, as
+// the objects' GetBoundingBox gives them.
+inline void SplitBox(const float box[6], float& minX, float& maxX, float& minY, float& maxY,
+                     float& minZ, float& maxZ) {
+  minX = box[0];
+  maxX = box[1];
+  minY = box[2];
+  maxY = box[3];
+  minZ = box[4];
+  maxZ = box[5];
+}
+
 struct LineShape {
   static constexpr uint32_t kFieldBytes = 24;
   float start[3] = {0, 0, 0};

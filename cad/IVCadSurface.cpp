@@ -61,13 +61,3 @@ void IVCadSurface::TakeName(const char* prefix, uint32_t& counter) {
   name.Format("%s %" PRIu32, prefix, ++counter);
   SetName(name.c_str());
 }
-
-void IVCadSurface::SplitBox(const float box[6], float& minX, float& maxX, float& minY, float& maxY,
-                            float& minZ, float& maxZ) {
-  minX = box[0];
-  maxX = box[1];
-  minY = box[2];
-  maxY = box[3];
-  minZ = box[4];
-  maxZ = box[5];
-}

@@ -59,9 +59,6 @@ class IVCadSurface : public IVSTLBased {
   // Called before the point is carried into the object. Default: nothing.
   virtual void PrepareHitTest(IVEngine& engine);
   virtual void MoveShape(const MTransform& t) = 0;
-  // The six values of a shape's box (x min, x max, y min, y max, z min, z max).
-  static void SplitBox(const float box[6], float& minX, float& maxX, float& minY, float& maxY,
-                       float& minZ, float& maxZ);
 };
 
 // The part of a primitive that its shape decides: the shape, its record, copies and re-reads

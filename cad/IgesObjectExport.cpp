@@ -3,6 +3,7 @@
 #include "cad/CadIgesEntities.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
+#include "cad/IVLine.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "objects/IVPoint.h"
@@ -12,6 +13,9 @@ bool WriteIgesObject(IgesWriter& writer, MDynBase* object, MString* error) {
     float p[3];
     point->GetPosition(p[0], p[1], p[2]);
     return WriteIgesPoint(writer, p, error);
+  }
+  if (IVLine* line = IVLine::From(object)) {
+    return WriteIgesLine(writer, line->GetShape().start, line->GetShape().end, error);
   }
   if (IVSphere* sphere = IVSphere::From(object)) {
     const SphereShape& s = sphere->GetShape();

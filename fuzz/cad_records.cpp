@@ -1,5 +1,5 @@
-// The records of the CAD primitives ("CYL", "SPHERE", "PLANE", "CONE") read through the class
-// registry, as a project's object files are: every top-level record of the input in turn. A
+// The records of the CAD primitives ("CYL", "SPHERE", "PLANE", "CONE", "LINE") read through the
+// class registry, as a project's object files are: every top-level record of the input in turn. A
 // record read is written again and read back into a new object, which must give the same bytes;
 // its shape's fields must be finite.
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
+#include "cad/IVLine.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "foundation/MChunkHeader.h"
@@ -44,6 +45,9 @@ bool CheckShape(MDynBase* object) {
   } else if (IVPlane* p = IVPlane::From(object)) {
     ExpectFinite(p->GetShape().point, 3);
     ExpectFinite(p->GetShape().normal, 3);
+  } else if (IVLine* l = IVLine::From(object)) {
+    ExpectFinite(l->GetShape().start, 3);
+    ExpectFinite(l->GetShape().end, 3);
   } else if (IVCone* k = IVCone::From(object)) {
     ExpectFinite(k->GetShape().point1, 3);
     ExpectFinite(&k->GetShape().radius2, 1);
@@ -78,6 +82,9 @@ VX_FUZZ_SEEDS(seeds) {
   IVPlane plane;
   plane.GetShape().point[0] = 3;
   plane.GetShape().normal[2] = 1;
+  IVLine line;
+  line.GetShape().end[1] = 6;
+  line.Rebuild(0.01f);
   IVCone cone;
   cone.GetShape().point2[0] = 5;
   cone.GetShape().radius1 = 1;
@@ -88,7 +95,8 @@ VX_FUZZ_SEEDS(seeds) {
   all[7] = 1;
   int i = 0;
   for (MDynBase* object : {static_cast<MDynBase*>(&cylinder), static_cast<MDynBase*>(&sphere),
-                           static_cast<MDynBase*>(&plane), static_cast<MDynBase*>(&cone)}) {
+                           static_cast<MDynBase*>(&plane), static_cast<MDynBase*>(&cone),
+                           static_cast<MDynBase*>(&line)}) {
     const std::string record = Written(*object);
     seeds.Add("record" + std::to_string(i++) + ".miv", all + record);
     all += record;
