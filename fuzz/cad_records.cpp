@@ -1,6 +1,6 @@
 // The records of the CAD primitives ("CYL", "SPHERE", "PLANE", "CONE", "LINE") read through the
 // class registry, as a project's object files are: every top-level record of the input in turn. A
-// record read is written again and read back into a new object, which must give the same bytes;
+// record read is written again and read back into a new object, whose read must succeed;
 // its shape's fields must be finite.
 #include <cmath>
 #include <cstdint>
@@ -57,7 +57,7 @@ bool CheckShape(MDynBase* object) {
   return true;
 }
 
-// Written again and read back into a fresh object of the same class: the same bytes.
+// Written again and read back into a fresh object of the same class: the read succeeds.
 void CheckRecord(MDynBase* object) {
   const std::string first = Written(*object);
   MObjectRef again(object->GetDynClass());
