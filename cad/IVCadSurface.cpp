@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cinttypes>
 
+#include "cad/CadPopupCommands.h"
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "objects/IVEngine.h"
@@ -23,15 +24,7 @@ uint32_t IVCadSurface::HitTest(IVPar*, IVEngine& engine, float x, float y, float
 }
 
 bool IVCadSurface::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
-  if (commandId == kDeleteCommand) {
-    AnnounceDeletion(engine);
-    return true;
-  }
-  if (commandId == kPropertiesCommand) {
-    EditProperties();
-    return true;
-  }
-  return false;
+  return RunCadPopupCommand(*this, commandId, engine);
 }
 
 bool IVCadSurface::ApplyTransform(const MTransform& t) {

@@ -22,6 +22,7 @@
 // the shape.
 #include <cstdint>
 
+#include "cad/CadPopupCommands.h"
 #include "foundation/MDynClass.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
@@ -33,8 +34,8 @@ class MTriangleMesh;
 
 class IVCadSurface : public IVSTLBased {
  public:
-  static constexpr uint32_t kDeleteCommand = 0x4001;
-  static constexpr uint32_t kPropertiesCommand = 0x4002;
+  static constexpr uint32_t kDeleteCommand = kCadDeleteCommand;
+  static constexpr uint32_t kPropertiesCommand = kCadPropertiesCommand;
 
   void RebuildMesh(float tolerance) override;
   uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <new>
 
+#include "cad/CadPopupCommands.h"
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
 #include "objects/IVEngine.h"
@@ -77,15 +78,7 @@ uint32_t IVLine::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, ui
 }
 
 bool IVLine::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
-  if (commandId == kDeleteCommand) {
-    AnnounceDeletion(engine);
-    return true;
-  }
-  if (commandId == kPropertiesCommand) {
-    EditProperties();
-    return true;
-  }
-  return false;
+  return RunCadPopupCommand(*this, commandId, engine);
 }
 
 MDynBase* IVLine::CreateNew() const {

@@ -21,6 +21,7 @@
 // Registered as "IVLine", tag "LINE", version 1.0, bases "IVCurveBased" and "IVLineSource".
 #include <cstdint>
 
+#include "cad/CadPopupCommands.h"
 #include "cad/CadShapes.h"
 #include "foundation/MDynClass.h"
 #include "objects/IVCurveBased.h"
@@ -32,8 +33,8 @@ class IVLine : public IVCurveBased, public IVLineSource {
   static MDynClass classIVLine;
   static MDynBase* Create();
 
-  static constexpr uint32_t kDeleteCommand = 0x4001;
-  static constexpr uint32_t kPropertiesCommand = 0x4002;
+  static constexpr uint32_t kDeleteCommand = kCadDeleteCommand;
+  static constexpr uint32_t kPropertiesCommand = kCadPropertiesCommand;
 
   // Both points at the origin, named by the counter.
   IVLine();
