@@ -224,8 +224,7 @@ class CMatrixFitPrimitive : public CFitPrimitive {
   void RestartQuasiNewton(const CPointList& points, const double& tolerance, QuasiNewtonRun& run);
   // After a successful search: gOld the previous gradient, g the new one → its norm; when that
   // is above the tolerance the BFGS update of h and the new direction xi.
-  double AdvanceQuasiNewton(const CPointList& points, const double& tolerance,
-                            QuasiNewtonRun& run);
+  double AdvanceQuasiNewton(const CPointList& points, const double& tolerance, QuasiNewtonRun& run);
 };
 
 class CHessianFitPrimitive : public CMatrixFitPrimitive {

@@ -174,3 +174,30 @@ void TriangleCentroidAndNormal(Point3f& centroid, Point3f& normal, const Point3f
   normal = b.Subtract3(a).Cross(c.Subtract3(a));
   normal.Normalize();
 }
+
+void RotationAnglesToAxis(float angles[3], const float direction[3], int axis) {
+  // With M = R_x(ax)·R_y(ay)·R_z(az) (SetRotationTranslation's order):
+  //   M·e_x = (cos ay cos az, sin az, −sin ay cos az)          for ax = 0,
+  //   M·e_y = (−sin az, cos ax cos az, sin ax cos az)          for ay = 0,
+  //   M·e_z = (sin ay, −sin ax cos ay, cos ax cos ay)          for az = 0.
+  constexpr double kZero = 1e-5;
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  double d[3];
+  for (int i = 0; i < 3; ++i) d[i] = std::fabs(direction[i]) < kZero ? 0.0 : direction[i];
+  double a[3] = {0.0, 0.0, 0.0};
+  switch (axis) {
+    case 0:
+      a[2] = std::atan2(d[1], std::hypot(d[0], d[2]));
+      a[1] = std::atan2(-d[2], d[0]);
+      break;
+    case 1:
+      a[2] = std::atan2(-d[0], std::hypot(d[1], d[2]));
+      a[0] = std::atan2(d[2], d[1]);
+      break;
+    default:
+      a[1] = std::atan2(d[0], std::hypot(d[1], d[2]));
+      a[0] = std::atan2(-d[1], d[2]);
+      break;
+  }
+  for (int i = 0; i < 3; ++i) angles[i] = static_cast<float>(a[i] * kDegrees);
+}

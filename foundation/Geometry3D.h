@@ -86,3 +86,9 @@ float& CircleThrough3Points(Point3f& centre, float& radius, const Point3f& p1, c
 // Point3f::Normalize (a degenerate triangle leaves a zero normal).
 void TriangleCentroidAndNormal(Point3f& centroid, Point3f& normal, const Point3f& a,
                                const Point3f& b, const Point3f& c);
+
+// The rotation angles, in degrees, for which MTransform::SetRotationTranslation(angles[0],
+// angles[1], angles[2], ...) turns coordinate axis `axis` (0 x, 1 y, 2 z) onto `direction`;
+// angles[axis] is 0. The direction need not have unit length; components of magnitude below
+// 1e-5 count as zero, so a zero direction gives three zero angles. Needs 0 <= axis <= 2.
+void RotationAnglesToAxis(float angles[3], const float direction[3], int axis);

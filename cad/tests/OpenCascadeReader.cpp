@@ -3,8 +3,11 @@
 #if defined(VX_HAVE_OPENCASCADE)
 
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <IGESControl_Reader.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
@@ -67,6 +70,24 @@ OpenCascadeShape Summarise(const TopoDS_Shape& shape) {
     if (!spline.IsNull()) {
       for (int i = 1; i <= spline->NbPoles(); ++i) AddZ(summary, spline->Pole(i).Z());
     }
+  }
+  for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+    ++summary.faces;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(faces.Current()));
+    const Handle(Geom_BSplineSurface) spline = Handle(Geom_BSplineSurface)::DownCast(surface);
+    if (!spline.IsNull()) {
+      for (int i = 1; i <= spline->NbUPoles(); ++i) {
+        for (int j = 1; j <= spline->NbVPoles(); ++j) {
+          const gp_Pnt pole = spline->Pole(i, j);
+          summary.surfacePoles.push_back({pole.X(), pole.Y(), pole.Z()});
+        }
+      }
+    }
+  }
+  if (summary.faces > 0) {
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(shape, properties);
+    summary.area = properties.Mass();
   }
   if (shape.ShapeType() == TopAbs_WIRE) {
     summary.closed = BRep_Tool::IsClosed(shape);

@@ -16,6 +16,11 @@ struct OpenCascadeShape {
   double minZ = 0.0;
   double maxZ = 0.0;
   int32_t edges = 0;
+  // Its faces, their summed area (BRepGProp) and the poles of its B-spline faces (u index
+  // outer, v inner).
+  int32_t faces = 0;
+  double area = 0.0;
+  std::vector<std::array<double, 3>> surfacePoles;
   // Its vertices in the order the shape holds them (x, y, z).
   std::vector<std::array<double, 3>> vertices;
 };

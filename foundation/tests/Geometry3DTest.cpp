@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "foundation/MTransform.h"
+
 namespace {
 
 void ExpectPoint(const Point3f& p, float x, float y, float z, float tolerance = 0.0f) {
@@ -260,3 +262,35 @@ TEST(Geometry3D, TriangleCentroidAndNormal) {
 }
 
 }  // namespace
+
+TEST(Geometry3D, RotationAnglesToAxisTurnsTheAxisOntoTheDirection) {
+  const float directions[][3] = {{0, 0, 1},   {0, 0, -1}, {1, 0, 0},      {0, -3, 0},    {1, 2, 3},
+                                 {-4, 1, -2}, {0, 5, 5},  {1e-6f, 0, -2}, {7, -7, 1e-6f}};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const auto& d : directions) {
+      float angles[3];
+      RotationAnglesToAxis(angles, d, axis);
+      EXPECT_EQ(angles[axis], 0.0f);
+      MTransform t;
+      t.SetRotationTranslation(angles[0], angles[1], angles[2], 0, 0, 0);
+      float v[3] = {0, 0, 0};
+      v[axis] = 1;
+      t.Apply(v[0], v[1], v[2]);
+      const double length =
+          std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(v[i], d[i] / length, 2e-5) << "axis " << axis << " component " << i;
+      }
+    }
+  }
+  float angles[3] = {9, 9, 9};
+  const float zero[3] = {0, 0, 0};
+  RotationAnglesToAxis(angles, zero, 2);
+  EXPECT_EQ(angles[0], 0.0f);
+  EXPECT_EQ(angles[1], 0.0f);
+  EXPECT_EQ(angles[2], 0.0f);
+  // The z axis onto −z: a half turn.
+  const float down[3] = {0, 0, -1};
+  RotationAnglesToAxis(angles, down, 2);
+  EXPECT_NEAR(std::fabs(angles[0]), 180.0f, 1e-4);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The nearest-object handlers that answer from triangle meshes: MSTLDataQuery serves the mesh
+// objects (IVSTLData), MSTLBasedQuery every mesh-based object (IVSTLBased, through the mesh it
+// holds). The query point and the limit are taken into mesh units (× 10000); lengths handed
+// out are millimetres again.
+//
+// Apply, for a non-empty list:
+// - a plane, cylinder, sphere or cone target: the mesh nearest to the point (every live
+//   triangle visited; a mesh without triangles never wins, an earlier object wins a tie) must
+//   lie strictly within the limit; a FitSession grown from its nearest triangle fits the
+//   target's kind, and the target takes the result: the plane its point and normal, the
+//   cylinder its axis point, direction and radius with point 1 and point 2 the extreme
+//   projections of the fitted region on its axis, the sphere its centre and radius; the cone
+//   keeps its fields (a cone fit has no result in mesh units). The caller rebuilds the
+//   target's mesh. A failed fit is no hit and leaves the target as it was.
+// - MSTLBasedQuery only, a target of another mesh-based kind: the target comes to refer to the
+//   nearest object of the list within the limit.
+// - any other target (points, lines, circles: their snapping to edge lines is not built): no
+//   hit.
+#include "cad/MNearestObjectQuery.h"
+
+class MTriangleMesh;
+
+class MMeshQuery : public MNearestObjectQuery {
+ public:
+  bool Apply(MObjectRef& target, float& distance, const float point[3], float limit) override;
+
+ protected:
+  explicit MMeshQuery(bool meshBased) : meshBased_(meshBased) {}
+
+ private:
+  MTriangleMesh* MeshOf(MDynBase* object) const;
+  bool meshBased_;
+};
+
+class MSTLDataQuery : public MMeshQuery {
+ public:
+  MSTLDataQuery() : MMeshQuery(false) {}
+};
+
+class MSTLBasedQuery : public MMeshQuery {
+ public:
+  MSTLBasedQuery() : MMeshQuery(true) {}
+};
