@@ -456,6 +456,23 @@ HWND ParentOf(HWND window) {
   return HandleOrAncestor(window->window->GetParent());
 }
 
+wxPoint ClientOriginIn(const wxWindow* window, const wxWindow* ancestor) {
+  wxPoint origin(0, 0);
+  for (const wxWindow* w = window; w != nullptr && w != ancestor && !w->IsTopLevel();
+       w = w->GetParent())
+    origin += w->GetPosition() + w->GetClientAreaOrigin();
+  return origin;
+}
+
+wxPoint ClientScreenOrigin(const wxWindow* window) {
+  if (window == nullptr) return wxPoint(0, 0);
+  if (window->GTKGetDrawingWindow() != nullptr) return window->ClientToScreen(wxPoint(0, 0));
+  if (window->IsTopLevel() || window->GetParent() == nullptr)
+    return window->GetPosition() + window->GetClientAreaOrigin();
+  return ClientScreenOrigin(window->GetParent()) + window->GetPosition() +
+         window->GetClientAreaOrigin();
+}
+
 HWND OwnerOf(HWND window) {
   if (!IsLive(window)) return nullptr;
   if (IsLive(window->owner)) return window->owner;
