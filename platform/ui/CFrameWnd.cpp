@@ -614,7 +614,18 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   SetWindowText(title);
 }
 
-void CMDIFrameWnd::RecalcLayout(BOOL notify) { CFrameWnd::RecalcLayout(notify); }
+void CMDIFrameWnd::RecalcLayout(BOOL notify) {
+  CFrameWnd::RecalcLayout(notify);
+  // GTK allocates no notebook less than its tabs need (it complains and draws nothing), which a
+  // frame the window manager has not sized yet would give it.
+  wxWindow* notebook = vx::ui::WxOf(m_hWndMDIClient);
+  if (notebook == nullptr || notebook->GetHandle() == nullptr) return;
+  GtkRequisition minimum{};
+  gtk_widget_get_preferred_size(notebook->GetHandle(), &minimum, nullptr);
+  const wxSize size = notebook->GetSize();
+  if (size.x < minimum.width || size.y < minimum.height)
+    notebook->SetSize(std::max(size.x, minimum.width), std::max(size.y, minimum.height));
+}
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI() {
   CFrameWnd::OnIdleUpdateCmdUI();

@@ -80,6 +80,7 @@ struct HWND__ {
   HDC backingDC = nullptr;
   HBITMAP backingBitmap = nullptr;
   HBITMAP backingPrevious = nullptr;
+  int picturesShown = 0;  // paint events that put (part of) the picture on the screen
   // The wx event being translated for this window (null outside), the message it became, and
   // whether the class procedure let wxWidgets have it.
   wxEvent* event = nullptr;
@@ -229,7 +230,8 @@ HDC BackingDC(HWND window);
 // Picture `index` of an image list as a wx bitmap, its mask as transparency.
 wxBitmap BitmapOfImage(const CImageList& images, int index);
 
-// Puts a bitmap of the drawing layer on a wx device context at (x, y).
+// Puts a bitmap of the drawing layer on a wx device context at (x, y): a 32-bit one as a cairo
+// surface over its rows (no pixel is converted), an 8-bit one through its colour table.
 void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y);
 
 // The screen rectangles of a child frame's tab and of the tab's close button → false for a

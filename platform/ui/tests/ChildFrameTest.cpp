@@ -15,6 +15,7 @@
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/UiSystem.h"
@@ -144,10 +145,22 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     // The tab's label, left of the close button.
     const int x = closeButton ? (target.left + target.right) / 2 : tab.left + 6;
     const int y = (target.top + target.bottom) / 2;
+    // The pointer enters the target before the button goes down, as a hand's would: a GTK
+    // button takes a click only after the pointer came in.
     wxUIActionSimulator input;
+    const auto settle = [] {
+      for (int k = 0; k < 5; ++k) {
+        vx::ui::FlushEvents();
+        wxMilliSleep(10);
+      }
+    };
+    input.MouseMove(x - 20, y + 40);
+    settle();
     input.MouseMove(x, y);
-    vx::ui::FlushEvents();
-    input.MouseClick();
+    settle();
+    input.MouseDown();
+    settle();
+    input.MouseUp();
   }
   // The colour the screen shows at the middle of the active child's view.
   COLORREF ShownColour() {
@@ -175,7 +188,7 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
 
 TEST_F(ChildFrameTest, AClickOnTheHiddenChildsTabBringsItToTheFrontAndMakesItActive) {
   TwoChildren();
-  EXPECT_EQ(ShownColour(), second_->Colour());
+  EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return ShownColour() == second_->Colour(); }));
   vx::ui::testing::SavePicture(main_, "child_tabs_second_active");
   ClickTab(firstChild_, false);
   ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return main_->MDIGetActive() == firstChild_; }));
@@ -256,6 +269,110 @@ TEST_F(ChildFrameTest, TheActiveChildsMenuReplacesTheMainFramesAndTheWindowMenuL
   // A retitled document's entry follows.
   first_->SetTitle("Head");
   expectEntries({{"&1 Head", true}, {"&2 Scan2", false}});
+}
+
+}  // namespace
+
+namespace {
+
+int g_viewPaints = 0;
+int g_splitterPaints = 0;
+int g_childPaints = 0;
+
+// Views and splitters that count the paints they get.
+class CountingView : public ColourView {
+  DECLARE_DYNCREATE(CountingView)
+
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) ++paints_;
+    if (message == WM_PAINT) ++g_viewPaints;
+    return ColourView::WindowProc(message, wParam, lParam);
+  }
+  int paints_ = 0;
+};
+IMPLEMENT_DYNCREATE(CountingView, ColourView)
+
+class CountingSplitter : public CSplitterWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) ++g_splitterPaints;
+    return CSplitterWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A child frame of three views in two static splitters, as project windows are.
+class SplitChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(SplitChild)
+
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) ++g_childPaints;
+    return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  }
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
+    if (!outer_.CreateStatic(this, 1, 2)) return FALSE;
+    outer_.SetColumnInfo(0, 200, 50);
+    if (!outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 200}, context)) return FALSE;
+    if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE,
+                             UINT(outer_.IdFromRowCol(0, 1))))
+      return FALSE;
+    return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 100}, context) &&
+           right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{200, 100}, context);
+  }
+  CountingSplitter outer_, right_;
+};
+IMPLEMENT_DYNCREATE(SplitChild, CMDIChildWnd)
+
+TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAncestors) {
+  auto* split = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(NumberedDoc),
+                                      RUNTIME_CLASS(SplitChild), RUNTIME_CLASS(CountingView));
+  app_->AddDocTemplate(split);
+  CDocument* document = split->OpenDocumentFile(nullptr);
+  ASSERT_NE(document, nullptr);
+  POSITION at = document->GetFirstViewPosition();
+  auto* view = static_cast<CountingView*>(document->GetNextView(at));
+  // Until the display has nothing more to show (windows of earlier tests going away expose
+  // this one).
+  const auto settle = [&] {
+    int quiet = 0, last = -1;
+    for (int k = 0; k < 300 && quiet < 10; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+      const int now = view->GetSafeHwnd()->picturesShown;
+      quiet = now == last ? quiet + 1 : 0;
+      last = now;
+    }
+  };
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return view->paints_ > 0; }));
+  settle();
+  // And how often the view's ancestors put their pictures on the screen.
+  const auto ancestorPictures = [&] {
+    int shown = 0;
+    for (HWND h = vx::ui::ParentOf(view->GetSafeHwnd()); h != nullptr; h = vx::ui::ParentOf(h))
+      shown += h->picturesShown;
+    return shown;
+  };
+  const int ancestors = ancestorPictures();
+  const int viewPictures = view->GetSafeHwnd()->picturesShown;
+  const int views = g_viewPaints, splitters = g_splitterPaints, children = g_childPaints;
+  const int own = view->paints_;
+  view->Invalidate(FALSE);
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return view->paints_ > own; }));
+  settle();
+  EXPECT_EQ(view->paints_, own + 1);
+  EXPECT_EQ(g_viewPaints, views + 1);
+  EXPECT_EQ(g_splitterPaints, splitters);
+  EXPECT_EQ(g_childPaints, children);
+  EXPECT_EQ(ancestorPictures(), ancestors);
+  EXPECT_EQ(view->GetSafeHwnd()->picturesShown, viewPictures + 1);
+  RECT client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(view, client.right / 2, client.bottom / 2),
+            static_cast<NumberedDoc*>(document)->Colour());
+  vx::ui::testing::SavePicture(main_, "child_split_views");
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ void PressKey(CWnd* topLevel, int wxKeyCode, bool control) {
 COLORREF ScreenPixel(CWnd* window, int x, int y) {
   wxWindow* wx = WxOf(window->GetSafeHwnd());
   if (wx == nullptr) return CLR_INVALID;
+  // A window under another holds what the other shows.
+  if (wxWindow* top = wxGetTopLevelParent(wx)) top->Raise();
+  FlushEvents();
   wxBitmap pixel(1, 1, 24);
   {
     wxClientDC source(wx);

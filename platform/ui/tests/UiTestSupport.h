@@ -65,7 +65,8 @@ std::filesystem::path PictureFolder();
 // Writes a picture of the window there, as <name>.png.
 void SavePicture(CWnd* window, const char* name);
 
-// The colour the display holds for the window's client pixel (x, y).
+// The colour the display holds for the window's client pixel (x, y), its top-level window
+// raised first.
 COLORREF ScreenPixel(CWnd* window, int x, int y);
 
 // The text of the window's child `id`, and the window's own text (a dialog's title).
