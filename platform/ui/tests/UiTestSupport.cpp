@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/WindowPicture.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -101,6 +102,14 @@ std::string Xrc(const std::string& object) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.5.3.0\">\n" +
          object + "\n</resource>\n";
+}
+
+std::string DialogLayout(const char* folder, uint32_t id) {
+  const ResourceFolder resources(folder);
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!resources.Find(RT_DIALOG, id, data, size)) return std::string();
+  return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 bool StartTestWindows() {

@@ -42,6 +42,10 @@ TestResources& Resources();
 // An XRC document around one object.
 std::string Xrc(const std::string& object);
 
+// The text of dialog layout `id` in the resource folder `folder` (as the program finds it,
+// "<id>-<name>.xrc"), empty when there is none.
+std::string DialogLayout(const char* folder, uint32_t id);
+
 // Starts the windows once → false without a display.
 bool StartTestWindows();
 
