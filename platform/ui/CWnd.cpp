@@ -554,8 +554,14 @@ void CWnd::GetWindowRect(RECT* rect) const {
   *rect = RECT{};
   if (!IsLive(m_hWnd)) return;
   wxWindow* wx = m_hWnd->window;
-  wxRect r = wx->IsTopLevel() ? wx->GetScreenRect() : wx->GetRect();
-  if (!wx->IsTopLevel()) r.SetPosition(r.GetPosition() + vx::ui::ClientScreenOrigin(wx->GetParent()));
+  // A top-level window's position is a screen position; wxWidgets reads it from the desktop
+  // only once the window has been shown.
+  wxRect r = wx->GetRect();
+  if (!wx->IsTopLevel()) {
+    r.SetPosition(r.GetPosition() + vx::ui::ClientScreenOrigin(wx->GetParent()));
+  } else if (vx::ui::OnScreen(wx)) {
+    r = wx->GetScreenRect();
+  }
   *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 

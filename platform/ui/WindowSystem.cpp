@@ -1,6 +1,7 @@
 #include "platform/ui/WindowSystem.h"
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
@@ -476,9 +477,16 @@ wxPoint ClientOriginIn(const wxWindow* window, const wxWindow* ancestor) {
   return origin;
 }
 
+bool OnScreen(const wxWindow* window) {
+  // wxWidgets maps to the screen only through the GDK windows of the window's widgets.
+  GtkWidget* widget = const_cast<wxWindow*>(window)->GetHandle();
+  return widget != nullptr && gtk_widget_get_window(widget) != nullptr &&
+         window->GTKGetDrawingWindow() != nullptr;
+}
+
 wxPoint ClientScreenOrigin(const wxWindow* window) {
   if (window == nullptr) return wxPoint(0, 0);
-  if (window->GTKGetDrawingWindow() != nullptr) return window->ClientToScreen(wxPoint(0, 0));
+  if (OnScreen(window)) return window->ClientToScreen(wxPoint(0, 0));
   if (window->IsTopLevel() || window->GetParent() == nullptr)
     return window->GetPosition() + window->GetClientAreaOrigin();
   return ClientScreenOrigin(window->GetParent()) + window->GetPosition() +

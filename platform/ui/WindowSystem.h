@@ -145,6 +145,8 @@ HWND ParentOf(HWND window);
 // Where `window`'s client area starts in the client coordinates of its ancestor `ancestor`
 // (the sum of the positions between them; (0, 0) for the ancestor itself).
 wxPoint ClientOriginIn(const wxWindow* window, const wxWindow* ancestor);
+// Whether the window has its GDK windows, so that wxWidgets can map it to the screen.
+bool OnScreen(const wxWindow* window);
 // The screen point of the window's client origin: from the desktop once the window is realized
 // on the screen, else from the top-level window's position and the positions inside it
 // (wxWidgets cannot map a window of a hidden top-level window to the screen).
