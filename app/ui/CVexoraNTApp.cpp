@@ -50,23 +50,10 @@ BOOL CVexoraNTApp::InitInstance() {
   SetStartDirectory(nullptr);
   SetRegistryKey("Quorvandeel");
 
-  const vx::platform::ScreenDescription& screen = vx::platform::GetScreenDescription();
-  if (ColourClass(screen) < 2) {
-    MessageBoxF(MB_OK | MB_ICONSTOP, "%s",
-                "Vexora requires at least 65536 (16bit) colors to function properly.\nPlease "
-                "change your system settings to meet this requirement.");
-    exitStatus_ = kRefusedDisplay;
-    return FALSE;
-  }
-  if (screen.sizeReported && !(screen.width > 640 && screen.height > 480)) {
-    MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
-                "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
-                "change your system settings to meet this requirement.");
-  }
-
   CVexoraCommandLineInfo info;
   ParseCommandLine(argc_, argv_, info);
   if (info.IsWorker()) {
+    // A batch worker opens no display, so it has no screen to check.
     const WorkerMode mode = info.GetMode() == CVexoraCommandLineInfo::kSupport
                                 ? WorkerMode::kSupport
                                 : WorkerMode::kConversion;
@@ -76,12 +63,26 @@ BOOL CVexoraNTApp::InitInstance() {
 
   const MString settings = GetSettingsFile(kSettingsFileName);
   if (settings.GetLength() > 0) ReadUnload2DAtStart(settings.c_str());
+  // The windows start first: they describe the screen the checks read, and their message
+  // boxes are on the display (on the terminal without one).
   std::string message;
-  if (StartProgramWindows(message)) {
-    StopProgramWindows();
-  } else if (!message.empty()) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+  const bool windows = StartProgramWindows(message);
+  if (!windows && !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  const vx::platform::ScreenDescription& screen = vx::platform::GetScreenDescription();
+  if (ColourClass(screen) < 2) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s",
+                "Vexora requires at least 65536 (16bit) colors to function properly.\nPlease "
+                "change your system settings to meet this requirement.");
+    if (windows) StopProgramWindows();
+    exitStatus_ = kRefusedDisplay;
+    return FALSE;
   }
+  if (screen.sizeReported && !(screen.width > 640 && screen.height > 480)) {
+    MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
+                "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
+                "change your system settings to meet this requirement.");
+  }
+  if (windows) StopProgramWindows();
   PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
   exitStatus_ = kNoWindows;
   return FALSE;

@@ -1,6 +1,8 @@
 #include "platform/ui/CFrameWnd.h"
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/mdi.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -45,9 +47,87 @@ class FrameWindow : public wxFrame {
   }
 };
 
+// The main window of child frames: wxWidgets' MDI parent, whose client window is a GTK notebook.
+class MDIFrameWindow : public wxMDIParentFrame {
+ public:
+  MDIFrameWindow(wxWindow* parent, const wxString& title, const wxPoint& position,
+                 const wxSize& size)
+      : wxMDIParentFrame(parent, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE) {}
+  ~MDIFrameWindow() override {
+    if (HWND h = vx::ui::HandleOf(this)) vx::ui::DestroyHandle(h);
+  }
+};
+
+// A child frame: a page of the MDI parent's notebook. wxWidgets labels a tab with a bare label;
+// GTK programs give a document's tab a close button, so the tab carries the title and a button
+// that sends the child WM_CLOSE (its document decides, as for a close from the Window menu).
+class ChildFrameWindow : public wxMDIChildFrame {
+ public:
+  ChildFrameWindow(wxMDIParentFrame* parent, const wxString& title)
+      : wxMDIChildFrame(parent, wxID_ANY, title) {
+    GtkNotebook* notebook = Notebook();
+    GtkWidget* page = GetHandle();
+    if (notebook == nullptr || page == nullptr) return;
+    tab_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    label_ = gtk_label_new(title.utf8_str());
+    close_ = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_button_set_relief(GTK_BUTTON(close_), GTK_RELIEF_NONE);
+    gtk_widget_set_focus_on_click(close_, FALSE);
+    gtk_widget_set_tooltip_text(close_, "Close");
+    gtk_box_pack_start(GTK_BOX(tab_), label_, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(tab_), close_, FALSE, FALSE, 0);
+    gtk_widget_show_all(tab_);
+    gtk_notebook_set_tab_label(notebook, page, tab_);
+    g_signal_connect(close_, "clicked", G_CALLBACK(CloseClicked), this);
+  }
+  ~ChildFrameWindow() override {
+    if (close_ != nullptr) g_signal_handlers_disconnect_by_data(close_, this);
+    if (HWND h = vx::ui::HandleOf(this)) vx::ui::DestroyHandle(h);
+  }
+  // wxWidgets would replace the tab's label and button by a plain label.
+  void SetTitle(const wxString& title) override {
+    m_title = title;
+    if (label_ != nullptr) gtk_label_set_text(GTK_LABEL(label_), title.utf8_str());
+  }
+  GtkWidget* Tab() const { return tab_; }
+  GtkWidget* CloseButton() const { return close_; }
+
+ private:
+  GtkNotebook* Notebook() const {
+    wxWindow* client = GetParent();
+    return client != nullptr ? GTK_NOTEBOOK(client->GetHandle()) : nullptr;
+  }
+  static void CloseClicked(GtkButton*, gpointer self) {
+    // Posted: the button is part of the tab that closing the child removes.
+    if (HWND h = vx::ui::HandleOf(static_cast<ChildFrameWindow*>(self))) ::PostMessage(h, WM_CLOSE, 0, 0);
+  }
+  GtkWidget* tab_ = nullptr;
+  GtkWidget* label_ = nullptr;
+  GtkWidget* close_ = nullptr;
+};
+
+// The screen rectangle of a widget drawn on its parent's GDK window.
+bool ScreenRectOf(GtkWidget* widget, RECT* rect) {
+  if (widget == nullptr || !gtk_widget_get_mapped(widget)) return false;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (window == nullptr) return false;
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  GtkAllocation box;
+  gtk_widget_get_allocation(widget, &box);
+  if (!gtk_widget_get_has_window(widget)) {
+    x += box.x;
+    y += box.y;
+  }
+  *rect = RECT{x, y, x + box.width, y + box.height};
+  return true;
+}
+
 LRESULT FrameProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   return vx::ui::DefaultProc(h, message, wParam, lParam);
 }
+
+constexpr UINT kListedChildren = 9;  // the Window menu lists the first nine children, as MFC's
 
 // Applies what update handlers say to an entry of a menu, by position.
 class MenuCmdUI : public CCmdUI {
@@ -87,12 +167,6 @@ HWND ChildWithId(HWND parent, int id) {
   HWND child = nullptr;
   window->GetDlgItem(id, &child);
   return child;
-}
-
-// The rectangle of a child window in its parent's client coordinates.
-RECT PlaceInParent(HWND h) {
-  const wxRect rect = h->window->GetRect();
-  return RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
 }
 
 bool Dying(HWND h) { return !IsLive(h) || h->destroying; }
@@ -143,13 +217,8 @@ BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, co
   create.lpszClass = "Frame";
   if (!PreCreateWindow(create)) return FALSE;
   m_strTitle = title != nullptr ? title : "";
-  auto* frame = new FrameWindow(vx::ui::WxOf(create.hwndParent), vx::ui::ToWx(m_strTitle),
-                                wxPoint(create.x, create.y), wxSize(create.cx, create.cy));
-  HWND h = vx::ui::CreateHandle(frame, vx::ui::WindowKind::kFrame, FrameProc, "Frame",
-                                create.style & ~WS_VISIBLE, 0, 0);
-  h->classBackground = COLOR_BTNFACE + 1;
-  Attach(h);
-  PreSubclassWindow();
+  wxFrame* frame = MakeFrameWindow(vx::ui::WxOf(create.hwndParent), create);
+  // Menus are the top-level frame's: wxWidgets gives their events to the frame.
   frame->Bind(wxEVT_MENU, [frame](wxCommandEvent& event) {
     HWND handle = vx::ui::HandleOf(frame);
     if (handle == nullptr) return event.Skip();
@@ -162,6 +231,23 @@ BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, co
     if (handle != nullptr && event.GetMenu() != nullptr)
       vx::ui::Deliver(handle, WM_INITMENUPOPUP, WPARAM(vx::ui::MenuHandleOf(event.GetMenu())), 0);
   });
+  if (!AttachFrameWindow(frame, create)) return FALSE;
+  RecalcLayout();
+  if (create.style & WS_VISIBLE) frame->Show();
+  return TRUE;
+}
+
+wxFrame* CFrameWnd::MakeFrameWindow(wxWindow* parent, const CREATESTRUCT& create) {
+  return new FrameWindow(parent, vx::ui::ToWx(m_strTitle), wxPoint(create.x, create.y),
+                         wxSize(create.cx, create.cy));
+}
+
+BOOL CFrameWnd::AttachFrameWindow(wxFrame* frame, CREATESTRUCT& create) {
+  HWND h = vx::ui::CreateHandle(frame, vx::ui::WindowKind::kFrame, FrameProc, create.lpszClass,
+                                create.style & ~WS_VISIBLE, 0, 0);
+  h->classBackground = COLOR_BTNFACE + 1;
+  Attach(h);
+  PreSubclassWindow();
   if (menuOwn_.GetSafeHmenu() != nullptr) SetMenuBar(menuOwn_.GetSafeHmenu());
   if (::SendMessage(h, WM_NCCREATE, 0, LPARAM(&create)) == 0 ||
       (IsLive(h) && ::SendMessage(h, WM_CREATE, 0, LPARAM(&create)) == -1)) {
@@ -170,8 +256,6 @@ BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, co
   }
   if (!IsLive(h)) return FALSE;
   m_hWnd->style |= create.style & WS_VISIBLE;
-  RecalcLayout();
-  if (create.style & WS_VISIBLE) frame->Show();
   return TRUE;
 }
 
@@ -440,21 +524,26 @@ void CFrameWnd::OnDestroy() {
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
+wxFrame* CMDIFrameWnd::MakeFrameWindow(wxWindow* parent, const CREATESTRUCT& create) {
+  return new MDIFrameWindow(parent, vx::ui::ToWx(m_strTitle), wxPoint(create.x, create.y),
+                            wxSize(create.cx, create.cy));
+}
+
 BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT create, CCreateContext* context) {
   (void)create;
   (void)context;
-  HWND client = vx::ui::CreateWindowOfClass(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                                            m_hWnd->window, wxPoint(0, 0), wxSize(1, 1),
-                                            int(AFX_IDW_PANE_FIRST), nullptr, nullptr);
-  if (client == nullptr) return FALSE;
-  client->className = "MDICLIENT";
-  client->classBackground = COLOR_APPWORKSPACE + 1;
-  m_hWndMDIClient = client;
+  auto* frame = dynamic_cast<wxMDIParentFrame*>(vx::ui::WxOf(m_hWnd));
+  wxWindow* notebook = frame != nullptr ? frame->GetClientWindow() : nullptr;
+  if (notebook == nullptr) return FALSE;
+  // The notebook draws itself (a native control); RecalcLayout places it as the first pane.
+  m_hWndMDIClient = vx::ui::CreateHandle(notebook, vx::ui::WindowKind::kNative, nullptr,
+                                         "MDICLIENT", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                         int(AFX_IDW_PANE_FIRST));
   return TRUE;
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
-  if (maximized != nullptr) *maximized = activeChild_ != nullptr && activeChild_->maximized_;
+  if (maximized != nullptr) *maximized = activeChild_ != nullptr ? TRUE : FALSE;
   return activeChild_;
 }
 
@@ -464,11 +553,12 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
     return;
   CMDIChildWnd* previous = activeChild_;
   if (next == previous) return;
+  // Set first: bringing the tab to the front reports the activation again.
   activeChild_ = next;
   if (previous != nullptr && previous->GetActiveView() != nullptr)
     previous->GetActiveView()->OnActivateFrame(WA_INACTIVE, previous);
   if (next != nullptr) {
-    next->BringWindowToTop();
+    if (auto* page = dynamic_cast<wxMDIChildFrame*>(vx::ui::WxOf(next->m_hWnd))) page->Activate();
     if (CView* view = next->GetActiveView()) {
       view->OnActivateFrame(WA_ACTIVE, next);
       view->OnActivateView(TRUE, view, view);
@@ -477,16 +567,13 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
   if (Dying(m_hWnd)) return;
   SetMenuBar(next != nullptr && next->m_hMenuShared != nullptr ? next->m_hMenuShared
                                                                : menuOwn_.GetSafeHmenu());
+  RefreshWindowMenu();
   OnUpdateFrameTitle(TRUE);
 }
 
-void CMDIFrameWnd::MDIMaximize(CWnd* child) {
-  if (auto* frame = dynamic_cast<CMDIChildWnd*>(child)) frame->MDIMaximize();
-}
+void CMDIFrameWnd::MDIMaximize(CWnd* child) { (void)child; }
 
-void CMDIFrameWnd::MDIRestore(CWnd* child) {
-  if (auto* frame = dynamic_cast<CMDIChildWnd*>(child)) frame->MDIRestore();
-}
+void CMDIFrameWnd::MDIRestore(CWnd* child) { (void)child; }
 
 void CMDIFrameWnd::MDINext() {
   if (children_.size() < 2 || activeChild_ == nullptr) return;
@@ -508,6 +595,16 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
   return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (lParam == 0 && id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + kListedChildren) {
+    const size_t index = id - AFX_IDM_FIRST_MDICHILD;
+    if (index < children_.size()) MDIActivate(children_[index]);
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
+
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   if (!IsLive(m_hWnd)) return;
   CString title = m_strTitle;
@@ -519,7 +616,15 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
 
 void CMDIFrameWnd::RecalcLayout(BOOL notify) {
   CFrameWnd::RecalcLayout(notify);
-  FitChildren();
+  // GTK allocates no notebook less than its tabs need (it complains and draws nothing), which a
+  // frame the window manager has not sized yet would give it.
+  wxWindow* notebook = vx::ui::WxOf(m_hWndMDIClient);
+  if (notebook == nullptr || notebook->GetHandle() == nullptr) return;
+  GtkRequisition minimum{};
+  gtk_widget_get_preferred_size(notebook->GetHandle(), &minimum, nullptr);
+  const wxSize size = notebook->GetSize();
+  if (size.x < minimum.width || size.y < minimum.height)
+    notebook->SetSize(std::max(size.x, minimum.width), std::max(size.y, minimum.height));
 }
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI() {
@@ -527,28 +632,69 @@ void CMDIFrameWnd::OnIdleUpdateCmdUI() {
   if (activeChild_ != nullptr) activeChild_->OnIdleUpdateCmdUI();
 }
 
-void CMDIFrameWnd::AddChild(CMDIChildWnd* child) { children_.push_back(child); }
+void CMDIFrameWnd::AddChild(CMDIChildWnd* child) {
+  children_.push_back(child);
+  RefreshWindowMenu();
+}
 
 void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
-  if (activeChild_ != child) return;
-  activeChild_ = nullptr;
   // While the main window itself ends, nothing becomes active.
-  if (Dying(m_hWnd)) return;
+  if (Dying(m_hWnd)) {
+    if (activeChild_ == child) activeChild_ = nullptr;
+    return;
+  }
+  if (activeChild_ != child) {
+    RefreshWindowMenu();
+    return;
+  }
+  activeChild_ = nullptr;
   // The child made last among the others becomes active.
   MDIActivate(children_.empty() ? nullptr : children_.back());
   if (activeChild_ == nullptr && !Dying(m_hWnd)) {
     SetMenuBar(menuOwn_.GetSafeHmenu());
+    RefreshWindowMenu();
     OnUpdateFrameTitle(TRUE);
   }
 }
 
-void CMDIFrameWnd::FitChildren() {
-  if (!IsLive(m_hWndMDIClient)) return;
-  RECT client;
-  CWnd::FromHandle(m_hWndMDIClient)->GetClientRect(&client);
-  for (CMDIChildWnd* child : children_)
-    if (child->maximized_ && child->IsWindow()) child->MoveWindow(&client);
+void CMDIFrameWnd::RefreshWindowMenu() {
+  CMenu* bar = CMenu::FromHandle(GetMenuBar());
+  if (bar == nullptr) return;
+  // MFC's Window menu: the popup, from the right, that holds one of the ID_WINDOW_ commands.
+  CMenu* window = nullptr;
+  for (int k = int(bar->GetMenuItemCount()) - 1; k >= 0 && window == nullptr; --k) {
+    CMenu* popup = bar->GetSubMenu(k);
+    if (popup == nullptr) continue;
+    for (UINT e = 0; e < popup->GetMenuItemCount(); ++e) {
+      const UINT id = popup->GetMenuItemID(int(e));
+      if (id >= ID_WINDOW_NEW && id <= ID_WINDOW_SPLIT) {
+        window = popup;
+        break;
+      }
+    }
+  }
+  if (window == nullptr) return;
+  // The entries made before, and the separator before them.
+  bool listed = false;
+  for (int e = int(window->GetMenuItemCount()) - 1; e >= 0; --e) {
+    const UINT id = window->GetMenuItemID(e);
+    if (id < AFX_IDM_FIRST_MDICHILD || id >= AFX_IDM_FIRST_MDICHILD + kListedChildren) break;
+    window->DeleteMenu(UINT(e), MF_BYPOSITION);
+    listed = true;
+  }
+  const int last = int(window->GetMenuItemCount()) - 1;
+  if (listed && last >= 0 && window->GetMenuItemID(last) == 0)
+    window->DeleteMenu(UINT(last), MF_BYPOSITION);
+  if (children_.empty()) return;
+  window->AppendMenu(MF_SEPARATOR);
+  for (size_t k = 0; k < children_.size() && k < kListedChildren; ++k) {
+    CString title;
+    children_[k]->GetWindowText(title);
+    const CString entry = "&" + CString(std::to_string(k + 1).c_str()) + " " + title;
+    window->AppendMenu(MF_STRING | (children_[k] == activeChild_ ? MF_CHECKED : MF_UNCHECKED),
+                       AFX_IDM_FIRST_MDICHILD + k, entry);
+  }
 }
 
 // ---- Child frames ----
@@ -561,29 +707,40 @@ END_MESSAGE_MAP()
 
 BOOL CMDIChildWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect,
                           CWnd* parent, UINT menuId, CCreateContext* context) {
+  (void)className;
+  (void)rect;  // a child fills its tab
   (void)menuId;
   auto* mdi = dynamic_cast<CMDIFrameWnd*>(parent);
   if (mdi == nullptr && AfxGetApp() != nullptr)
     mdi = dynamic_cast<CMDIFrameWnd*>(AfxGetApp()->m_pMainWnd);
-  if (mdi == nullptr || !IsLive(mdi->m_hWndMDIClient) || m_hWnd != nullptr) return FALSE;
+  auto* parentFrame = mdi != nullptr ? dynamic_cast<wxMDIParentFrame*>(vx::ui::WxOf(mdi->m_hWnd))
+                                     : nullptr;
+  if (parentFrame == nullptr || !IsLive(mdi->m_hWndMDIClient) || m_hWnd != nullptr) return FALSE;
   mdiFrame_ = mdi;
   m_strTitle = title != nullptr ? title : "";
-  RECT place = rect;
-  if (std::memcmp(&rect, &rectDefault, sizeof(RECT)) == 0) {
-    // Each new child a little below and right of the one before, two thirds of the client.
-    RECT client;
-    CWnd::FromHandle(mdi->m_hWndMDIClient)->GetClientRect(&client);
-    const int step = 24 * int(mdi->children_.size() % 8);
-    place = RECT{step, step, step + std::max(200, client.right * 2 / 3),
-                 step + std::max(150, client.bottom * 2 / 3)};
-  }
-  // The window starts hidden; ActivateFrame shows it.
-  const DWORD childStyle = (style & ~(WS_VISIBLE | WS_POPUP)) | WS_CHILD | WS_CLIPCHILDREN;
-  if (!CreateEx(0, className, m_strTitle, childStyle, place, CWnd::FromHandle(mdi->m_hWndMDIClient),
-                0, context))
-    return FALSE;
+  CREATESTRUCT create;
+  create.lpCreateParams = context;
+  create.hwndParent = mdi->m_hWndMDIClient;
+  create.style = (style & ~(WS_VISIBLE | WS_POPUP)) | WS_CHILD | WS_CLIPCHILDREN;
+  create.lpszName = title;
+  create.lpszClass = "MDIChild";
+  if (!PreCreateWindow(create)) return FALSE;
+  auto* frame = new ChildFrameWindow(parentFrame, vx::ui::ToWx(m_strTitle));
+  // wxWidgets brings the tab added last to the front at the next idle time; here the child
+  // becomes active when ActivateFrame says so, as MFC's.
+  parentFrame->m_justInserted = false;
+  // The page's tab reports its activation: a click on it, or the page GTK shows when another
+  // closes.
+  frame->Bind(wxEVT_ACTIVATE, [frame](wxActivateEvent& event) {
+    event.Skip();
+    HWND h = vx::ui::HandleOf(frame);
+    if (!event.GetActive() || Dying(h)) return;
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(h->cwnd))
+      if (child->mdiFrame_ != nullptr && !Dying(child->mdiFrame_->m_hWnd))
+        child->mdiFrame_->MDIActivate(child);
+  });
+  if (!AttachFrameWindow(frame, create)) return FALSE;
   m_hWnd->style |= style & FWS_ADDTOTITLE;
-  restored_ = PlaceInParent(m_hWnd);
   mdi->AddChild(this);
   RecalcLayout();
   return TRUE;
@@ -602,30 +759,11 @@ void CMDIChildWnd::MDIActivate() {
   if (mdiFrame_ != nullptr) mdiFrame_->MDIActivate(this);
 }
 
-void CMDIChildWnd::MDIMaximize() {
-  if (!IsWindow() || mdiFrame_ == nullptr) return;
-  if (!maximized_) restored_ = PlaceInParent(m_hWnd);
-  maximized_ = true;
-  mdiFrame_->FitChildren();
-}
+void CMDIChildWnd::MDIMaximize() {}
 
-void CMDIChildWnd::MDIRestore() {
-  if (!IsWindow() || !maximized_) return;
-  maximized_ = false;
-  MoveWindow(&restored_);
-}
+void CMDIChildWnd::MDIRestore() {}
 
 void CMDIChildWnd::ActivateFrame(int cmdShow) {
-  if (cmdShow == -1) {
-    BOOL maximized = FALSE;
-    if (mdiFrame_ != nullptr && mdiFrame_->MDIGetActive(&maximized) != nullptr && maximized)
-      cmdShow = SW_SHOWMAXIMIZED;
-  }
-  if (cmdShow == SW_SHOWMAXIMIZED) {
-    MDIMaximize();
-  } else if (cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL) {
-    MDIRestore();
-  }
   ShowWindow(cmdShow == SW_HIDE ? SW_HIDE : SW_SHOW);
   if (cmdShow != SW_HIDE) MDIActivate();
 }
@@ -638,8 +776,9 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   CDocument* document = GetActiveDocument();
   if (addToTitle && (GetStyle() & FWS_ADDTOTITLE) && document != nullptr)
     SetWindowText(document->GetTitle());
-  if (mdiFrame_ != nullptr && mdiFrame_->MDIGetActive() == this)
-    mdiFrame_->OnUpdateFrameTitle(TRUE);
+  if (mdiFrame_ == nullptr) return;
+  mdiFrame_->RefreshWindowMenu();
+  if (mdiFrame_->MDIGetActive() == this) mdiFrame_->OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIChildWnd::OnDestroy() {
@@ -647,4 +786,10 @@ void CMDIChildWnd::OnDestroy() {
   CFrameWnd::OnDestroy();
   if (mdi != nullptr) mdi->RemoveChild(this);
   mdiFrame_ = nullptr;
+}
+
+bool vx::ui::ChildTabScreenRect(HWND child, RECT* tab, RECT* closeButton) {
+  auto* page = dynamic_cast<ChildFrameWindow*>(vx::ui::WxOf(child));
+  if (page == nullptr) return false;
+  return ScreenRectOf(page->Tab(), tab) && ScreenRectOf(page->CloseButton(), closeButton);
 }

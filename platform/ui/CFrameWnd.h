@@ -4,6 +4,11 @@
 //
 // CFrameWnd is a top-level window with a menu bar and a title; CMDIFrameWnd is the program's
 // main window, whose client area holds its child frames (CMDIChildWnd), one of them active.
+// The child frames are wxWidgets' own MDI children: on GTK the MDI client is a notebook and each
+// child is one of its tabs (as GTK programs show documents), so a child always fills its tab:
+// there is no restored child with a rectangle of its own, no cascading or tiling, and a child
+// counts as maximised. Choosing a tab activates its child for commands and update handlers;
+// the tab's close button closes the child as WM_CLOSE does (through its document).
 // The views of a frame are child windows; the one with id AFX_IDW_PANE_FIRST fills what the
 // bars leave of the client area (RecalcLayout, on every WM_SIZE).
 //
@@ -24,6 +29,8 @@
 #include "platform/ui/StandardIds.h"
 
 class CControlBar;
+class wxFrame;
+class wxWindow;
 inline constexpr DWORD CBRS_ALIGN_ANY_EDGES = 0xF000;
 class CDocTemplate;
 class CDocument;
@@ -108,6 +115,11 @@ class CFrameWnd : public CWnd {
   UINT m_nIDHelp = 0;
 
  protected:
+  // The wx window of a top-level frame (a plain frame; wxWidgets' MDI parent for CMDIFrameWnd).
+  virtual wxFrame* MakeFrameWindow(wxWindow* parent, const CREATESTRUCT& create);
+  // Attaches the handle of the frame's wx window and sends WM_NCCREATE and WM_CREATE → false
+  // (the window ended) when either refused.
+  BOOL AttachFrameWindow(wxFrame* frame, CREATESTRUCT& create);
   virtual BOOL OnCreateClient(LPCREATESTRUCT create, CCreateContext* context);
   // The route below the main frame: the active view (and its document), then this frame.
   BOOL RouteToViewAndSelf(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo);
@@ -129,9 +141,11 @@ class CFrameWnd : public CWnd {
   CView* activeView_ = nullptr;
 };
 
-// The program's main window: its client area (the MDI client, m_hWndMDIClient) holds the
-// child frames. The active child's menu (its template's shared menu) replaces the frame's own
-// while the child is active.
+// The program's main window: its client area (the MDI client, m_hWndMDIClient, the notebook of
+// wxWidgets' MDI parent) holds the child frames. The active child's menu (its template's shared
+// menu) replaces the frame's own while the child is active, as MFC merges menus. The menu bar's
+// Window menu (the popup holding an ID_WINDOW_ command) lists the children after a separator,
+// the active one checked; choosing an entry (AFX_IDM_FIRST_MDICHILD + k) activates child k.
 class CMDIFrameWnd : public CFrameWnd {
   DECLARE_DYNCREATE(CMDIFrameWnd)
 
@@ -139,9 +153,11 @@ class CMDIFrameWnd : public CFrameWnd {
   CMDIFrameWnd() = default;
 
   // The active child frame, or null; `maximized` (may be null) tells whether it fills the
-  // client area.
+  // client area: always, for a child that is a tab.
   CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+  // Activates the child (and brings its tab to the front).
   void MDIActivate(CWnd* child);
+  // A child always fills its tab: these change nothing.
   void MDIMaximize(CWnd* child);
   void MDIRestore(CWnd* child);
   // Activates the next child (in the order they were made), if there is more than one.
@@ -155,24 +171,27 @@ class CMDIFrameWnd : public CFrameWnd {
   void OnUpdateFrameTitle(BOOL addToTitle) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   void OnIdleUpdateCmdUI() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   HWND m_hWndMDIClient = nullptr;
 
  protected:
+  wxFrame* MakeFrameWindow(wxWindow* parent, const CREATESTRUCT& create) override;
   BOOL OnCreateClient(LPCREATESTRUCT create, CCreateContext* context) override;
 
  private:
   friend class CMDIChildWnd;
   void AddChild(CMDIChildWnd* child);
   void RemoveChild(CMDIChildWnd* child);
-  void FitChildren();
+  // Rewrites the children's entries of the Window menu of the menu bar shown.
+  void RefreshWindowMenu();
 
   std::vector<CMDIChildWnd*> children_;
   CMDIChildWnd* activeChild_ = nullptr;
 };
 
-// A frame inside the main window's client area, showing one document. Maximised it fills the
-// client area; restored it keeps its own rectangle.
+// A frame inside the main window's client area, showing one document: a tab of the MDI client
+// that it fills, titled with the child's text.
 class CMDIChildWnd : public CFrameWnd {
   DECLARE_DYNCREATE(CMDIChildWnd)
 
@@ -193,7 +212,7 @@ class CMDIChildWnd : public CFrameWnd {
   void MDIMaximize();
   void MDIRestore();
   void MDIDestroy() { DestroyWindow(); }
-  BOOL IsMaximized() const { return maximized_; }
+  BOOL IsMaximized() const { return TRUE; }
 
   void ActivateFrame(int cmdShow = -1) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -208,8 +227,6 @@ class CMDIChildWnd : public CFrameWnd {
  private:
   friend class CMDIFrameWnd;
   CMDIFrameWnd* mdiFrame_ = nullptr;
-  RECT restored_{};
-  bool maximized_ = false;
 };
 
 namespace vx::ui {

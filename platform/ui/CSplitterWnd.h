@@ -1,4 +1,7 @@
 #pragma once
+// Why drawn by the program and not wxSplitterWindow: MFC's static splitters hold a grid of panes
+// sized by the rows' and columns' ideal sizes and minimums that the Parts set (SetColumnInfo),
+// nested splitters share one frame's panes, and wxSplitterWindow has two panes and its own rules.
 // CSplitterWnd: a static splitter, a grid of panes (rows by columns) fixed at creation, with
 // split bars between them that the user drags. Each row and column has an ideal size and a
 // minimum: the panes take their ideal sizes from the top left, the last row and column the

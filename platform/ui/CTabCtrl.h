@@ -1,4 +1,7 @@
 #pragma once
+// Why drawn by the program and not wxNotebook: a tab control of Win32 holds no pages (the
+// program places its windows over the display area and hides them itself), while wxNotebook
+// owns and sizes its pages; the tabs alone are what the Parts use.
 // CTabCtrl: a strip of tabs above a display area, drawn by the window layer in the theme's
 // colours. Windows inside the display area are the program's (pages of a dialog bar or of a
 // property sheet are its children); the control only tells its parent about a change of tab:

@@ -1,5 +1,7 @@
 #include "platform/ui/CWnd.h"
 
+#include <wx/mdi.h>
+
 #include <wx/popupwin.h>
 #include <wx/toplevel.h>
 
@@ -417,7 +419,8 @@ BOOL CWnd::ShowWindow(int command) {
   if (!IsLive(m_hWnd)) return FALSE;
   wxWindow* wx = m_hWnd->window;
   const BOOL wasVisible = wx->IsShown() ? TRUE : FALSE;
-  auto* top = dynamic_cast<wxTopLevelWindow*>(wx);
+  // A child frame is a wxFrame but a tab, not a window of the window manager.
+  auto* top = wx->IsTopLevel() ? dynamic_cast<wxTopLevelWindow*>(wx) : nullptr;
   const bool show = command != SW_HIDE;
   if (show != bool(wasVisible)) ::SendMessage(m_hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   if (!IsLive(m_hWnd)) return wasVisible;
@@ -494,11 +497,15 @@ BOOL CWnd::IsZoomed() const {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
   if (!IsLive(m_hWnd)) return;
   wxWindow* wx = m_hWnd->window;
+  // A child frame is placed by its tab.
+  if (dynamic_cast<wxMDIChildFrame*>(wx) != nullptr) return;
   wxPoint position(x, y);
   if (!wx->IsTopLevel()) {
-    // From the Win32 parent's client area into the wx parent's.
+    // From the Win32 parent's client area into the wx parent's (a dialog's controls may sit on
+    // panels of its layout), by the windows' own positions: screen coordinates are only known
+    // once the top-level window is on the screen, and layouts happen before.
     if (HWND parent = vx::ui::ParentOf(m_hWnd))
-      position = wx->GetParent()->ScreenToClient(parent->window->ClientToScreen(position));
+      position -= vx::ui::ClientOriginIn(wx->GetParent(), parent->window);
   }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
     // The program's own sizes win over a template layout's minimum (a dialog that folds part of
@@ -518,8 +525,17 @@ void CWnd::MoveWindow(const RECT* rect, BOOL repaint) {
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags) {
   if (!IsLive(m_hWnd)) return FALSE;
   CRect rect;
-  GetWindowRect(&rect);
-  if (HWND parent = vx::ui::ParentOf(m_hWnd)) FromHandle(parent)->ScreenToClient(&rect);
+  wxWindow* wx = m_hWnd->window;
+  if (wx->IsTopLevel()) {
+    GetWindowRect(&rect);
+  } else {
+    // The rectangle in the Win32 parent's client coordinates, without the screen.
+    const wxRect place = wx->GetRect();
+    wxPoint origin = place.GetPosition();
+    if (HWND parent = vx::ui::ParentOf(m_hWnd))
+      origin += vx::ui::ClientOriginIn(wx->GetParent(), parent->window);
+    rect = CRect(origin.x, origin.y, origin.x + place.width, origin.y + place.height);
+  }
   if ((flags & SWP_NOMOVE) == 0) rect.OffsetRect(x - rect.left, y - rect.top);
   if ((flags & SWP_NOSIZE) == 0) {
     rect.right = rect.left + width;
@@ -537,7 +553,15 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
 void CWnd::GetWindowRect(RECT* rect) const {
   *rect = RECT{};
   if (!IsLive(m_hWnd)) return;
-  const wxRect r = m_hWnd->window->GetScreenRect();
+  wxWindow* wx = m_hWnd->window;
+  // A top-level window's position is a screen position; wxWidgets reads it from the desktop
+  // only once the window has been shown.
+  wxRect r = wx->GetRect();
+  if (!wx->IsTopLevel()) {
+    r.SetPosition(r.GetPosition() + vx::ui::ClientScreenOrigin(wx->GetParent()));
+  } else if (vx::ui::OnScreen(wx)) {
+    r = wx->GetScreenRect();
+  }
   *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
@@ -550,8 +574,8 @@ void CWnd::GetClientRect(RECT* rect) const {
 
 void CWnd::ClientToScreen(POINT* point) const {
   if (!IsLive(m_hWnd)) return;
-  const wxPoint p = m_hWnd->window->ClientToScreen(wxPoint(point->x, point->y));
-  *point = POINT{p.x, p.y};
+  const wxPoint origin = vx::ui::ClientScreenOrigin(m_hWnd->window);
+  *point = POINT{point->x + origin.x, point->y + origin.y};
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
@@ -563,8 +587,8 @@ void CWnd::ClientToScreen(RECT* rect) const {
 
 void CWnd::ScreenToClient(POINT* point) const {
   if (!IsLive(m_hWnd)) return;
-  const wxPoint p = m_hWnd->window->ScreenToClient(wxPoint(point->x, point->y));
-  *point = POINT{p.x, p.y};
+  const wxPoint origin = vx::ui::ClientScreenOrigin(m_hWnd->window);
+  *point = POINT{point->x - origin.x, point->y - origin.y};
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
@@ -595,7 +619,7 @@ void CWnd::CenterWindow(CWnd* alternate) {
     const wxRect area = over->GetScreenRect();
     const wxSize size = wx->GetSize();
     wx->Move(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
-  } else if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
+  } else if (auto* top = wx->IsTopLevel() ? dynamic_cast<wxTopLevelWindow*>(wx) : nullptr) {
     top->CentreOnScreen();
   }
 }

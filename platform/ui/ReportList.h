@@ -1,4 +1,7 @@
 #pragma once
+// Why drawn by the program and not wxListCtrl: on GTK wxListCtrl is wx's generic control, which
+// gives neither owner-drawn rows (WM_DRAWITEM) nor per-item colours through NM_CUSTOMDRAW, and
+// the tests check its rows at exact pixels, which only the raster gives.
 // Inside the window layer: the window of a report list (list view) and its header. The list is
 // drawn by the program: its items (an lParam, a state, an image and one text per column, texts
 // and images possibly asked of the parent with LVN_GETDISPINFO) in rows under a header of

@@ -43,6 +43,27 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
   return !in.bad() && bytes.size() == size;
 }
 
+// The file of resource `id` in `folder`: "<id><extension>", else the first by name of the
+// files "<id>-<name><extension>" (layouts carry a name after their id, such as
+// "181-worker-progress.xrc", so that a reader finds one without the numbers) → empty when none.
+std::string FileWithId(const std::string& folder, uint32_t id, const char* extension) {
+  const std::string number = std::to_string(id);
+  const std::string exact = folder + "/" + number + extension;
+  if (vx::platform::IsRegularFile(exact.c_str())) return exact;
+  std::error_code error;
+  std::string found;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const std::string ext = extension;
+    if (name.size() > number.size() + 1 + ext.size() && name.compare(0, number.size(), number) == 0 &&
+        name[number.size()] == '-' && name.compare(name.size() - ext.size(), ext.size(), ext) == 0 &&
+        (found.empty() || it->path().string() < found))
+      found = it->path().string();
+  }
+  return found;
+}
+
 }  // namespace
 
 bool ResourceFolder::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint32_t& size) const {
@@ -53,7 +74,9 @@ bool ResourceFolder::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint
     std::string bytes;
     const std::string stem =
         subfolder != nullptr ? folder_ + "/" + subfolder + "/" + std::to_string(id) : "";
-    if (subfolder != nullptr && ReadWhole(stem + extension, bytes)) {
+    const std::string file =
+        subfolder != nullptr ? FileWithId(folder_ + "/" + subfolder, id, extension) : "";
+    if (!file.empty() && ReadWhole(file, bytes)) {
       // A bitmap file carries a file header before the packed DIB; its offset to the pixels
       // must lie within the file.
       if (type == RT_BITMAP && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {

@@ -15,6 +15,13 @@ inline constexpr UINT ID_FILE_PRINT_PREVIEW = 0xE109;
 inline constexpr UINT ID_FILE_MRU_FILE1 = 0xE110;
 inline constexpr UINT ID_FILE_MRU_FILE16 = 0xE11F;
 inline constexpr UINT ID_WINDOW_NEW = 0xE130;
+inline constexpr UINT ID_WINDOW_ARRANGE = 0xE131;
+inline constexpr UINT ID_WINDOW_CASCADE = 0xE132;
+inline constexpr UINT ID_WINDOW_TILE_HORZ = 0xE133;
+inline constexpr UINT ID_WINDOW_TILE_VERT = 0xE134;
+inline constexpr UINT ID_WINDOW_SPLIT = 0xE135;
+// The Window menu's entries of the child frames: AFX_IDM_FIRST_MDICHILD + k for child k.
+inline constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
 inline constexpr UINT ID_APP_ABOUT = 0xE140;
 inline constexpr UINT ID_APP_EXIT = 0xE141;
 inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;

@@ -129,9 +129,13 @@ void DescribeScreen() {
   if (width > 0 && height > 0) {
     screen.width = width;
     screen.height = height;
+    screen.sizeReported = true;
   }
   const int depth = wxDisplayDepth();
   screen.bitsPerPixel = depth >= 24 ? 32 : depth;
+  // A display of 8 bits or fewer shows its colours through a hardware palette.
+  screen.paletteDevice = depth > 0 && depth <= 8;
+  screen.paletteSize = screen.paletteDevice ? 1 << depth : 0;
   vx::platform::SetScreenDescription(screen);
 }
 

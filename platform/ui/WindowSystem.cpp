@@ -1,9 +1,12 @@
 #include "platform/ui/WindowSystem.h"
 
+#include <cairo.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -250,10 +253,19 @@ void BindDrawn(wxWindow* window) {
     if (!h->invalidEmpty) Deliver(h, WM_PAINT, 0, 0);
     g_paintEvent = nullptr;
     if (!IsLive(h) || h->backingBitmap == nullptr) return;
-    wxRect box = window->GetUpdateRegion().GetBox();
-    if (box.IsEmpty()) box = wxRect(window->GetClientSize());
-    const RECT source{box.x, box.y, box.x + box.width, box.y + box.height};
-    BlitToWx(h->backingBitmap, source, dc, box.x, box.y);
+    // GTK draws a window's parents too when the window is invalid (the parents' pictures lie
+    // under it); the parts of a picture that children cover are theirs to show.
+    wxRegion region = window->GetUpdateRegion();
+    if (region.IsEmpty()) region = wxRegion(wxRect(window->GetClientSize()));
+    for (wxWindow* child : window->GetChildren())
+      if (!child->IsTopLevel() && child->IsShown()) region.Subtract(child->GetRect());
+    if (region.IsEmpty()) return;
+    for (wxRegionIterator part(region); part; ++part) {
+      const wxRect box = part.GetRect();
+      BlitToWx(h->backingBitmap, RECT{box.x, box.y, box.GetRight() + 1, box.GetBottom() + 1}, dc,
+               box.x, box.y);
+    }
+    ++h->picturesShown;
   });
   window->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
@@ -357,6 +369,7 @@ void BindFrame(wxWindow* window) {
     if (!IsLive(h) || h->backingBitmap == nullptr) return;
     const wxSize size = window->GetClientSize();
     BlitToWx(h->backingBitmap, RECT{0, 0, size.x, size.y}, dc, 0, 0);
+    ++h->picturesShown;
   });
 }
 
@@ -454,6 +467,30 @@ bool IsLive(HWND window) {
 HWND ParentOf(HWND window) {
   if (!IsLive(window) || window->window->IsTopLevel()) return nullptr;
   return HandleOrAncestor(window->window->GetParent());
+}
+
+wxPoint ClientOriginIn(const wxWindow* window, const wxWindow* ancestor) {
+  wxPoint origin(0, 0);
+  for (const wxWindow* w = window; w != nullptr && w != ancestor && !w->IsTopLevel();
+       w = w->GetParent())
+    origin += w->GetPosition() + w->GetClientAreaOrigin();
+  return origin;
+}
+
+bool OnScreen(const wxWindow* window) {
+  // wxWidgets maps to the screen only through the GDK windows of the window's widgets.
+  GtkWidget* widget = const_cast<wxWindow*>(window)->GetHandle();
+  return widget != nullptr && gtk_widget_get_window(widget) != nullptr &&
+         window->GTKGetDrawingWindow() != nullptr;
+}
+
+wxPoint ClientScreenOrigin(const wxWindow* window) {
+  if (window == nullptr) return wxPoint(0, 0);
+  if (OnScreen(window)) return window->ClientToScreen(wxPoint(0, 0));
+  if (window->IsTopLevel() || window->GetParent() == nullptr)
+    return window->GetPosition() + window->GetClientAreaOrigin();
+  return ClientScreenOrigin(window->GetParent()) + window->GetPosition() +
+         window->GetClientAreaOrigin();
 }
 
 HWND OwnerOf(HWND window) {
@@ -777,6 +814,37 @@ void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y) {
   const int32_t bottom = std::min(bitmap->GetHeight(), source.bottom);
   if (right <= left || bottom <= top) return;
   const int32_t width = right - left, height = bottom - top;
+  const int dx = x + (left - source.left), dy = y + (top - source.top);
+  wxGraphicsContext* graphics = target.GetGraphicsContext();
+  auto* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+  if (bitmap->GetBytesPerPixel() == 4 && cr != nullptr) {
+    // A 32-bit DIB's pixels are cairo's RGB24 (blue, green, red, unused in a little-endian
+    // word): the screen gets the rows as they are, through a surface over them. A bottom-up
+    // DIB stores its rows upside down, which the surface's matrix turns over.
+    const bool topDown = bitmap->IsTopDown();
+    uint8_t* first = bitmap->GetRow(topDown ? top : bottom - 1) + size_t(left) * 4;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        first, CAIRO_FORMAT_RGB24, width, height, int(bitmap->GetStride()));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_matrix_t matrix;
+    if (topDown) {
+      cairo_matrix_init_translate(&matrix, -dx, -dy);
+    } else {
+      cairo_matrix_init(&matrix, 1, 0, 0, -1, -dx, dy + height);
+    }
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, dx, dy, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
+    return;
+  }
+  // 8-bit pictures (and a device context without cairo) go through their colours.
   wxImage image(width, height, false);
   unsigned char* rgb = image.GetData();
   const uint32_t bytes = bitmap->GetBytesPerPixel();
@@ -791,7 +859,7 @@ void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y) {
       *rgb++ = uint8_t(colour);
     }
   }
-  target.DrawBitmap(wxBitmap(image), x + (left - source.left), y + (top - source.top), false);
+  target.DrawBitmap(wxBitmap(image), dx, dy, false);
 }
 
 short KeyStateOf(int key) {

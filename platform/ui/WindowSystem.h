@@ -80,6 +80,7 @@ struct HWND__ {
   HDC backingDC = nullptr;
   HBITMAP backingBitmap = nullptr;
   HBITMAP backingPrevious = nullptr;
+  int picturesShown = 0;  // paint events that put (part of) the picture on the screen
   // The wx event being translated for this window (null outside), the message it became, and
   // whether the class procedure let wxWidgets have it.
   wxEvent* event = nullptr;
@@ -141,6 +142,15 @@ inline wxWindow* WxOf(HWND window) { return IsLive(window) ? window->window : nu
 // The Win32 parent of a window: the nearest ancestor with a handle (controls of a dialog may
 // sit on panels and boxes of the layout, which have none); null for top-level windows.
 HWND ParentOf(HWND window);
+// Where `window`'s client area starts in the client coordinates of its ancestor `ancestor`
+// (the sum of the positions between them; (0, 0) for the ancestor itself).
+wxPoint ClientOriginIn(const wxWindow* window, const wxWindow* ancestor);
+// Whether the window has its GDK windows, so that wxWidgets can map it to the screen.
+bool OnScreen(const wxWindow* window);
+// The screen point of the window's client origin: from the desktop once the window is realized
+// on the screen, else from the top-level window's position and the positions inside it
+// (wxWidgets cannot map a window of a hidden top-level window to the screen).
+wxPoint ClientScreenOrigin(const wxWindow* window);
 // The owner (SetOwner), else the parent.
 HWND OwnerOf(HWND window);
 
@@ -222,8 +232,13 @@ HDC BackingDC(HWND window);
 // Picture `index` of an image list as a wx bitmap, its mask as transparency.
 wxBitmap BitmapOfImage(const CImageList& images, int index);
 
-// Puts a bitmap of the drawing layer on a wx device context at (x, y).
+// Puts a bitmap of the drawing layer on a wx device context at (x, y): a 32-bit one as a cairo
+// surface over its rows (no pixel is converted), an 8-bit one through its colour table.
 void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y);
+
+// The screen rectangles of a child frame's tab and of the tab's close button → false for a
+// window that is not a child frame or a tab not on the screen.
+bool ChildTabScreenRect(HWND child, RECT* tab, RECT* closeButton);
 
 // Sends the messages of the current key event of the top-level window's keyboard handling.
 // Set while PreTranslateMessage runs for a key, so that ::DispatchMessage of that message lets

@@ -17,12 +17,7 @@ namespace {
 
 using vx::ui::testing::ItemText;
 using vx::ui::testing::WindowText;
-std::string Layout(UINT id) {
-  std::ifstream in(std::string(VX_RESOURCES) + "/dialogs/" + std::to_string(id) + ".xrc");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Layout(UINT id) { return vx::ui::testing::DialogLayout(VX_RESOURCES, id); }
 
 CProgressCtrl* Bar(CWnd* dialog) {
   return dynamic_cast<CProgressCtrl*>(dialog->GetDlgItem(int(CDlgProcessing::kBar)));

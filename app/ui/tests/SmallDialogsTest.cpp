@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 using vx::ui::ModalRun;
 using vx::ui::testing::UiTest;
 
-std::string Layout(UINT id) {
-  std::ifstream in(std::string(VX_RESOURCES) + "/dialogs/" + std::to_string(id) + ".xrc");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Layout(UINT id) { return vx::ui::testing::DialogLayout(VX_RESOURCES, id); }
 
 class SmallDialogsTest : public UiTest {
  protected:

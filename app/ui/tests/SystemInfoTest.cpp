@@ -116,12 +116,7 @@ TEST(SystemInfoTest, TheVersionIsTheProjects) {
   EXPECT_EQ(std::string("V") + VX_PROJECT_VERSION, std::string(CDlgSystemInfo::VersionText()));
 }
 
-std::string Layout(UINT id) {
-  std::ifstream in(std::string(VX_RESOURCES) + "/dialogs/" + std::to_string(id) + ".xrc");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Layout(UINT id) { return vx::ui::testing::DialogLayout(VX_RESOURCES, id); }
 
 class SystemInfoDialogTest : public UiTest {
  protected:

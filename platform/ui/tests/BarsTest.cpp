@@ -135,6 +135,12 @@ class BarsTest : public vx::ui::testing::UiTest {
     ASSERT_TRUE(
         frame_->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW, RECT{0, 0, 640, 420}, nullptr, 0));
     frame_->ShowWindow(SW_SHOW);
+    // A window manager gives the frame its size when it has framed it.
+    ASSERT_TRUE(vx::ui::testing::FlushUntil([&] {
+      RECT client;
+      frame_->GetClientRect(&client);
+      return client.bottom > 300;
+    }));
   }
   void TearDown() override {
     if (CFrameWnd::Exists(frame_) && frame_->IsWindow()) frame_->DestroyWindow();
@@ -184,6 +190,7 @@ TEST_F(BarsTest, BarsTakeTheEdgesAndThePaneTheRest) {
   vx::ui::testing::SavePicture(frame_, "frame_bars");
   // A hidden bar gives its edge back.
   frame_->ShowControlBar(&bar, FALSE, FALSE);
+  frame_->GetClientRect(&client);  // a window manager may have sized the frame meanwhile
   EXPECT_EQ(RectIn(&pane).right, client.right);
   EXPECT_EQ(frame_->ControlBars().size(), 3u);
   bar.DestroyWindow();

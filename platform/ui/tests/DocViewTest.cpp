@@ -313,10 +313,11 @@ TEST_F(DocViewTest, ANewDocumentGetsAChildFrameAViewAndItsMenu) {
   EXPECT_EQ(g_initialUpdates, 1);
   EXPECT_EQ(document->GetTitle(), "Project1");
   EXPECT_EQ(docTemplate_->DocumentCount(), 1);
-  BOOL maximized = TRUE;
+  BOOL maximized = FALSE;
   CMDIChildWnd* child = main_->MDIGetActive(&maximized);
   ASSERT_NE(child, nullptr);
-  EXPECT_FALSE(maximized);
+  // A child frame is a tab that it fills.
+  EXPECT_TRUE(maximized);
   EXPECT_EQ(main_->GetActiveDocument(), document);
   CView* view = child->GetActiveView();
   ASSERT_NE(view, nullptr);
@@ -326,26 +327,14 @@ TEST_F(DocViewTest, ANewDocumentGetsAChildFrameAViewAndItsMenu) {
   CString title;
   main_->GetWindowText(title);
   EXPECT_EQ(title, "Vexora Test - Project1");
-  // The view fills the child's client area.
-  RECT client, pane;
-  child->GetClientRect(&client);
-  view->GetClientRect(&pane);
-  EXPECT_EQ(pane.right, client.right);
-  EXPECT_EQ(pane.bottom, client.bottom);
-  // A maximised child fills the main window's client area, and keeps doing so.
-  child->ActivateFrame(SW_SHOWMAXIMIZED);
+  // The view fills the child's client area, and keeps doing so as the main window grows.
   main_->MoveWindow(0, 0, 700, 500);
-  vx::ui::FlushEvents();
-  RECT area, childRect;
-  CWnd::FromHandle(main_->m_hWndMDIClient)->GetClientRect(&area);
-  child->GetWindowRect(&childRect);
-  EXPECT_EQ(childRect.right - childRect.left, area.right);
-  EXPECT_EQ(childRect.bottom - childRect.top, area.bottom);
-  child->MDIRestore();
-  EXPECT_FALSE(child->IsMaximized());
-  child->GetWindowRect(&childRect);
-  EXPECT_LT(childRect.right - childRect.left, area.right);
-  child->ActivateFrame(SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] {
+    RECT client, pane;
+    child->GetClientRect(&client);
+    view->GetClientRect(&pane);
+    return client.right > 640 && pane.right == client.right && pane.bottom == client.bottom;
+  }));
   vx::ui::testing::SavePicture(main_, "mdi_frame");
 }
 

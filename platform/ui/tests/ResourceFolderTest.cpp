@@ -90,6 +90,13 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   Write(root_ / "bitmaps" / "8.bmp",
         "BM" + std::string(8, '\0') + std::string("\xFF\0\0\0", 4) + dib);
   fs::create_directories(root_ / "dialogs" / "140.xrc");
+  // Layouts named after their id: the first name wins; another id's prefix or a bare dash
+  // does not count.
+  Write(root_ / "dialogs" / "181-worker-progress.xrc", "<worker/>");
+  Write(root_ / "dialogs" / "181-zzz.xrc", "<later/>");
+  Write(root_ / "dialogs" / "1810-other.xrc", "<other/>");
+  Write(root_ / "dialogs" / "18-.xrc", "<bare/>");
+  Write(root_ / "dialogs" / "18-x.txt", "<text/>");
   const std::string png = Png();
   Write(root_ / "bitmaps" / "9.png", png);
   Write(root_ / "bitmaps" / "6.png", png);  // the bitmap file of the id comes first
@@ -103,6 +110,9 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   EXPECT_EQ(Text(data, size), "<resource/>");
   ASSERT_TRUE(folder.Find(RT_MENU, 128, data, size));
   EXPECT_EQ(Text(data, size), "<menu/>");
+  ASSERT_TRUE(folder.Find(RT_DIALOG, 181, data, size));
+  EXPECT_EQ(Text(data, size), "<worker/>");
+  EXPECT_FALSE(folder.Find(RT_DIALOG, 18, data, size));
   ASSERT_TRUE(folder.Find(RT_BITMAP, 5, data, size));
   EXPECT_EQ(Text(data, size), dib);  // the file header is gone
   ASSERT_TRUE(folder.Find(RT_BITMAP, 6, data, size));

@@ -1,11 +1,23 @@
 #include "platform/ui/tests/UiTestSupport.h"
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/WindowPicture.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -16,9 +28,56 @@ void FailUnscripted(const char* description) {
   ADD_FAILURE() << "modal window left unanswered: " << description;
 }
 
+// wxWidgets' warnings and errors (and its debug notes, where it says a call cannot work), kept
+// so that the test during which one came fails; they still go to standard error.
+class RecordingLog : public wxLog {
+ public:
+  std::vector<std::string> records;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+    const std::string text = message.utf8_string();
+    std::fprintf(stderr, "wxWidgets: %s\n", text.c_str());
+    if (level <= wxLOG_Warning || level == wxLOG_Debug) records.push_back(text);
+  }
+};
+RecordingLog* g_log = nullptr;
+
+pid_t g_windowManager = 0;
+
+// Starts the window manager VX_TEST_WINDOW_MANAGER names (none when unset).
+void StartWindowManager() {
+  const char* name = std::getenv("VX_TEST_WINDOW_MANAGER");
+  if (name == nullptr || *name == 0) return;
+  char* argv[] = {const_cast<char*>(name), nullptr};
+  if (posix_spawnp(&g_windowManager, name, nullptr, nullptr, argv, environ) != 0) {
+    g_windowManager = 0;
+    std::fprintf(stderr, "The window manager %s cannot be started.\n", name);
+  }
+}
+
+// Whether a window manager has taken the screen (it names itself to GDK).
+bool WindowManagerRunning() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return false;
+  const char* name = gdk_x11_screen_get_window_manager_name(screen);
+  return name != nullptr && std::strcmp(name, "unknown") != 0;
+}
+
+void StopWindowManager() {
+  if (g_windowManager == 0) return;
+  kill(g_windowManager, SIGTERM);
+  int status = 0;
+  waitpid(g_windowManager, &status, 0);
+  g_windowManager = 0;
+}
+
 class WindowEnvironment : public ::testing::Environment {
  public:
-  void TearDown() override { StopWindows(); }
+  void TearDown() override {
+    StopWindows();
+    StopWindowManager();
+  }
 };
 
 bool g_tried = false;
@@ -45,16 +104,31 @@ std::string Xrc(const std::string& object) {
          object + "\n</resource>\n";
 }
 
+std::string DialogLayout(const char* folder, uint32_t id) {
+  const ResourceFolder resources(folder);
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!resources.Find(RT_DIALOG, id, data, size)) return std::string();
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
 bool StartTestWindows() {
   if (g_tried) return g_started;
   g_tried = true;
   vx::platform::SetProgramResources(&Resources());
   static char name[] = "platform_ui_tests";
   char* argv[] = {name, nullptr};
+  if (DisplayAvailable()) StartWindowManager();
   g_started = StartWindows(1, argv);
   if (g_started) {
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
     SetUnscriptedModalHandler(FailUnscripted);
+    g_log = new RecordingLog;
+    delete wxLog::SetActiveTarget(g_log);
+    if (g_windowManager != 0 && !FlushUntil(WindowManagerRunning, 5000))
+      std::fprintf(stderr, "The window manager did not take the screen.\n");
+  } else {
+    StopWindowManager();
   }
   return g_started;
 }
@@ -64,6 +138,7 @@ void UiTest::SetUp() {
   previousScript_ = SetModalScript(&script_);
   previousSink_ = vx::platform::SetMessageBoxSink(&boxes_);
   checksAtStart_ = FailedToolkitChecks();
+  logsAtStart_ = g_log != nullptr ? g_log->records.size() : 0;
 }
 
 void UiTest::TearDown() {
@@ -73,6 +148,9 @@ void UiTest::TearDown() {
   vx::platform::SetMessageBoxSink(previousSink_);
   EXPECT_EQ(script_.PendingSteps(), 0u) << "modal steps left that no window took";
   EXPECT_EQ(FailedToolkitChecks(), checksAtStart_) << "wxWidgets reported failed checks";
+  if (g_log != nullptr)
+    for (size_t k = logsAtStart_; k < g_log->records.size(); ++k)
+      ADD_FAILURE() << "wxWidgets logged: " << g_log->records[k];
 }
 
 std::filesystem::path PictureFolder() {
@@ -107,6 +185,22 @@ void PressKey(CWnd* topLevel, int wxKeyCode, bool control) {
   event.m_controlDown = control;
   event.SetEventObject(top);
   top->ProcessWindowEvent(event);
+}
+
+COLORREF ScreenPixel(CWnd* window, int x, int y) {
+  wxWindow* wx = WxOf(window->GetSafeHwnd());
+  if (wx == nullptr) return CLR_INVALID;
+  // A window under another holds what the other shows.
+  if (wxWindow* top = wxGetTopLevelParent(wx)) top->Raise();
+  FlushEvents();
+  wxBitmap pixel(1, 1, 24);
+  {
+    wxClientDC source(wx);
+    wxMemoryDC memory(pixel);
+    memory.Blit(0, 0, 1, 1, &source, x, y);
+  }
+  const wxImage image = pixel.ConvertToImage();
+  return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 
 std::string ItemText(CWnd* window, int id) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the window tests share: the windows started once for the test binary (the tests skip
-// without a display: tools/test runs them under xvfb-run), dialog templates and bitmaps given
+// without a display: tools/test runs them under xvfb-run; with VX_TEST_WINDOW_MANAGER naming a
+// program, such as openbox, that window manager is started on the display first and ended with
+// the binary), every warning or error wxWidgets logs failing the test, dialog templates and bitmaps given
 // in code as the program's resources, modal windows answered by a script (a modal window that
 // no step answers fails the test), message boxes recorded by a script sink, and the folder
 // beside the test binary where pictures of windows go.
@@ -18,6 +20,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/ResourceModule.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/gdi/GdiDrawing.h"
 #include "platform/ui/UiSystem.h"
 
 class CWnd;
@@ -39,6 +42,10 @@ TestResources& Resources();
 // An XRC document around one object.
 std::string Xrc(const std::string& object);
 
+// The text of dialog layout `id` in the resource folder `folder` (as the program finds it,
+// "<id>-<name>.xrc"), empty when there is none.
+std::string DialogLayout(const char* folder, uint32_t id);
+
 // Starts the windows once → false without a display.
 bool StartTestWindows();
 
@@ -54,12 +61,17 @@ class UiTest : public ::testing::Test {
   ModalScript* previousScript_ = nullptr;
   vx::platform::MessageBoxSink* previousSink_ = nullptr;
   int checksAtStart_ = 0;
+  size_t logsAtStart_ = 0;
 };
 
 // Where pictures go: "pictures" beside the test binary.
 std::filesystem::path PictureFolder();
 // Writes a picture of the window there, as <name>.png.
 void SavePicture(CWnd* window, const char* name);
+
+// The colour the display holds for the window's client pixel (x, y), its top-level window
+// raised first.
+COLORREF ScreenPixel(CWnd* window, int x, int y);
 
 // The text of the window's child `id`, and the window's own text (a dialog's title).
 std::string ItemText(CWnd* window, int id);

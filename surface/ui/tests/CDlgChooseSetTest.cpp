@@ -26,12 +26,10 @@ class ChooseSetTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    std::ifstream in(std::string(VX_RESOURCES) + "/dialogs/217.xrc");
-    std::stringstream layout;
-    layout << in.rdbuf();
-    ASSERT_FALSE(layout.str().empty());
+    const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgChooseSet::kTemplate);
+    ASSERT_FALSE(layout.empty());
     auto& resources = vx::ui::testing::Resources();
-    resources.Add(RT_DIALOG, CDlgChooseSet::kTemplate, layout.str());
+    resources.Add(RT_DIALOG, CDlgChooseSet::kTemplate, layout);
     const vx::ui::ResourceFolder folder(VX_RESOURCES);
     const uint8_t* data = nullptr;
     uint32_t size = 0;

@@ -1,0 +1,188 @@
+// The window layer beside plain wxWidgets in the same process, on the display (run it under
+// xvfb-run): the repaint of one 1024 x 1024 view (ours: a CView drawing its picture through the
+// raster and the picture reaching the screen; plain wx: a panel drawing a ready bitmap), and the
+// opening and closing of a child frame with two static splitters and three views (ours:
+// CMDIChildWnd, CSplitterWnd and CView; plain wx: wxMDIChildFrame, two wxSplitterWindows and
+// three panels). Prints the median time of each and our ratio to plain wx (goals: within 1.5x
+// for the repaint, within 2x for the child frame). Without a display it says so and ends.
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/mdi.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <string>
+
+#include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CDocument.h"
+#include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CSplitterWnd.h"
+#include "platform/ui/CView.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace {
+
+constexpr int kSide = 1024;
+
+double MedianMs(int runs, const std::function<void()>& run) {
+  std::vector<double> times;
+  for (int k = 0; k < runs; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              start)
+                        .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+class BenchDoc : public CDocument {
+  DECLARE_DYNCREATE(BenchDoc)
+};
+IMPLEMENT_DYNCREATE(BenchDoc, CDocument)
+
+// A view that fills itself and draws a few marks, as a slice view draws its picture.
+class BenchView : public CView {
+  DECLARE_DYNCREATE(BenchView)
+
+ public:
+  void OnDraw(CDC* dc) override {
+    RECT client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(20, 30, 40));
+    RECT mark{100, 100, 300, 200};
+    dc->FillSolidRect(&mark, RGB(200, 180, 40));
+  }
+};
+IMPLEMENT_DYNCREATE(BenchView, CView)
+
+class BenchChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(BenchChild)
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
+    if (!outer_.CreateStatic(this, 1, 2)) return FALSE;
+    outer_.SetColumnInfo(0, 300, 50);
+    if (!outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 300}, context)) return FALSE;
+    if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE, UINT(outer_.IdFromRowCol(0, 1))))
+      return FALSE;
+    return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 200}, context) &&
+           right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{300, 200}, context);
+  }
+  CSplitterWnd outer_, right_;
+};
+IMPLEMENT_DYNCREATE(BenchChild, CMDIChildWnd)
+
+class BenchApp : public CWinApp {
+ public:
+  BenchApp() : CWinApp("Vexora Bench") {}
+};
+
+// Paints the window now (GTK draws it in Update).
+void PaintNow(wxWindow* window) {
+  window->Refresh(false);
+  window->Update();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string message;
+  if (!vx::ui::StartWindows(argc, argv, &message)) {
+    std::printf("No display (%s): run the window benchmark under xvfb-run.\n", message.c_str());
+    return 0;
+  }
+  constexpr int kRuns = 60;
+  // The repaint of one view.
+  auto* frame = new CFrameWnd;
+  frame->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, RECT{0, 0, kSide + 20, kSide + 20}, nullptr,
+                0);
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(BenchView);
+  CWnd* view = frame->CreateView(&context);
+  frame->ShowWindow(SW_SHOW);
+  view->MoveWindow(0, 0, kSide, kSide);
+  vx::ui::FlushEvents();
+  wxWindow* viewWindow = vx::ui::WxOf(view->GetSafeHwnd());
+  const double ours = MedianMs(kRuns, [&] {
+    view->Invalidate(FALSE);
+    viewWindow->Update();
+  });
+  auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0), wxSize(kSide + 20, kSide + 20));
+  auto* panel = new wxPanel(plainFrame, wxID_ANY, wxPoint(0, 0), wxSize(kSide, kSide));
+  wxBitmap ready(kSide, kSide, 24);
+  {
+    wxMemoryDC dc(ready);
+    dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
+    dc.Clear();
+  }
+  panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    wxPaintDC dc(panel);
+    dc.DrawBitmap(ready, 0, 0, false);
+  });
+  plainFrame->Show();
+  vx::ui::FlushEvents();
+  const double plain = MedianMs(kRuns, [&] { PaintNow(panel); });
+  std::printf("repaint of a %d x %d view   ours %7.3f ms   plain wx %7.3f ms   ours / plain = %.2f"
+              " (goal 1.5)\n",
+              kSide, kSide, ours, plain, ours / plain);
+  frame->DestroyWindow();
+  plainFrame->Destroy();
+  vx::ui::FlushEvents();
+
+  // A child frame with two splitters and three views, opened and closed.
+  {
+    BenchApp app;
+    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(BenchDoc), RUNTIME_CLASS(BenchChild),
+                                              RUNTIME_CLASS(BenchView));
+    app.AddDocTemplate(docTemplate);
+    auto* main = new CMDIFrameWnd;
+    main->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 800}, nullptr, 0);
+    app.m_pMainWnd = main;
+    main->ShowWindow(SW_SHOW);
+    vx::ui::FlushEvents();
+    const double oursChild = MedianMs(20, [&] {
+      CDocument* document = docTemplate->OpenDocumentFile(nullptr);
+      vx::ui::FlushEvents();
+      if (document != nullptr) document->OnCloseDocument();
+      vx::ui::FlushEvents();
+    });
+    auto* parent = new wxMDIParentFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0), wxSize(1000, 800));
+    parent->Show();
+    vx::ui::FlushEvents();
+    const double plainChild = MedianMs(20, [&] {
+      auto* child = new wxMDIChildFrame(parent, wxID_ANY, "Scan");
+      auto* outer = new wxSplitterWindow(child);
+      auto* left = new wxPanel(outer);
+      auto* right = new wxSplitterWindow(outer);
+      auto* top = new wxPanel(right);
+      auto* bottom = new wxPanel(right);
+      right->SplitHorizontally(top, bottom, 200);
+      outer->SplitVertically(left, right, 300);
+      child->Activate();
+      vx::ui::FlushEvents();
+      child->Destroy();
+      vx::ui::FlushEvents();
+    });
+    std::printf("child frame, 2 splitters, 3 views   ours %7.3f ms   plain wx %7.3f ms   ours / plain"
+                " = %.2f (goal 2)\n",
+                oursChild, plainChild, oursChild / plainChild);
+    main->DestroyWindow();
+    parent->Destroy();
+    vx::ui::FlushEvents();
+  }
+  vx::ui::StopWindows();
+  return 0;
+}
