@@ -121,6 +121,8 @@ bool IVLabel::BuildMesh(MLabelFont& font, MString* error) {
   const bool read = textMesh_.LoadSTLFile(font.textStlFile.GetPath(), error);
   textMesh_.GetMesh().SetName(name.c_str());
   font.RemoveTextFile();
+  // The glyph facets may carry zero normals; the shading needs them.
+  if (read) textMesh_.GetMesh().RecomputeAllNormals();
   return read;
 }
 

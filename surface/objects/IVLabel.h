@@ -92,8 +92,9 @@ class IVLabel : public virtual IVObjectMouse {
   static float GetZExtent();
 
   // Empties the section's cut, builds the text STL with `font` (its font file; the label's
-  // text, an empty one as the empty string) and reads it into the text mesh → false, the text
-  // mesh as it was and `error` (when given) saying why, when the STL cannot be built or read.
+  // text, an empty one as the empty string) and reads it into the text mesh, its normals
+  // computed from the vertices (glyph facets may store zero normals) → false, the text mesh as
+  // it was and `error` (when given) saying why, when the STL cannot be built or read.
   bool BuildMesh(MLabelFont& font, MString* error = nullptr);
   // From the text mesh's aspect r ≥ 1: length = min(r · size, x limit − 3, y limit − 3), size
   // the whole millimetres that fit (at least 1), length = r · size.

@@ -176,7 +176,8 @@ TEST(MeshObjectFramesTest, ALabelIn3DAndItsCutOnASlice) {
   {
     Frame frame(0);
     MObjectRef record = IVLabel::From(label)->CreatePar();
-    IVParSTLData::From(record.GetObject())->colors[2] = MColor(255, 255, 0);
+    // The glyph facets carry no normals: every shade of the ramp yellow.
+    for (MColor& c : IVParSTLData::From(record.GetObject())->colors) c = MColor(255, 255, 0);
     frame.scene.AddObject(label, record);
     frame.Render("label_3d");
     // 2 pixels per millimetre about the middle: both squares shaded, the gap between them and
