@@ -244,11 +244,6 @@ bool IVLabel::FillLabelRecord(MLabelFont& record, float pixelSize, float firstSl
       error->Format("The label \"%s\" is skipped: the pixel size is not set", text_.c_str());
     return false;
   }
-  if (text_.GetLength() > kLabelTextSize - 1) {
-    if (error != nullptr)
-      error->Format("The label text is longer than %d characters", kLabelTextSize - 1);
-    return false;
-  }
   const float k = 120.0f / pixelSize;
   const float radians = tiltDegrees * kPi / 180.0f;
   const float s = std::sin(radians), c = std::cos(radians);
@@ -274,6 +269,9 @@ bool IVLabel::FillLabelRecord(MLabelFont& record, float pixelSize, float firstSl
     record.angle = 270;
     record.endY -= int32_t(std::trunc((length - e) * k));
   }
+  // The text holds at most kMaxTextLength characters (SetText, Read): it fits the record's 256
+  // bytes with its NUL.
+  static_assert(kMaxTextLength < kLabelTextSize);
   record.SetText(text_.c_str());
   record.maskNumber = mask_ + 1;
   record.mirrored = viewFromTop != 0 ? 0 : 1;
@@ -352,7 +350,6 @@ MDynBase* IVLabel::CreateNew() const {
 }
 
 bool IVLabel::Write(MBinaryFile& stream) {
-  if (text_.GetLength() > kMaxTextLength) return false;
   float points[6] = {start[0], start[1], start[2], end[0], end[1], end[2]};
   float measures[3] = {size, length, depth};
   int32_t mask = mask_;

@@ -70,6 +70,7 @@ class IVLabel : public virtual IVObjectMouse {
   uint8_t bandShown = 0;
   float centre[3] = {0.0f, 0.0f, 0.0f};
 
+  // The text holds at most kMaxTextLength characters: SetText and Read refuse longer ones.
   const MString& GetText() const { return text_; }
   // → false, the text unchanged, for a text longer than kMaxTextLength (null: empty).
   bool SetText(const char* value);
@@ -118,7 +119,8 @@ class IVLabel : public virtual IVObjectMouse {
   // pixelSize the placement points in 1/120 pixels, the slab from the slice heights, the angle
   // from the baseline's direction, the text, mask + 1 and the side flag. → false, the record
   // unchanged and `error` naming the label, when the pixel size is not positive and finite
-  // (the label is skipped) or the text does not fit the record.
+  // (the label is skipped). The text always fits the record's 256 bytes (at most 255
+  // characters and the NUL).
   bool FillLabelRecord(MLabelFont& record, float pixelSize, float firstSliceZ, float tiltDegrees,
                        float zExtent, MString* error = nullptr) const;
 
