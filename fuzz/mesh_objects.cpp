@@ -4,6 +4,7 @@
 // the point ("POINT"), the curve ("IVCRVB") and the label ("ILABEL"), every top-level record of
 // the input in turn. An object read is walked (its mesh, plane, position or label fields) and, when its writer accepts it, written and read back
 // into a new object of its class: a record this program wrote must read again.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -54,10 +55,12 @@ void Walk(MDynBase& object) {
   }
   if (IVLabel* label = IVLabel::From(&object)) {
     // What the reader guarantees: the text fits the 3DD label record, a mask of the table,
-    // positive sizes.
+    // finite sizes, positive once read (a record without "DATA" keeps the initial zeros).
     if (label->GetText().GetLength() > IVLabel::kMaxTextLength) std::abort();
     if (label->GetMask() < 0 || label->GetMask() > IVLabel::kMaxMask) std::abort();
-    if (!(label->size > 0.0f) || !(label->depth > 0.0f)) std::abort();
+    if (!(label->size >= 0.0f) || !(label->depth >= 0.0f) || !std::isfinite(label->size) ||
+        !std::isfinite(label->depth) || !std::isfinite(label->length))
+      std::abort();
     label->KeepInVolume();
   }
   if (IVPoint* point = IVPoint::From(&object)) {

@@ -44,6 +44,13 @@ bool AllFinite(const float* values, int count) {
   return true;
 }
 
+// Whether the record's fields are ones the reader takes: start and end, size, length and
+// depth finite, size and depth positive, the mask 0 … 15.
+bool RecordFieldsSound(const float points[6], const float measures[3], int32_t mask) {
+  return AllFinite(points, 6) && AllFinite(measures, 3) && measures[0] > 0.0f &&
+         measures[2] > 0.0f && mask >= 0 && mask <= IVLabel::kMaxMask;
+}
+
 // The lower y limit of the volume at height z with the gantry tilt's sine s.
 float LowerY(float z) {
   const VolumeLimits& v = Limits();
@@ -353,6 +360,7 @@ bool IVLabel::Write(MBinaryFile& stream) {
   float points[6] = {start[0], start[1], start[2], end[0], end[1], end[2]};
   float measures[3] = {size, length, depth};
   int32_t mask = mask_;
+  if (!RecordFieldsSound(points, measures, mask)) return false;
   MChunkHeader outer, data;
   return BeginPart(stream, classIVLabel, outer) && BeginData(stream, classIVLabel, data) &&
          stream.Write32(points, 6) == 6 && stream.Write32(measures, 3) == 3 &&
@@ -390,9 +398,7 @@ bool IVLabel::ReadFields(MBinaryFile& stream, uint32_t available) {
   char characters[kMaxTextLength + 1];
   if (count > 0 && stream.Read8(characters, count) != count) return false;
   characters[count] = '\0';
-  if (!AllFinite(points, 6) || !AllFinite(measures, 3)) return false;
-  if (!(measures[0] > 0.0f) || !(measures[2] > 0.0f)) return false;
-  if (mask < 0 || mask > kMaxMask) return false;
+  if (!RecordFieldsSound(points, measures, mask)) return false;
   std::memcpy(start, points, sizeof start);
   std::memcpy(end, points + 3, sizeof end);
   size = measures[0];

@@ -25,7 +25,9 @@
 // (false, the label unchanged): a flat record of another major version, a "DATA" chunk of
 // another major version, fields that do not fit in their chunk, a text longer than 255
 // characters, a start, end, size, length or depth that is not finite, a size or depth that is
-// not positive, and a mask outside 0 … 15. Without "DATA" the fields stay as they were.
+// not positive, and a mask outside 0 … 15. Without "DATA" the fields stay as they were. The
+// writer refuses (false, nothing written) the fields the reader would refuse, such as the
+// initial size and depth of 0 of a label never sized: a written record always reads back.
 //
 // Registered as "IVLabel", tag "ILABEL", version 1.0, base "IVObjectMouse", with a create
 // function. Pass mask 3 (3D and overlay passes).

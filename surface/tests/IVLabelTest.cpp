@@ -262,6 +262,12 @@ TEST(IVLabelTest, TheRecordByteForByte) {
   EXPECT_EQ(IVLabel::From(copy)->depth, 2.5f);
   EXPECT_EQ(IVLabel::From(copy)->end[0], 17.5f);
 
+  // What the reader refuses is not written: a label never sized.
+  IVLabel unsized;
+  MemStream refused;
+  EXPECT_FALSE(unsized.Write(refused.file));
+  EXPECT_EQ(refused.Contents().size(), 0u);
+
   MemStream in(expected);
   MObjectRef read;
   ASSERT_TRUE(read.ReadObject(in.file));
