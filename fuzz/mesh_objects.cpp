@@ -1,9 +1,10 @@
 // The records of the visualisation objects that carry meshes and points, read through the
 // class registry as a project opens its object files: the mesh object ("IVSTL"), the section
 // ("IVSEC"), the mesh-based object ("IVSTLB"), the surface ("ISRFST"), the STL link ("STLINK")
-// the point ("POINT") and the curve ("IVCRVB"), every top-level record of the input in turn. An object read is
-// walked (its mesh, plane or position) and, when its writer accepts it, written and read back
+// the point ("POINT"), the curve ("IVCRVB") and the label ("ILABEL"), every top-level record of
+// the input in turn. An object read is walked (its mesh, plane, position or label fields) and, when its writer accepts it, written and read back
 // into a new object of its class: a record this program wrote must read again.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "fuzz/PolylineSeeds.h"
 #include "objects/IVCurveBased.h"
 #include "objects/IVPoint.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSTLBased.h"
 #include "surface/objects/IVSTLData.h"
 #include "surface/objects/IVSTLLink.h"
@@ -51,6 +53,16 @@ void Walk(MDynBase& object) {
     const float q[3] = {0, 0, 0}, n[3] = {0, 0, 1};
     curve->ComputeSection(q, n);
   }
+  if (IVLabel* label = IVLabel::From(&object)) {
+    // What the reader guarantees: the text fits the 3DD label record, a mask of the table,
+    // finite sizes, positive once read (a record without "DATA" keeps the initial zeros).
+    if (label->GetText().GetLength() > IVLabel::kMaxTextLength) std::abort();
+    if (label->GetMask() < 0 || label->GetMask() > IVLabel::kMaxMask) std::abort();
+    if (!(label->size >= 0.0f) || !(label->depth >= 0.0f) || !std::isfinite(label->size) ||
+        !std::isfinite(label->depth) || !std::isfinite(label->length))
+      std::abort();
+    label->KeepInVolume();
+  }
   if (IVPoint* point = IVPoint::From(&object)) {
     float x, y, z;
     point->GetPosition(x, y, z);
@@ -62,7 +74,7 @@ void Walk(MDynBase& object) {
 void RoundTrip(MDynBase& object) {
   if (IVSTLData::From(&object) == nullptr && IVSection::From(&object) == nullptr &&
       IVSTLBased::From(&object) == nullptr && IVPoint::From(&object) == nullptr &&
-      IVCurveBased::From(&object) == nullptr)
+      IVCurveBased::From(&object) == nullptr && IVLabel::From(&object) == nullptr)
     return;
   MMemFile out;
   out.OpenWrite(0, nullptr);
@@ -138,6 +150,14 @@ VX_FUZZ_SEEDS(seeds) {
   IVCurveBased curve;
   curve.color = MColor(1, 2, 3);
   seeds.Add("curve.miv", Marker() + WrittenRecord([&](MMemFile& f) { return curve.Write(f); }));
+
+  IVLabel label;
+  label.SetText("Left");
+  label.SetMask(3);
+  label.size = 4;
+  label.length = 16;
+  label.depth = 2;
+  seeds.Add("label.miv", Marker() + WrittenRecord([&](MMemFile& f) { return label.Write(f); }));
 
   // The flat forms of the oldest records.
   const std::string compressed =

@@ -141,7 +141,7 @@ void IVSTLBased::Colour(IVParSTLData& par) const {
   par.IVParBaseLine::color = surfaceColor;
 }
 
-void IVSTLBased::SetMeshTransform(IVEngine& engine) const {
+void IVSTLBased::SetMeshTransform(IVEngine& engine) {
   MTransform scale, placement;
   scale.SetScaling(1.0f / kUnitsPerMm, 1.0f / kUnitsPerMm, 1.0f / kUnitsPerMm, 0, 0, 0);
   placement.Compose(engine.GetViewTransform(IVEngine::kObjectPlacement), scale);

@@ -135,6 +135,10 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
   static IVSTLBased* From(MDynBase* object);
   static IVSTLBased* From(const MObjectRef& object) { return From(object.GetObject()); }
 
+  // The engine's object transform scaled from mesh units to millimetres (the drawing transform
+  // of every member mesh, the label's too).
+  static void SetMeshTransform(IVEngine& engine);
+
  protected:
   // For derived classes: their pass mask and whether their mesh is data (meshStored 1,
   // loadMeshOnRead 0, meshLoaded 0) or computed.
@@ -155,8 +159,6 @@ class IVSTLBased : public IVDependency, public IVDeferredMesh {
   bool ReadMeshRecord(MBinaryFile& stream);
   // A copy of the record with the object's colours.
   void Colour(IVParSTLData& par) const;
-  // The engine's object transform scaled from mesh units to millimetres.
-  void SetMeshTransform(IVEngine& engine) const;
   MObjectRef MeshHandle();
 
   IVSTLData mesh_;

@@ -1,25 +1,30 @@
 // Frames of small scenes drawn through the render engine into a memory device context: a cube
 // mesh object in display modes 1, 2, 3 and 8, the outline of its section, and a point's cross
-// on a slice view with the axis triad in the corner. Each picture is
+// on a slice view with the axis triad in the corner, and a label in 3D and on a slice. Each picture is
 // saved as PNG beside the test binary ("pictures/") for a person to look at, and checked at
 // chosen pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/MObjectRef.h"
 #include "objects/IVCoordSystem.h"
 #include "objects/IVParPoint.h"
 #include "objects/IVPoint.h"
+#include "platform/MessageBoxService.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "scene/render/MRenderEngine.h"
 #include "scene/render/MScene.h"
 #include "scene/tests/DibTestSupport.h"
+#include "surface/labels/MLabelFont.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVParSTLData.h"
 #include "surface/objects/IVParSection.h"
 #include "surface/objects/IVSTLData.h"
 #include "surface/objects/IVSection.h"
+#include "surface/tests/LabelFixtures.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {
@@ -141,6 +146,75 @@ TEST(MeshObjectFramesTest, APointCrossOnASliceAndTheTriad) {
   for (int32_t y = kSize - 16; y < kSize; ++y)
     for (int32_t x = kSize - 16; x < kSize; ++x) cornerGreen += frame.target.At(x, y) == 0x00FF00;
   EXPECT_EQ(cornerGreen, frame.Count(0x00FF00));
+}
+
+// The label "aa" of two 1 mm cube glyphs 2 mm apart, placed 4 mm high and 2 mm thick from
+// (−8, −2, −1): two 4 mm squares at x −8 … −4 and 4 … 8 (16 mm in all), y −2 … 2.
+MObjectRef PlacedLabel() {
+  IVLabel::SetDrawParams(100, 100, 100, 0, 0.5f, 0);
+  label_fixtures::FontBesideProgram font(
+      label_fixtures::GlyphEntry("sa.stl", label_fixtures::BoxFacets(0, 0, 0, 1, 1, 1)));
+  EXPECT_TRUE(font.IsReady());
+  MLabelFont labelFont;
+  std::strcpy(labelFont.fontFile, font.Name());
+  MObjectRef object("IVLabel");
+  IVLabel& label = *IVLabel::From(object);
+  EXPECT_TRUE(label.SetText("aa"));
+  const float start[3] = {-8, -2, -1}, along[3] = {0, -2, -1};
+  std::memcpy(label.start, start, sizeof start);
+  std::memcpy(label.end, along, sizeof along);
+  label.size = 4;
+  label.depth = 2;
+  EXPECT_TRUE(label.PlaceOnAxis(labelFont));
+  return object;
+}
+
+TEST(MeshObjectFramesTest, ALabelIn3DAndItsCutOnASlice) {
+  vx::platform::ScriptMessageBoxSink boxes;
+  vx::platform::ScopedMessageBoxSink scope(boxes);
+  MObjectRef label = PlacedLabel();
+  {
+    Frame frame(0);
+    MObjectRef record = IVLabel::From(label)->CreatePar();
+    // The glyph facets carry no normals: every shade of the ramp yellow.
+    for (MColor& c : IVParSTLData::From(record.GetObject())->colors) c = MColor(255, 255, 0);
+    frame.scene.AddObject(label, record);
+    frame.Render("label_3d");
+    // 2 pixels per millimetre about the middle: both squares shaded, the gap between them and
+    // everything above and below empty.
+    for (int32_t x : {18, 22, 42, 46}) EXPECT_NE(frame.target.At(x, 32), 0u) << x;
+    for (int32_t x : {28, 32, 36, 12, 52}) EXPECT_EQ(frame.target.At(x, 32), 0u) << x;
+    for (int32_t y : {20, 44}) EXPECT_EQ(frame.target.At(20, y), 0u) << y;
+    EXPECT_GT(frame.Lit(), 80);
+    EXPECT_LT(frame.Lit(), 2 * 12 * 12);
+  }
+  {
+    Frame frame(0);
+    frame.engine.SetSliceState(true);
+    // A section object ahead of the label hands the engine the slice plane z = 0 as its clip.
+    MObjectRef slice("IVSection");
+    const float point[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+    IVSection::From(slice)->SetPlane(point, normal);
+    MObjectRef sliceRecord = IVSection::From(slice)->CreatePar();
+    frame.scene.AddObject(slice, sliceRecord);
+    MObjectRef record = IVLabel::From(label)->CreatePar();
+    IVParSTLData::From(record.GetObject())->IVParBaseLine::color = MColor(255, 0, 0);
+    frame.scene.AddObject(label, record);
+    frame.Render("label_slice");
+    // The slice at z = 0 cuts both squares: two red outlines, nothing inside or between them.
+    EXPECT_GT(frame.Count(0xFF0000), 24);
+    EXPECT_EQ(frame.Lit(), frame.Count(0xFF0000));
+    for (int32_t x : {20, 32, 44}) EXPECT_EQ(frame.target.At(x, 32), 0u) << x;
+    int left = 0, right = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) {
+        if (frame.target.At(x, y) != 0xFF0000u) continue;
+        EXPECT_TRUE(y >= 26 && y <= 38) << x << " " << y;
+        (x < 32 ? left : right) += 1;
+      }
+    EXPECT_GT(left, 12);
+    EXPECT_GT(right, 12);
+  }
 }
 
 }  // namespace
