@@ -1,0 +1,5 @@
+#include "setup/SetupPaths.h"
+
+#include <gtest/gtest.h>
+
+TEST(SetupPathsTest, Placeholder) { EXPECT_TRUE(vx::setup::IsRelativePart("a")); }
