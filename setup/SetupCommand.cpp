@@ -34,12 +34,15 @@ bool LogFailed(const SetupContext& context) {
   return false;
 }
 
-// Logs the levels `created` that lie at or below one of `roots` as directories (or folders).
+// Logs the levels `created` that lie at or below one of `roots` as directories, or strictly
+// below the programs directory as folders (the programs directory is the desktop's, not ours).
 bool LogCreated(SetupContext& context, const std::vector<std::string>& created,
                 const std::vector<std::string>& roots, bool folders) {
   for (const std::string& level : created) {
     bool below = false;
-    for (const std::string& root : roots) below = below || (!root.empty() && IsAtOrBelow(level, root));
+    for (const std::string& root : roots)
+      below = below || (!root.empty() && IsAtOrBelow(level, root) &&
+                        !(folders && NormalizePath(level) == NormalizePath(root)));
     if (!below) continue;
     if (!(folders ? context.log.AddFolder(level) : context.log.AddDir(level)))
       return LogFailed(context);
