@@ -244,6 +244,10 @@ bool CPageDirectory::CommitPage(SetupContext& context) {
   if (instance == 0) {
     context.mainDir = dir;
     context.logPath = dir.empty() ? std::string() : dir + "/" + kUninstallLogName;
+    // Root installing outside its home puts the menu entries where every user sees them.
+    bool systemWide = IsSystemWideInstall(dir);
+    context.programsDir = ProgramsDirectory(systemWide);
+    context.desktopDir = DesktopDirectory(systemWide);
   } else {
     context.dataDir = dir;
     if (!demoData) return true;
@@ -311,7 +315,7 @@ bool CPageFolder::CheckPage(SetupContext& context) {
 }
 
 bool CPageFolder::CommitPage(SetupContext& context) {
-  std::string raw = programsPath + "/" + NativePart(folderName);
+  std::string raw = context.programsDir + "/" + NativePart(folderName);
   CFolderCommand folder;
   folder.SetPath(raw);
   context.folders.push_back(folder);

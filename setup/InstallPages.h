@@ -95,6 +95,7 @@ class CPageFolder : public CWizardPage {
   // installer's desktop directory.
   void ListStartMenuFolders(SetupContext& context);
   bool CheckPage(SetupContext& context) override;
+  // Queues the folder command for the programs directory the MainDir commit chose.
   bool CommitPage(SetupContext& context) override;
 
   std::string folderName;

@@ -255,6 +255,12 @@ bool CPageCopy::CommitPage(SetupContext& context) {
     MessageBoxF(MB_OK | MB_ICONSTOP, "%s", error.c_str());
     return false;
   }
+  for (const std::string& level : created)
+    if (IsAtOrBelow(level, context.mainDir) && !context.log.AddDir(level)) {
+      MessageBoxF(MB_OK | MB_ICONSTOP, "Could not write the uninstall log '%s'.",
+                  context.logPath.c_str());
+      return false;
+    }
 
   if (IsYes(context.Script("General", "UnInstall"))) {
     for (const char* file : {"UnInstall", "UnInstall.bmp"}) {

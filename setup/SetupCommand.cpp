@@ -281,7 +281,7 @@ bool CFileCommand::CreateLink(SetupContext& context, const std::string& folder,
     }
     if (S_ISLNK(existing.st_mode)) unlink(path.c_str());
   }
-  std::string text = DesktopEntryText(name, target);
+  std::string text = DesktopEntryText(name, text, target);
   vx::platform::ReplacingFile out;
   bool ok = out.Open(path.c_str(), false, 0644,
                      vx::platform::ReplacingFile::SpecialTarget::kRefuse) &&

@@ -262,10 +262,11 @@ std::string QuoteExecArgument(const std::string& argument) {
 
 }  // namespace
 
-std::string DesktopEntryText(const std::string& name, const std::string& target) {
+std::string DesktopEntryText(const std::string& name, const std::string& comment,
+                             const std::string& target) {
   std::string text = "[Desktop Entry]\nType=Application\n";
   text += "Name=" + EscapeString(name) + "\n";
-  text += "Comment=" + EscapeString(name) + "\n";
+  if (!comment.empty() && comment != name) text += "Comment=" + EscapeString(comment) + "\n";
   text += "Exec=" + QuoteExecArgument(target) + "\n";
   text += "Path=" + EscapeString(ParentPath(target)) + "\n";
   return text;

@@ -73,8 +73,10 @@ std::string ParseDesktopDir(const std::string& text, const std::string& home);
 // True when the effective user is root and `mainDir` does not lie below $HOME.
 bool IsSystemWideInstall(const std::string& mainDir);
 
-// The text of a desktop entry that starts `target`: Type=Application, Name and Comment
-// `name`, Exec the target quoted by the Desktop Entry rules, Path the target's directory.
-std::string DesktopEntryText(const std::string& name, const std::string& target);
+// The text of a desktop entry that starts `target`: Type=Application, Name `name`, Comment
+// `comment` (left out when empty or equal to the name, which validators warn about), Exec the
+// target quoted by the Desktop Entry rules, Path the target's directory.
+std::string DesktopEntryText(const std::string& name, const std::string& comment,
+                             const std::string& target);
 
 }  // namespace vx::setup

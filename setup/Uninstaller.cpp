@@ -188,15 +188,18 @@ void CUninstaller::RemoveDirectories() {
 
 void CUninstaller::RunRemoval() {
   failures_ = 0;
-  void (CUninstaller::*steps[])() = {&CUninstaller::RemoveFiles,
-                                     &CUninstaller::RemoveLinksAndFolders,
-                                     &CUninstaller::RemoveUninstaller,
-                                     &CUninstaller::RemoveDirectories};
-  for (int i = 0; i < 4; ++i) {
-    (this->*steps[i])();
+  auto step = [&](int i) {
     done[i] = true;
     Changed();
-  }
+  };
+  RemoveFiles();
+  step(0);
+  RemoveLinksAndFolders();
+  step(1);
+  RemoveUninstaller();
+  step(2);
+  RemoveDirectories();
+  step(3);
   bool logRemoved = unlink(logPath_.c_str()) == 0;
   MONITOR_ADD_REPORT(logRemoved, "Removing file %s", logPath_.c_str());
   if (!logRemoved) ++failures_;

@@ -18,7 +18,7 @@ class InstallRunTest : public test::SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     source_ = root_ + "/source";
-    main_ = root_ + "/prefix/vexora";
+    main_ = home_ + "/prefix/vexora";
     fs::create_directories(source_);
     Put(source_ + "/UnInstall", "#!/bin/sh\n", 0755);
     Put(source_ + "/UnInstall.bmp", "BM");
@@ -152,7 +152,8 @@ TEST_F(InstallRunTest, TheRunCopiesTreesLinksAndValues) {
   // directory itself, made too, stays); the directories made below the main directory.
   EXPECT_EQ(log.folders, (std::vector<std::string>{home_ + "/.local/share/applications/Vexora",
                                                    folder}));
-  EXPECT_EQ(log.dirs.front(), main_ + "/share");
+  EXPECT_EQ(log.dirs[0], main_);
+  EXPECT_EQ(log.dirs[1], main_ + "/share");
   EXPECT_EQ(log.inis.size(), 2u);
   EXPECT_EQ(log.registry.size(), 2u);
 }

@@ -126,9 +126,10 @@ TEST(SetupPathsTest, DesktopDirOfUserDirs) {
 }
 
 TEST(SetupPathsTest, DesktopEntriesQuoteTheirExecLine) {
-  std::string text = DesktopEntryText(" Vexora", "/opt/my $dir/a\"b\\c%d");
+  EXPECT_EQ(DesktopEntryText("V", "V", "/v").find("Comment"), std::string::npos);
+  std::string text = DesktopEntryText(" Vexora", "3D\nviewer", "/opt/my $dir/a\"b\\c%d");
   EXPECT_EQ(text,
-            "[Desktop Entry]\nType=Application\nName=\\sVexora\nComment=\\sVexora\n"
+            "[Desktop Entry]\nType=Application\nName=\\sVexora\nComment=3D\\nviewer\n"
             "Exec=\"/opt/my \\\\$dir/a\\\\\"b\\\\\\\\c%%d\"\nPath=/opt/my $dir\n");
 }
 
@@ -186,6 +187,25 @@ TEST_F(SetupConfinementTest, ThePrePassRefusesWhatLeadsOut) {
     std::string refused;
     EXPECT_EQ(CheckCommandPaths(*setup, &refused), c.accepted) << c.name << " " << refused;
   }
+}
+
+}  // namespace
+}  // namespace vx::setup
+
+namespace vx::setup {
+namespace {
+
+class SetupPlacesTest : public test::SetupTest {};
+
+TEST_F(SetupPlacesTest, MenuEntriesAndLinksFollowTheUsersDirectories) {
+  EXPECT_EQ(ProgramsDirectory(false), home_ + "/.local/share/applications");
+  EXPECT_EQ(DesktopDirectory(false), home_ + "/Desktop");
+  Put(home_ + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Arbeitsfläche\"\n");
+  EXPECT_EQ(DesktopDirectory(false), home_ + "/Arbeitsfläche");
+  EXPECT_EQ(ProgramsDirectory(true), "/usr/local/share/applications");
+  EXPECT_EQ(DesktopDirectory(true), "");
+  EXPECT_FALSE(IsSystemWideInstall(home_ + "/opt/vexora"));
+  EXPECT_EQ(IsSystemWideInstall("/opt/vexora"), geteuid() == 0);
 }
 
 }  // namespace
