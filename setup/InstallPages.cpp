@@ -147,6 +147,10 @@ void CPageDirectory::Init(SetupContext& context) {
                            "the following directory.",
                      context.productName);
   path = NativePart(context.Script(name.c_str(), "Default"));
+  // A default below the user's home may be written "$HOME/..." or "~/...".
+  for (const char* home : {"$HOME/", "~/"})
+    if (path.compare(0, std::strlen(home), home) == 0 && !HomeDirectory().empty())
+      path = HomeDirectory() + path.substr(std::strlen(home) - 1);
   std::string space = context.Script(name.c_str(), "Space");
   char* end = nullptr;
   unsigned long value = std::strtoul(space.c_str(), &end, 10);

@@ -194,6 +194,7 @@ bool CInstallWizard::RunInstall() {
   }
   index_ = active_.size() - 1;
   running_ = false;
+  installed_ = ok;
   if (!ok) {
     errorShown_ = true;
     if (view_) view_->ShowErrorPanel();

@@ -76,6 +76,8 @@ class CInstallWizard {
   bool IsLastPage() const { return active_.empty() || index_ + 1 >= active_.size(); }
   bool Running() const { return running_; }
   bool ErrorShown() const { return errorShown_; }
+  // True once a run has completed without failure.
+  bool Installed() const { return installed_; }
   // The error panel's texts.
   std::string ErrorText() const { return SetupErrorText(context_.productName); }
   std::string ErrorContacts() const { return ContactAddresses(context_.scriptPath); }
@@ -102,6 +104,7 @@ class CInstallWizard {
   size_t index_ = 0;
   bool running_ = false;
   bool errorShown_ = false;
+  bool installed_ = false;
   WizardView* view_ = nullptr;
 };
 
