@@ -121,6 +121,7 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     SavePicture(&dialog, "setup_install_intro");
     EXPECT_TRUE(MonitorExists());
     EXPECT_EQ(ItemText(&dialog, CDlgInstallWizard::kNext), "&Next");
+    EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Cancel");
     // Cancel before the last page asks; Resume stays.
     script_.Then([&](ModalRun& exit) {
       EXPECT_EQ(exit.text, "Exit Install");
