@@ -23,6 +23,7 @@ TEST_F(ProgramTreeTest, TheInstalledProgramRunsItsBatchWorker) {
   fs::create_directories(source + "/bin");
   fs::copy_file(VX_PROGRAM, source + "/bin/vexora");
   fs::copy_file(VX_SOURCE "/resources/fnt_stl.fnx", source + "/bin/fnt_stl.fnx");
+  fs::create_directories(source + "/share/vexora/resources");
   for (const char* kind : {"dialogs", "bitmaps", "icons"})
     fs::copy(std::string(VX_SOURCE "/resources/") + kind,
              source + "/share/vexora/resources/" + kind, fs::copy_options::recursive);
