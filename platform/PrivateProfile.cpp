@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -112,6 +113,14 @@ void ForEachEntry(const Profile& profile, std::string_view section, Visit visit)
   }
 }
 
+// A value enclosed in a matching pair of single or double quotes without them.
+std::string Unquote(std::string value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 // Lines that follow a new line: the file's last line gets an ending first.
 void EndLastLine(Profile& profile) {
   if (!profile.lines.empty() && profile.lines.back().ending.empty())
@@ -206,9 +215,7 @@ uint32_t ReadPrivateProfileString(const char* path, const char* section, const c
       return false;
     });
     if (have) {
-      if (found.size() >= 2 && (found.front() == '"' || found.front() == '\'') &&
-          found.back() == found.front())
-        found = found.substr(1, found.size() - 2);
+      found = Unquote(found);
       result = found;
     }
   }
@@ -217,6 +224,22 @@ uint32_t ReadPrivateProfileString(const char* path, const char* section, const c
   std::memcpy(buffer, result.data(), n);
   buffer[n] = '\0';
   return n;
+}
+
+bool ReadPrivateProfileSection(const char* path, const char* section,
+                               std::vector<std::pair<std::string, std::string>>& entries) {
+  entries.clear();
+  std::string contents;
+  if (!path || !section || ReadFileContents(path, contents) != FileReadResult::kRead) return false;
+  Profile profile = Parse(contents);
+  std::unordered_set<std::string> seen;
+  ForEachEntry(profile, Trim(section), [&](size_t, const Line& line) {
+    std::string lower = line.name;
+    for (char& c : lower) c = LowerAscii(c);
+    if (seen.insert(std::move(lower)).second) entries.emplace_back(line.name, Unquote(line.value));
+    return true;
+  });
+  return true;
 }
 
 bool WritePrivateProfileString(const char* path, const char* section, const char* key,

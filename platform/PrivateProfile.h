@@ -12,6 +12,9 @@
 // atomically (a new file beside it, renamed over the old one): a failed write leaves the old
 // file as it was. New lines take the line ending of the file's first line (LF for a new file).
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vx::platform {
 
@@ -25,6 +28,14 @@ inline constexpr uint32_t kProfileValueBufferSize = 512;
 // missing.
 uint32_t ReadPrivateProfileString(const char* path, const char* section, const char* key,
                                   const char* defaultValue, char* buffer, uint32_t bufferSize);
+
+// Reads every entry of the section `section` of the file at `path` in one pass, for files too
+// large to be read key by key: the entries of every section of that name in file order, each
+// key once (its first occurrence counts, as for ReadPrivateProfileString), values unquoted as
+// ReadPrivateProfileString gives them, without its length limit. False, `entries` empty, when
+// the file cannot be read; a missing section gives true and no entries.
+bool ReadPrivateProfileSection(const char* path, const char* section,
+                               std::vector<std::pair<std::string, std::string>>& entries);
 
 // Writes `value` as the value of `key` in `section` of the file at `path`:
 // - a non-null value replaces the key's value, or adds the key at the end of the section, or

@@ -264,3 +264,19 @@ TEST_F(PrivateProfileTest, WriteKeepsPermissionsAndFollowsLinks) {
 }
 
 }  // namespace
+
+TEST_F(PrivateProfileTest, ReadsAWholeSectionAsTheKeyReadsSeeIt) {
+  // A repeated section continues the first one; a repeated key keeps its first value.
+  Put("[A]\nx=1\n; note\n[b]\ny=\"quoted \"\nX=2\n[a]\nz = ' 3 '\nx=4\ngarbage\n");
+  std::vector<std::pair<std::string, std::string>> entries;
+  ASSERT_TRUE(vx::platform::ReadPrivateProfileSection(path_.c_str(), "a", entries));
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(entries, (Entries{{"x", "1"}, {"z", " 3 "}}));
+  for (const auto& [key, value] : entries) EXPECT_EQ(Read("A", key.c_str()), value);
+  ASSERT_TRUE(vx::platform::ReadPrivateProfileSection(path_.c_str(), "B", entries));
+  EXPECT_EQ(entries, (Entries{{"y", "quoted "}, {"X", "2"}}));
+  ASSERT_TRUE(vx::platform::ReadPrivateProfileSection(path_.c_str(), "none", entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(
+      vx::platform::ReadPrivateProfileSection((dir_ + "/missing.ini").c_str(), "A", entries));
+}

@@ -63,8 +63,23 @@ std::string XrcTitle(uint32_t type, UINT id) {
   return it != Titles().end() ? it->second : std::string();
 }
 
-std::string LoadXrcResource(uint32_t type, UINT id, std::string* message) {
+namespace {
+// The class of each layout loaded, by type and id.
+std::map<std::pair<uint32_t, UINT>, std::string>& Loaded() {
   static std::map<std::pair<uint32_t, UINT>, std::string> loaded;
+  return loaded;
+}
+}  // namespace
+
+void ForgetXrcResources() {
+  for (const auto& [key, rootClass] : Loaded())
+    wxXmlResource::Get()->Unload(wxString::Format("vx-%u-%u", key.first, key.second));
+  Loaded().clear();
+  Titles().clear();
+}
+
+std::string LoadXrcResource(uint32_t type, UINT id, std::string* message) {
+  auto& loaded = Loaded();
   auto known = loaded.find({type, id});
   if (known != loaded.end()) return known->second;
   const uint8_t* data = nullptr;

@@ -18,6 +18,9 @@ namespace vx::ui {
 // store, once → the class of the object it defines ("wxDialog", "wxPanel", "wxMenuBar",
 // "wxMenu"); empty, with a message, when the resource is missing or not such a document.
 std::string LoadXrcResource(uint32_t type, UINT id, std::string* message = nullptr);
+// Forgets every layout loaded, so that the next use of an id loads it anew from the program's
+// resources then installed (two programs' resources with the same ids in one test process).
+void ForgetXrcResources();
 // The <title> of the object of resource `id` (UTF-8; empty without one or without the resource).
 std::string XrcTitle(uint32_t type, UINT id);
 // The XRC name of the object of resource `id`.

@@ -1,0 +1,225 @@
+// The installer's and the uninstaller's wizards on the screen, answered by modal scripts: a
+// tree installed into a temporary home and removed again, with a picture of every page.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/ResourceModule.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "setup/InstallWizard.h"
+#include "setup/SetupMonitor.h"
+#include "setup/Uninstaller.h"
+#include "setup/ui/CDlgInstallWizard.h"
+#include "setup/ui/CDlgMonitor.h"
+#include "setup/ui/CDlgUnInstallWizard.h"
+#include "setup/ui/SetupLayouts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vx::ui::ModalRun;
+using vx::ui::testing::ItemText;
+using vx::ui::testing::SavePicture;
+using namespace vx::setup;
+using namespace vx::setup::ui;
+
+void Put(const std::string& path, const std::string& contents, mode_t mode = 0644) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+  chmod(path.c_str(), mode);
+}
+
+void Click(CWnd* window, int id) {
+  CWnd* button = window->GetDlgItem(id);
+  ASSERT_NE(button, nullptr) << id;
+  button->SendMessage(BM_CLICK);
+}
+
+class SetupWizardsTest : public vx::ui::testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (IsSkipped()) return;
+    std::string pattern = (fs::temp_directory_path() / "setup-ui-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    home_ = root_ + "/home";
+    for (const char* dir : {"/.local/share/applications", "/Desktop", "/.config", "/opt"})
+      fs::create_directories(home_ + dir);
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"HOME", home_},
+                                            {"XDG_DATA_HOME", home_ + "/.local/share"},
+                                            {"XDG_CONFIG_HOME", home_ + "/.config"}}) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? old : "";
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    previousResources_ = vx::platform::SetProgramResources(nullptr);
+    previousSink_ = SetMonitorSink(&monitor_);
+  }
+  void TearDown() override {
+    if (!root_.empty()) {
+      SetMonitorDebug(false);
+      SetMonitorSink(previousSink_);
+      vx::ui::ForgetXrcResources();
+      vx::platform::SetProgramResources(previousResources_);
+      for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+      fs::remove_all(root_);
+    }
+    UiTest::TearDown();
+  }
+  // The layouts of one of the two programs as the program's resources.
+  void UseLayouts(SetupLayouts& layouts) {
+    vx::ui::ForgetXrcResources();
+    vx::platform::SetProgramResources(&layouts);
+  }
+  std::string SourceTree(const std::string& extraMain = "") {
+    const std::string source = root_ + "/source";
+    Put(source + "/Install.ini",
+        "[General]\nName=Vexora\nDebug=Yes\nUnInstall=Yes\nStep1=Intro,,1\nStep2=MainDir,1,1\n"
+        "Step3=Folder,1,1\nStep4=OmbrixUserInfo,1,1\nStep5=Copy,,\nStep6=OmbrixRegister,,\n"
+        "Step7=Extro,,\n[MainDir]\nDefault=$HOME/opt/vexora\nSpace=1\n"
+        "File1=bin\\vexora, Vexora workstation, Vexora, Vexora\n"
+        "Dir1=resources, share\\vexora\\resources, Resources\n" + extraMain +
+        "[Folder]\nDefault=Vexora\n[Extro]\nAddress1=Vexora support\\nPhone 0\n");
+    Put(source + "/bin/vexora", "#!/bin/sh\n", 0755);
+    Put(source + "/resources/a, b.txt", "comma");
+    Put(source + "/resources/libx++.so", "lib", 0755);
+    fs::copy_file(VX_UNINSTALL, source + "/UnInstall");
+    Put(source + "/UnInstall.bmp", "BM");
+    return source;
+  }
+
+  std::string root_, home_;
+  std::map<std::string, std::string> saved_;
+  CDlgMonitor monitor_;
+  HMODULE previousResources_ = nullptr;
+  MonitorSink* previousSink_ = nullptr;
+};
+
+TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
+  SetupLayouts install(SetupLayouts::Program::kInstall);
+  UseLayouts(install);
+  SetMonitorDebug(true);
+  const std::string source = SourceTree(), main = home_ + "/opt/vexora";
+  CInstallWizard wizard;
+  wizard.Context().sourceDir = source;
+  wizard.Context().scriptPath = source + "/Install.ini";
+  wizard.Context().debug = true;
+  ASSERT_TRUE(wizard.Init());
+  CDlgInstallWizard dialog(wizard);
+
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Install - Vexora - DEBUG MODE");
+    SavePicture(&dialog, "setup_install_intro");
+    EXPECT_TRUE(MonitorExists());
+    EXPECT_EQ(ItemText(&dialog, CDlgInstallWizard::kNext), "&Next");
+    EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Cancel");
+    // Cancel before the last page asks; Resume stays.
+    script_.Then([&](ModalRun& exit) {
+      EXPECT_EQ(exit.text, "Exit Install");
+      SavePicture(exit.window, "setup_install_exit");
+      Click(exit.window, IDCANCEL);
+    });
+    Click(&dialog, IDCANCEL);
+    Click(&dialog, CDlgInstallWizard::kNext);
+    EXPECT_EQ(wizard.Current(), &wizard.mainDir);
+    EXPECT_EQ(ItemText(dialog.PageWindow(&wizard.mainDir), CPageDirectoryWnd::kPath), main);
+    SavePicture(&dialog, "setup_install_main_directory");
+    Click(&dialog, CDlgInstallWizard::kNext);
+    EXPECT_EQ(wizard.Current(), &wizard.folder);
+    SavePicture(&dialog, "setup_install_folder");
+    Click(&dialog, CDlgInstallWizard::kNext);
+    EXPECT_EQ(wizard.Current(), &wizard.userInfo);
+    dialog.PageWindow(&wizard.userInfo)->SetDlgItemText(CPageUserInfoWnd::kName, "Dr. A");
+    SavePicture(&dialog, "setup_install_user_information");
+    EXPECT_EQ(ItemText(&dialog, CDlgInstallWizard::kNext), "&Install");
+    Click(&dialog, CDlgInstallWizard::kNext);  // the run
+    EXPECT_TRUE(wizard.Installed()) << boxes_.Boxes().size();
+    EXPECT_EQ(wizard.Current(), &wizard.extro);
+    EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Exit");
+    SavePicture(&dialog, "setup_install_finish");
+    EXPECT_GT(monitor_.LineCount(), 10);
+    SavePicture(&monitor_, "setup_debug_monitor");
+    for (vx::setup::CWizardPage* page : {static_cast<vx::setup::CWizardPage*>(&wizard.copy),
+                                         static_cast<vx::setup::CWizardPage*>(&wizard.registerPage)}) {
+      dialog.PageWindow(&wizard.extro)->ShowWindow(SW_HIDE);
+      dialog.PageWindow(page)->ShowWindow(SW_SHOW);
+      SavePicture(&dialog, page == &wizard.copy ? "setup_install_copy" : "setup_install_register");
+      dialog.PageWindow(page)->ShowWindow(SW_HIDE);
+    }
+    dialog.PageWindow(&wizard.extro)->ShowWindow(SW_SHOW);
+    Click(&dialog, IDCANCEL);
+  });
+  dialog.DoModal();
+  ASSERT_TRUE(wizard.Installed());
+  EXPECT_TRUE(fs::exists(main + "/share/vexora/resources/libx++.so"));
+  EXPECT_TRUE(fs::exists(home_ + "/.local/share/applications/Vexora/Vexora.desktop"));
+  EXPECT_TRUE(fs::exists(main + "/UnInstall"));
+  EXPECT_FALSE(MonitorExists());
+
+  SetupLayouts uninstallLayouts(SetupLayouts::Program::kUninstall);
+  UseLayouts(uninstallLayouts);
+  CUninstaller uninstaller;
+  std::string error;
+  ASSERT_TRUE(uninstaller.Load(main, &error)) << error;
+  SetMonitorDebug(true);
+  CDlgUnInstallWizard remove(uninstaller);
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "UnInstall - Vexora");
+    EXPECT_NE(ItemText(&remove.WelcomePage(), 1003).find("Vexora"), std::string::npos);
+    SavePicture(&remove, "setup_uninstall_welcome");
+    Click(&remove, IDOK);
+    EXPECT_EQ(uninstaller.Index(), 2);
+    EXPECT_EQ(ItemText(&remove.RemovePage(), CPageRemoveWnd::kFinal),
+              "The Vexora application has been succesfully removed from your computer !");
+    SavePicture(&remove, "setup_uninstall_removed");
+    Click(&remove, IDCANCEL);
+  });
+  remove.DoModal();
+  EXPECT_EQ(uninstaller.Failures(), 0u);
+  EXPECT_FALSE(fs::exists(main));
+  EXPECT_TRUE(fs::is_empty(home_ + "/opt"));
+  EXPECT_TRUE(fs::is_empty(home_ + "/.local/share/applications"));
+  EXPECT_TRUE(fs::is_empty(home_ + "/Desktop"));
+  for (const char* name : {"setup_install_intro", "setup_install_main_directory",
+                           "setup_install_folder", "setup_install_user_information",
+                           "setup_install_copy", "setup_install_register", "setup_install_finish",
+                           "setup_install_exit", "setup_debug_monitor", "setup_uninstall_welcome",
+                           "setup_uninstall_removed"})
+    EXPECT_GT(fs::file_size(vx::ui::testing::PictureFolder() / (std::string(name) + ".png")), 0u)
+        << name;
+}
+
+TEST_F(SetupWizardsTest, AFailedRunShowsTheErrorPanel) {
+  SetupLayouts install(SetupLayouts::Program::kInstall);
+  UseLayouts(install);
+  const std::string source = SourceTree("File2=missing.txt\n");
+  CInstallWizard wizard;
+  wizard.Context().sourceDir = source;
+  wizard.Context().scriptPath = source + "/Install.ini";
+  ASSERT_TRUE(wizard.Init());
+  CDlgInstallWizard dialog(wizard);
+  script_.Then([&](ModalRun&) {
+    while (wizard.Current() != &wizard.userInfo) Click(&dialog, CDlgInstallWizard::kNext);
+    Click(&dialog, CDlgInstallWizard::kNext);
+    EXPECT_TRUE(wizard.ErrorShown());
+    EXPECT_EQ(ItemText(&dialog.ErrorPanel(), 1017),
+              "An error has occurred during the installation of Vexora !");
+    EXPECT_EQ(ItemText(&dialog.ErrorPanel(), 1037), "Vexora support\nPhone 0");
+    SavePicture(&dialog, "setup_install_error");
+    Click(&dialog, IDCANCEL);
+  });
+  dialog.DoModal();
+  ASSERT_FALSE(boxes_.Boxes().empty());
+  EXPECT_NE(boxes_.Boxes().back().text.find("missing.txt"), std::string::npos);
+}
+
+}  // namespace
