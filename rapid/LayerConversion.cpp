@@ -10,6 +10,7 @@
 // the files at those names as they were. Header lengths are measured in memory; IGES
 // parameter text waits in anonymous temporary files.
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -193,7 +194,10 @@ class LayerConversion {
   bool WriteLayer();
   bool Finish();
   bool Fail(const char* message);
+  // "Unable to write <path>: <the system's reason>" for the output that failed → false.
   bool FailWrite(const OutputFile& file);
+  // "Unable to write <path>: <the IGES writer's reason>" → false.
+  bool FailIges(const OutputFile& file);
 
   // The part's slice parameters for hatching: the colour spacings for a colour output.
   MSliceParams PartHatching() const;
@@ -276,7 +280,13 @@ bool LayerConversion::Fail(const char* message) {
 }
 
 bool LayerConversion::FailWrite(const OutputFile& file) {
-  WarningBox("Unable to write %s", file.name.GetPath());
+  const int cause = errno;
+  WarningBox("Unable to write %s: %s", file.name.GetPath(), std::strerror(cause ? cause : EIO));
+  return false;
+}
+
+bool LayerConversion::FailIges(const OutputFile& file) {
+  WarningBox("Unable to write %s: %s", file.name.GetPath(), file.iges.ErrorText());
   return false;
 }
 
@@ -447,7 +457,7 @@ bool LayerConversion::ReadWindowSlice(uint32_t index, MImage32& image) {
 bool LayerConversion::CreateFiles() {
   out_.name = p_.slice.sliceFileName;
   if (!out_.file.Open(out_.name.GetPath(), true)) {
-    WarningBox("Unable to open %s", out_.name.GetPath());
+    WarningBox("Unable to open %s: %s", out_.name.GetPath(), out_.file.SystemError());
     return false;
   }
   if (labelFile_) {
@@ -455,7 +465,8 @@ bool LayerConversion::CreateFiles() {
     const std::string name = std::string("l_") + out_.name.GetName();
     label_.name.SetName(name.c_str(), 256);
     if (!label_.file.Open(label_.name.GetPath(), true)) {
-      WarningBox("Unable to create label-file %s", label_.name.GetPath());
+      WarningBox("Unable to create label-file %s: %s", label_.name.GetPath(),
+                 label_.file.SystemError());
       return false;
     }
   }
@@ -510,7 +521,7 @@ bool LayerConversion::WriteHeaders() {
         if (file == nullptr) continue;
         file->parameters = std::tmpfile();
         if (file->parameters == nullptr) return Fail("Unable to create temporary file");
-        if (!file->iges.Open()) return Fail(file->iges.ErrorText());
+        if (!file->iges.Open()) return FailIges(*file);
       }
       return true;
     case MLyrJob::kSslFormat:
@@ -839,12 +850,12 @@ bool LayerConversion::WriteLayer() {
       RemoveFlatPoints(part_.polylines, 0, 180);
       RemoveClosePoints(part_.polylines, 0);
       if (!Prepare(part_)) return false;
-      if (!out_.iges.WriteCopiousData(out_.parameters, part_)) return Fail(out_.iges.ErrorText());
+      if (!out_.iges.WriteCopiousData(out_.parameters, part_)) return FailIges(out_);
       if (labelsHere) {
         if (!labelLayer_.polylines.ClassifyContours()) return Fail("Out of memory");
         labelLayer_.polylines.ComputeOrientations();
         if (!label_.iges.WriteCopiousData(label_.parameters, labelLayer_)) {
-          return Fail(label_.iges.ErrorText());
+          return FailIges(label_);
         }
       }
       break;
@@ -876,10 +887,14 @@ bool LayerConversion::Finish() {
         WarningBox("%s is not the box of a layer file and is kept as it is.", boxName.GetPath());
         break;
       }
-      if (!box_.Open(boxName.GetPath(), true) ||
-          !WriteBoxStl(box_.Stream(), minX * 0.0001f, maxX * 0.0001f, minY * 0.0001f,
+      if (!box_.Open(boxName.GetPath(), true)) {
+        WarningBox("Unable to write %s: %s", boxName.GetPath(), box_.SystemError());
+        return false;
+      }
+      if (!WriteBoxStl(box_.Stream(), minX * 0.0001f, maxX * 0.0001f, minY * 0.0001f,
                        maxY * 0.0001f, minZ * 0.0001f, maxZ * 0.0001f)) {
-        WarningBox("Unable to write %s", boxName.GetPath());
+        const int cause = errno;
+        WarningBox("Unable to write %s: %s", boxName.GetPath(), std::strerror(cause ? cause : EIO));
         return false;
       }
       break;
@@ -922,7 +937,7 @@ bool LayerConversion::Finish() {
         FILE* stream = file->Stream();
         if (!file->iges.WriteGlobalSection(stream, file->name.GetPath()) ||
             !file->iges.AppendDirectoryEntries(stream)) {
-          return Fail(file->iges.ErrorText());
+          return FailIges(*file);
         }
         if (std::fflush(file->parameters) != 0 || std::fseek(file->parameters, 0, SEEK_SET) != 0) {
           return Fail("Unable to open temporary file");
@@ -933,7 +948,7 @@ bool LayerConversion::Finish() {
           if (std::fwrite(block.data(), 1, got, stream) != got) return FailWrite(*file);
         }
         if (std::ferror(file->parameters)) return Fail("Unable to open temporary file");
-        if (!file->iges.WriteTerminate(stream)) return Fail(file->iges.ErrorText());
+        if (!file->iges.WriteTerminate(stream)) return FailIges(*file);
       }
       break;
     case MLyrJob::kSslFormat:
@@ -953,8 +968,7 @@ bool LayerConversion::Finish() {
     }
   }
   if (box_.IsOpen() && !box_.Commit()) {
-    WarningBox("Unable to write the box STL beside %s: %s", out_.name.GetPath(),
-               box_.SystemError());
+    WarningBox("Unable to write %s: %s", box_.Path(), box_.SystemError());
     return false;
   }
   return true;

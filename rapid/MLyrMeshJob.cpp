@@ -1,9 +1,11 @@
 #include "rapid/MLyrMeshJob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -150,7 +152,18 @@ SurfaceBuild::~SurfaceBuild() {
 }
 
 bool SurfaceBuild::Fail(const char* warning) {
-  if (warning != nullptr) WarningBox("%s", warning);
+  const int cause = errno;
+  if (warning == nullptr) return false;
+  if (warning == kTooSmall) {
+    WarningBox("%s (%s)", warning, params_.inputFile.GetPath());
+    return false;
+  }
+  // A file that cannot be written or read back: the output (the name the user knows, also
+  // while the surface goes to an intermediate file beside it) and why, the writer's reason
+  // when the writer failed, else the system's.
+  const char* reason = *writer_.Reason() != '\0' ? writer_.Reason() : nullptr;
+  WarningBox("%s (%s: %s)", warning, output_.empty() ? "no output file" : output_.c_str(),
+             reason != nullptr ? reason : std::strerror(cause != 0 ? cause : EIO));
   return false;
 }
 

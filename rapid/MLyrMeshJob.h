@@ -59,6 +59,9 @@ class MLyrMeshJob final : public MBatchJob {
   // reader reports it), the output cannot be written ("Cannot write stl file."), an
   // intermediate file cannot be read back ("Cannot read temporary stl file."), the output
   // cannot be read back for the final reduction ("Cannot read stl file."), or memory runs out.
+  // Each of the three file warnings is followed by the output's path and the reason on the
+  // same line: "Cannot write stl file. (out/head.stl: No space left on device)"; the area
+  // warning by the volume's path.
   static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
 
   MLyrMeshConvParams params;
