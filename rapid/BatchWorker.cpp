@@ -6,6 +6,7 @@
 #include "app/MProgress.h"
 #include "app/TerminalProgressDisplay.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/WorkerThreads.h"
 #include "platform/FatalExit.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/BatchJobFile.h"
@@ -66,6 +67,14 @@ class WorkerRun {
   WorkerRun(const WorkerRun&) = delete;
   WorkerRun& operator=(const WorkerRun&) = delete;
 
+  // A line of its own in the progress output.
+  void Say(const std::string& line) {
+    display_.HideLine();
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+    display_.ShowLine();
+  }
+
  private:
   TerminalProgressDisplay display_;
   WorkerMessageSink sink_;
@@ -76,6 +85,10 @@ class WorkerRun {
 
 int RunBatchWorker(WorkerMode mode, const char* jobFile) {
   WorkerRun run(jobFile);
+  if (WorkerThreadsAsked() > WorkerThreadCount()) {
+    run.Say("VEXORA_THREADS asks for " + std::to_string(WorkerThreadsAsked()) +
+            " threads; the machine gives " + std::to_string(WorkerThreadCount()) + ".");
+  }
   const JobLoadResult result =
       mode == WorkerMode::kSupport ? LoadSupportJob(jobFile) : LoadJob(jobFile);
   switch (result) {

@@ -360,6 +360,59 @@ TEST_F(ProgramTest, EveryFailureIsOneLineNamingTheJobTheFileAndTheReason) {
   if (!tmpfs.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is not tried";
 }
 
+TEST_F(ProgramTest, ASuccessfulJobWritesNothingToStandardErrorAtTheDefaultThreadCount) {
+  // A ball large enough for its reduction to run in chunks on the worker threads.
+  surface_volumes::VolumeSpec spec;
+  spec.columns = 64;
+  spec.rows = 64;
+  spec.slices = 40;
+  const std::string volume = scratch_.File("large ball.3dd");
+  ASSERT_TRUE(
+      surface_volumes::WriteMaskVolume(volume, spec, surface_volumes::Sphere(32, 32, 20, 24, 1)));
+  MBatchRequest request = Request(scratch_.File("large ball.stl"));
+  request.inputs[0] = volume.c_str();
+  request.outputKind = MBatchJob::kStl;
+  MLyrMeshParams mesh;
+  mesh.firstSlice = 10.0f;
+  mesh.lastSlice = 29.5f;
+  mesh.xyResolution = 0.5f;
+  mesh.zResolution = 0.5f;
+  mesh.reduce = 1;
+  mesh.reductionBuffer = 1;
+  const std::unique_ptr<MLyrMeshJob> job =
+      MBatchQueue::CreateMeshJob(request, mesh, MBatchJob::kStl);
+  ASSERT_NE(job, nullptr);
+  MString error;
+  ASSERT_TRUE(SaveJobFile(scratch_.File("jobs/ball.job").c_str(), MBatchJob::kStl, *job, error))
+      << error.c_str();
+
+  const char* saved = getenv("VEXORA_THREADS");
+  const std::string previous = saved ? saved : "";
+  unsetenv("VEXORA_THREADS");
+  const ProgramRun run = RunProgram({"-lyr", "jobs/ball.job"}, scratch_.File(""));
+  if (saved) setenv("VEXORA_THREADS", previous.c_str(), 1);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Contains(run.out, "Triangle Reduction")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "VEXORA_THREADS")) << run.out;
+  EXPECT_GT(fs::file_size(scratch_.File("large ball.stl")), 84u);
+
+  // Asking for more threads than the machine gives is said on the progress output alone.
+  setenv("VEXORA_THREADS", "256", 1);
+  const ProgramRun asked = RunProgram({"-lyr", "jobs/ball.job"}, scratch_.File(""));
+  if (saved) {
+    setenv("VEXORA_THREADS", previous.c_str(), 1);
+  } else {
+    unsetenv("VEXORA_THREADS");
+  }
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(asked.err, "");
+  if (std::thread::hardware_concurrency() < 256) {
+    EXPECT_TRUE(Contains(asked.out, "VEXORA_THREADS asks for 256 threads; the machine gives "))
+        << asked.out;
+  }
+}
+
 TEST(Program, TheProfileLivesUnderTheCompanysKey) {
   if (AfxGetApp() != nullptr) GTEST_SKIP() << "another application object exists";
   test_files::ScratchDirectory scratch;
