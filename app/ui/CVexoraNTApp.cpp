@@ -66,6 +66,10 @@ BOOL CVexoraNTApp::InitInstance() {
 
   CVexoraCommandLineInfo info;
   ParseCommandLine(argc_, argv_, info);
+  if (info.IsWorker() && info.HasExtraJobFile()) {
+    exitStatus_ = kWorkerRefused;
+    return FALSE;
+  }
   if (info.IsWorker()) {
     const WorkerMode mode = info.GetMode() == CVexoraCommandLineInfo::kSupport
                                 ? WorkerMode::kSupport

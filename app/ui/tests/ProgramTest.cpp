@@ -150,9 +150,12 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
       {{"-lyr", "jobs/damaged.job"}, 2, {"Warning: The job file jobs/damaged.job cannot be run:"}},
       {{"-lyr", "jobs/lost.job"}, 1, {"Unable to open 3D File"}},
       {{"-pylo", good}, 2, {"the job kind 0 is not one this worker runs"}},
-      {{"/pylo", "x", "/lyr", good}, 2, {"Warning: Mode already set", "is not one this worker"}},
+      {{"/pylo", "x", "/lyr", good}, 2, {"Warning: Mode already set", "One job file is taken"}},
       {{"/lyr", "/pylo", good}, 0, {"Warning: Mode already set"}},
-      {{"-lyr", "a", "jobs/my head.job"}, 0, {}},
+      // One job file is taken; with two no job runs.
+      {{"-lyr", "jobs/my head.job", "a"},
+       2,
+       {"Warning: One job file is taken: \"a\" follows the job file \"jobs/my head.job\"."}},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -163,6 +166,12 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
     for (const std::string& error : c.errors) {
       EXPECT_TRUE(Contains(run.err, error)) << line << ": " << run.err;
     }
+    // Every warning on one line; a plain argument without a mode gives one "Commandline error".
+    size_t errors = 0;
+    for (size_t at = run.err.find("Commandline error"); at != std::string::npos;
+         at = run.err.find("Commandline error", at + 1))
+      ++errors;
+    EXPECT_LE(errors, 1u) << line << ": " << run.err;
     if (c.status == 0) {
       EXPECT_TRUE(fs::exists(scratch_.File("head.cli"))) << line;
       if (c.errors.empty()) {
