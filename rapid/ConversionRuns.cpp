@@ -2,6 +2,7 @@
 // layer engine (MLyrJob::ConvertLayers) or to the surface calculation (MLyrMeshJob::
 // BuildSurface).
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/MProgress.h"
@@ -80,6 +81,31 @@ class FilterSettings {
 };
 
 }  // namespace
+
+std::vector<std::string> MLyrJob::OutputsWith(const char* extension) const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs)
+    files.emplace_back(WithExtension(output, extension).GetPath());
+  return files;
+}
+
+std::vector<std::string> MLyrSliJob::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) {
+    files.emplace_back(WithExtension(output, ".sli").GetPath());
+    files.emplace_back(WithExtension(output, ".stl").GetPath());
+  }
+  return files;
+}
+
+std::vector<std::string> MLyrMeshJob::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) {
+    files.emplace_back(WithExtension(output, ".stl").GetPath());
+    if (params.outputType == 1) files.emplace_back(WithExtension(output, ".wrl").GetPath());
+  }
+  return files;
+}
 
 bool MLyrJob::RunFormat(Format format, const char* progressText, const char* extension) {
   const double h = params.zBase * 0.0001;

@@ -6,6 +6,8 @@
 // Job file block, after the job record (MBatchJob.h): the mesh conversion record
 // (MLyrMeshConvParams).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "rapid/MBatchJob.h"
 #include "rapid/MLyrConvParams.h"
@@ -22,6 +24,8 @@ class MLyrMeshJob final : public MBatchJob {
   // An input that fails is reported and the next one follows; a VRML file that cannot be made
   // stops the run. → true when every input was converted.
   bool Run() override;
+  // Each STL file, and for outputType 1 the VRML file beside it.
+  std::vector<std::string> OutputFiles() const override;
 
   // Calculates the closed triangle surface of the 3DD distance volume `params.inputFile` and
   // writes it as a binary STL file to `params.surfaceFile`.
