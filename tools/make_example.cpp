@@ -238,7 +238,7 @@ int LayerType(const std::string& extension) {
   if (extension == ".sli") return 3;
   if (extension == ".slc") return 4;
   if (extension == ".ssl") return 5;
-  if (extension == ".fs") return 6;
+  if (extension == ".f&s" || extension == ".fs") return 6;
   return -1;
 }
 
