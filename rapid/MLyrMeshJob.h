@@ -51,7 +51,10 @@ class MLyrMeshJob final : public MBatchJob {
   // end (with all iterations when no chunk was reduced before), and an output built in chunks
   // is reduced once more as a whole ("Final Reduction") when it is smaller than the final
   // limit. The output's facet count always equals (file size − 84) / 50. The intermediate file
-  // never outlives the call.
+  // never outlives the call. On several threads chunks are reduced on worker threads while the
+  // slices go on, at most as many waiting or being reduced at once as the buffer holds chunks
+  // of facets (three for any buffer: a chunk is 2/7 of it), so the memory of the reduction
+  // does not grow with the thread count; the output is the same bytes on any thread count.
   //
   // Progress: the step "Calculating Surface" over the slices, "Triangle Reduction" for each
   // reduction, "Final Reduction" around the last one.
