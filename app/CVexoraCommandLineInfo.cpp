@@ -6,6 +6,9 @@
 
 namespace {
 
+const char* const kCommandLineError =
+    "Commandline error (run a job with -lyr JOBFILE or -pylo JOBFILE)";
+
 // The mode a switch selects; kNoMode for any other switch.
 uint8_t ModeOfSwitch(const char* name) {
   if (strcasecmp(name, "lyr") == 0) return CVexoraCommandLineInfo::kConversion;
@@ -31,9 +34,17 @@ void CVexoraCommandLineInfo::ParseParam(const char* param, bool flag, bool last)
     return;
   }
   if (IsWorker()) {
+    if (hasJobFile_) {
+      WarningBox("One job file is taken: \"%s\" follows the job file \"%s\".", param,
+                 m_strFileName.c_str());
+      extraJobFile_ = true;
+      return;
+    }
     m_strFileName = param;
-  } else {
-    WarningBox("Commandline error");
+    hasJobFile_ = true;
+  } else if (!commandLineErrorShown_) {
+    WarningBox("%s", kCommandLineError);
+    commandLineErrorShown_ = true;
   }
 }
 

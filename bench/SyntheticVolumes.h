@@ -41,23 +41,30 @@ inline std::vector<int32_t> NoisySphere() {
 // whose surface is folded by ±4 pixels, two ventricles inside it, noise of ±0.6 pixel
 // everywhere and specks of a voxel or two in the soft tissue between the shells, as a
 // thresholded scan has them.
-inline std::vector<int32_t> Head() {
+//
+// HeadSlices(slices) walks the head's slices one by one, stretched in z to `slices` slices
+// (300 gives Head()), handing each (a kRows × kColumns slice of values) to `take`.
+template <typename Take>
+void HeadSlices(int slices, Take take) {
   std::mt19937 random(19650417);
   std::uniform_int_distribution<int32_t> noise(-60, 60);
   std::uniform_int_distribution<int32_t> speck(0, 599);
-  std::vector<int32_t> values(size_t(kColumns) * kRows * kSlices);
-  size_t i = 0;
-  for (int k = 0; k < kSlices; ++k) {
+  const double stretch = slices / double(kSlices);
+  std::vector<int32_t> values(size_t(kColumns) * kRows);
+  for (int k = 0; k < slices; ++k) {
+    size_t i = 0;
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c, ++i) {
-        const double x = (c - 255.5) / 230.0, y = (r - 270.0) / 250.0, z = (k - 140.0) / 190.0;
+        const double x = (c - 255.5) / 230.0, y = (r - 270.0) / 250.0,
+                     z = (k - 140.0 * stretch) / (190.0 * stretch);
         // Pixels below the head's outline along the ray from its centre, roughly.
         const double depth = (1.0 - std::sqrt(x * x + y * y + z * z)) * 230.0;
         const double scalp = std::min(depth, 4.0 - depth);
         const double skull = std::min(depth - 10.0, 19.0 - depth);
         const double fold = 4.0 * std::sin(c * 0.11) * std::sin(r * 0.13) * std::sin(k * 0.12);
         const double brain = depth - 24.0 + fold;
-        const double vx = std::fabs(c - 255.5) - 22.0, vy = r - 250.0, vz = k - 150.0;
+        const double vx = std::fabs(c - 255.5) - 22.0, vy = r - 250.0,
+                     vz = (k - 150.0 * stretch) / stretch;
         const double ventricle =
             std::sqrt(vx * vx / 100.0 + vy * vy / 1600.0 + vz * vz / 400.0) * 10.0 - 10.0;
         double d = std::max({scalp, skull, std::min(brain, ventricle)});
@@ -65,7 +72,16 @@ inline std::vector<int32_t> Head() {
         values[i] = Stored(100.0 * d + noise(random));
       }
     }
+    take(k, values.data());
   }
+}
+
+inline std::vector<int32_t> Head() {
+  std::vector<int32_t> values(size_t(kColumns) * kRows * kSlices);
+  HeadSlices(kSlices, [&](int k, const int32_t* slice) {
+    std::copy(slice, slice + size_t(kColumns) * kRows,
+              values.data() + size_t(k) * kColumns * kRows);
+  });
   return values;
 }
 

@@ -3,6 +3,12 @@
 // from that file to a binary STL file without reduction, the slice decoding alone, and, when
 // VTK is there, vtkFlyingEdges3D on one thread over the head's values followed by
 // vtkSTLWriter's binary file. Prints megavoxels per processor second and our ratio to the peer.
+//
+// Then the reduced surface of a larger head (512 x 512 x 400, the job's default reduction with a
+// 16 MB buffer) on one thread and on all (as many as VEXORA_THREADS gives when it is set), each
+// in a process of its own (this program started again with --reduced-peak), and prints the
+// peak memory each took beyond what it held before the build:
+// "reduced surface peak memory: A MB on 1 thread, B MB on N threads, ratio B/A".
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +28,7 @@
 #include "bench/HeadMaskFile.h"
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
+#include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "rapid/MLyrMeshJob.h"
 #include "surface/files/M3ddFile.h"
@@ -64,6 +72,7 @@ const std::string& HeadVolumeFile() {
   return path;
 }
 
+std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started
 double g_build = 0.0;
 double g_decode = 0.0;
 double g_peer = 0.0;
@@ -160,9 +169,108 @@ void BM_VtkFlyingEdgesToStl(benchmark::State& state) {
 BENCHMARK(BM_VtkFlyingEdgesToStl)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 #endif
 
+constexpr int kLargeSlices = 400;
+constexpr int32_t kReductionBufferMB = 16;
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+double StatusKilobytes(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0.0;
+  char line[256];
+  double value = 0.0;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      value = std::atof(line + length + 1);
+      break;
+    }
+  }
+  std::fclose(status);
+  return value;
+}
+
+// --reduced-peak VOLUME OUTPUT: the reduced surface of VOLUME into OUTPUT; prints
+// "PEAK_MB SECONDS THREADS" → 0, or 1 when the surface could not be built.
+int ReducedPeak(const char* volume, const char* output) {
+  MLyrMeshConvParams params;
+  params.inputFile = volume;
+  params.surfaceFile = output;
+  params.xyStep = 1;
+  params.zSkip = 0;
+  params.firstSliceIndex = 0;
+  params.lastSliceIndex = kLargeSlices - 1;
+  params.reduce = 1;
+  params.reductionTolerance = 1000;  // 0.1 mm
+  params.reductionAngle = 300000;    // 30 degrees
+  params.reductionIterations = 15;
+  const double before = StatusKilobytes("VmRSS");
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  ProgressBegin("Converting triangulated format", false);
+  const bool built = MLyrMeshJob::BuildSurface(params, kReductionBufferMB, 0);
+  ProgressEnd();
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double peak = StatusKilobytes("VmHWM");
+  std::filesystem::remove(output);
+  if (!built) return 1;
+  std::printf("%.1f %.2f %d\n", (peak - before) / 1024.0,
+              double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9,
+              WorkerThreadCount());
+  return 0;
+}
+
+struct PeakRun {
+  double megabytes = 0.0;
+  double seconds = 0.0;
+  int threads = 0;
+};
+
+// This program with --reduced-peak in a process of its own, VEXORA_THREADS set to `threads`
+// (unset for null) → whether it ran.
+bool RunReducedPeak(const std::string& volume, const char* threads, PeakRun& run) {
+  std::error_code error;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error) return false;
+  std::string command =
+      "'" + program + "' --reduced-peak '" + volume + "' '" + ScratchPath("reduced.stl") + "'";
+  command = (threads != nullptr ? std::string("VEXORA_THREADS=") + threads
+                                : std::string("env -u VEXORA_THREADS")) +
+            " " + command;
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  const bool read =
+      std::fscanf(child, "%lf %lf %d", &run.megabytes, &run.seconds, &run.threads) == 3;
+  return pclose(child) == 0 && read;
+}
+
+void ReportReducedPeak() {
+  const std::string volume = ScratchPath("large-head.3dd");
+  if (!synthetic_volumes::WriteStretchedHeadMaskFile(kLargeSlices, volume)) {
+    std::printf("reduced surface peak memory: the large head could not be written\n");
+    return;
+  }
+  PeakRun one, all;
+  const char* asked = g_threadsAsked.empty() ? nullptr : g_threadsAsked.c_str();
+  if (RunReducedPeak(volume, "1", one) && RunReducedPeak(volume, asked, all) &&
+      one.megabytes > 0.0) {
+    std::printf(
+        "reduced surface of 512x512x%d, buffer %d MB: %.2f s on 1 thread, %.2f s on %d threads\n",
+        kLargeSlices, int(kReductionBufferMB), one.seconds, all.seconds, all.threads);
+    std::printf(
+        "reduced surface peak memory: %.0f MB on 1 thread, %.0f MB on %d threads, ratio %.2f\n",
+        one.megabytes, all.megabytes, all.threads, all.megabytes / one.megabytes);
+  } else {
+    std::printf("reduced surface peak memory: the reduced surface could not be built\n");
+  }
+  std::filesystem::remove(volume);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--reduced-peak") == 0)
+    return ReducedPeak(argv[2], argv[3]);
+  if (const char* asked = std::getenv("VEXORA_THREADS")) g_threadsAsked = asked;
   vx::bench::UseOneVtkThread();
   if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
   if (!HeadVolumeFile().empty()) std::filesystem::remove(HeadVolumeFile());
@@ -171,5 +279,6 @@ int main(int argc, char** argv) {
   if (g_peer > 0.0)
     std::printf("vtkFlyingEdges3D + vtkSTLWriter (1 thread): %.1f megavoxels/s, ours / it = %.2f\n",
                 g_peer, g_build / g_peer);
+  ReportReducedPeak();
   return 0;
 }

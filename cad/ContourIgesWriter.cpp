@@ -1,6 +1,7 @@
 #include "cad/ContourIgesWriter.h"
 
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -147,7 +148,8 @@ bool ContourIgesWriter::WriteBytes(FILE* stream, std::vector<char>& bytes, const
   if (failed_) return false;
   if (!bytes.empty() &&
       (stream == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())) {
-    return Fail(MString("the IGES %s cannot be written: the disk may be full", what));
+    return Fail(
+        MString("the IGES %s cannot be written: %s", what, std::strerror(errno ? errno : EIO)));
   }
   bytes.clear();
   return true;
@@ -282,12 +284,14 @@ bool ContourIgesWriter::AppendDirectoryEntries(FILE* output) {
     return Fail(MString("the IGES directory entries cannot be read back"));
   }
   if (output == nullptr || std::fseek(output, 0, SEEK_END) != 0) {
-    return Fail(MString("the IGES output cannot be written"));
+    return Fail(MString("the IGES output cannot be written: %s",
+                        output == nullptr ? "no output" : std::strerror(errno ? errno : EIO)));
   }
   std::vector<char> block(kBlockBytes);
   for (size_t read; (read = std::fread(block.data(), 1, block.size(), temporary_)) > 0;) {
     if (std::fwrite(block.data(), 1, read, output) != read) {
-      return Fail(MString("the IGES directory entries cannot be written: the disk may be full"));
+      return Fail(MString("the IGES directory entries cannot be written: %s",
+                          std::strerror(errno ? errno : EIO)));
     }
   }
   if (std::ferror(temporary_) != 0) {

@@ -125,8 +125,8 @@ void MBinaryFile::SetOpenError(const char* path, uint16_t mode, const char* reas
   const char* purpose = ModePurpose(mode);
   openError_ = std::string("\"") + (path ? path : "") + "\" cannot be opened";
   if (purpose != nullptr) openError_ += std::string(" for ") + purpose;
-  openError_ += ": ";
-  openError_ += reason != nullptr ? reason : std::strerror(error != 0 ? error : EIO);
+  openReason_ = reason != nullptr ? reason : std::strerror(error != 0 ? error : EIO);
+  openError_ += ": " + openReason_;
 }
 
 bool MBinaryFile::AttachNamed(FILE* stream, const char* path, uint16_t mode) {

@@ -135,6 +135,9 @@ class MBinaryFile {
   // for reading: <reason>" (for writing, reading and writing, appending); empty when the last
   // open succeeded or none was tried.
   const char* GetOpenError() const { return openError_.c_str(); }
+  // The reason alone of GetOpenError (the system's text, or what kept the path from being
+  // tried); empty as GetOpenError.
+  const char* GetOpenReason() const { return openReason_.c_str(); }
   // The stream, for code that writes text with the C library directly; nullptr when closed.
   FILE* GetFile() const { return stream_; }
 
@@ -218,8 +221,14 @@ class MBinaryFile {
   // Records for GetOpenError that opening `path` in `mode` failed because of `reason`; a null
   // reason takes the system's text for errno.
   void SetOpenError(const char* path, uint16_t mode, const char* reason);
-  void ClearOpenError() { openError_.clear(); }
-  void CopyOpenError(const MBinaryFile& other) { openError_ = other.openError_; }
+  void ClearOpenError() {
+    openError_.clear();
+    openReason_.clear();
+  }
+  void CopyOpenError(const MBinaryFile& other) {
+    openError_ = other.openError_;
+    openReason_ = other.openReason_;
+  }
   // Works on `stream`, which another object owns and closes, as the file `path` open in `mode`
   // (GetName and GetMode tell them); Close only forgets the stream. What was open before is
   // closed as this class closes it; the byte order is kept. → false, nothing attached, when the
@@ -239,4 +248,5 @@ class MBinaryFile {
   // False for a stream attached from elsewhere, which Close leaves open.
   bool ownsStream_ = false;
   std::string openError_;
+  std::string openReason_;
 };

@@ -1,5 +1,6 @@
 #include "foundation/WorkerThreads.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -29,16 +30,27 @@ int RequestedThreads() {
 }
 
 #ifdef VX_HAVE_TBB
+// The threads the machine gives the process (its processors, or what its affinity mask and
+// quota allow), 1 .. 256.
+int MachineThreads() {
+  const int processors = oneapi::tbb::info::default_concurrency();
+  return processors < 1 ? 1 : (processors > kMaxThreads ? int(kMaxThreads) : processors);
+}
+
 // One arena per thread count and use, kept to the end of the program (never destroyed, so that
 // no arena outlives the scheduler at exit), so that its threads stay ready between uses.
-// Background arenas reserve no slot for the caller, which goes on with its own work.
+// Background arenas reserve no slot for the caller, which goes on with its own work. No arena
+// asks the thread library for more worker threads than the machine gives beside the calling
+// thread (an arena of n slots with one reserved asks for n − 1, a background arena for n): the
+// library grants no more and would print a warning of its own about the request.
 oneapi::tbb::task_arena& KeptArena(int threads, bool background) {
   static std::mutex guard;
   static auto& arenas =
       *new std::map<std::pair<int, bool>, std::unique_ptr<oneapi::tbb::task_arena>>;
+  const int slots = std::min(threads, background ? MachineThreads() - 1 : MachineThreads());
   const std::lock_guard<std::mutex> lock(guard);
-  std::unique_ptr<oneapi::tbb::task_arena>& kept = arenas[{threads, background}];
-  if (!kept) kept = std::make_unique<oneapi::tbb::task_arena>(threads, background ? 0 : 1);
+  std::unique_ptr<oneapi::tbb::task_arena>& kept = arenas[{slots, background}];
+  if (!kept) kept = std::make_unique<oneapi::tbb::task_arena>(slots, background ? 0 : 1);
   return *kept;
 }
 #endif
@@ -47,18 +59,19 @@ oneapi::tbb::task_arena& KeptArena(int threads, bool background) {
 
 int WorkerThreadCount() {
 #ifdef VX_HAVE_TBB
+  const int machine = MachineThreads();
   const int requested = RequestedThreads();
-  if (requested > 0) return requested;
-  const int processors = oneapi::tbb::info::default_concurrency();
-  return processors < 1 ? 1 : (processors > kMaxThreads ? int(kMaxThreads) : processors);
+  return requested > 0 ? std::min(requested, machine) : machine;
 #else
   return 1;
 #endif
 }
 
+int WorkerThreadsAsked() { return RequestedThreads(); }
+
 void ForEachPiece(int threads, int count, const std::function<void(int)>& piece) {
 #ifdef VX_HAVE_TBB
-  if (threads > 1 && count > 1) {
+  if (threads > 1 && count > 1 && MachineThreads() > 1) {
     try {
       KeptArena(threads, false).execute([&] {
         oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<int>(0, count, 1),
@@ -82,7 +95,7 @@ std::future<void> RunInBackground(int threads, std::function<void()> task) {
   auto packaged = std::make_shared<std::packaged_task<void()>>(std::move(task));
   std::future<void> done = packaged->get_future();
 #ifdef VX_HAVE_TBB
-  if (threads > 1) {
+  if (threads > 1 && MachineThreads() > 1) {
     try {
       KeptArena(threads, true).enqueue([packaged] { (*packaged)(); });
       return done;

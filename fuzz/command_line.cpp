@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!info.IsWorker() && !info.m_strFileName.empty()) std::abort();
   for (const auto& box : boxes.Boxes()) {
     if (box.text != "Mode already set" && box.text != "Missing parameter file" &&
-        box.text != "Commandline error") {
+        box.text.rfind("Commandline error", 0) != 0 &&
+        box.text.rfind("One job file is taken: ", 0) != 0) {
       std::abort();
     }
   }

@@ -2,8 +2,9 @@
 // class registry as a project opens its object files: the mesh object ("IVSTL"), the section
 // ("IVSEC"), the mesh-based object ("IVSTLB"), the surface ("ISRFST"), the STL link ("STLINK")
 // the point ("POINT"), the curve ("IVCRVB") and the label ("ILABEL"), every top-level record of
-// the input in turn. An object read is walked (its mesh, plane, position or label fields) and, when its writer accepts it, written and read back
-// into a new object of its class: a record this program wrote must read again.
+// the input in turn. An object read is walked (its mesh, plane, position or label fields) and,
+// when its writer accepts it, written and read back into a new object of its class: a record
+// this program wrote must read again.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -116,8 +117,8 @@ std::string Marker() {
 VX_FUZZ_SEEDS(seeds) {
   IVSTLData data;
   MTriangleMesh& mesh = data.GetMesh();
-  MVertex* v[4] = {mesh.AddVertex(0, 0, 0), mesh.AddVertex(1000, 0, 0),
-                   mesh.AddVertex(0, 1000, 0), mesh.AddVertex(0, 0, 1000)};
+  MVertex* v[4] = {mesh.AddVertex(0, 0, 0), mesh.AddVertex(1000, 0, 0), mesh.AddVertex(0, 1000, 0),
+                   mesh.AddVertex(0, 0, 1000)};
   mesh.AddTriangle(v[0], v[2], v[1]);
   mesh.AddTriangle(v[0], v[1], v[3]);
   mesh.AddTriangle(v[0], v[3], v[2]);
@@ -128,16 +129,14 @@ VX_FUZZ_SEEDS(seeds) {
   IVSection section;
   const float point[3] = {0, 0, 500}, normal[3] = {0, 0, 1};
   section.SetPlane(point, normal);
-  seeds.Add("section.miv",
-            Marker() + WrittenRecord([&](MMemFile& f) { return section.Write(f); }));
+  seeds.Add("section.miv", Marker() + WrittenRecord([&](MMemFile& f) { return section.Write(f); }));
 
   IVSrf surface;
   surface.GetMeshObject().CopyMeshFrom(data);
   surface.SetMeshLoaded(1);
   surface.SetQuality(1);
   surface.maskIndex = 5;
-  seeds.Add("surface.miv",
-            Marker() + WrittenRecord([&](MMemFile& f) { return surface.Write(f); }));
+  seeds.Add("surface.miv", Marker() + WrittenRecord([&](MMemFile& f) { return surface.Write(f); }));
 
   IVSTLLink link;
   link.GetMeshObject().CopyMeshFrom(data);
@@ -160,8 +159,7 @@ VX_FUZZ_SEEDS(seeds) {
   seeds.Add("label.miv", Marker() + WrittenRecord([&](MMemFile& f) { return label.Write(f); }));
 
   // The flat forms of the oldest records.
-  const std::string compressed =
-      WrittenRecord([&](MMemFile& f) { return data.WriteMeshData(f); });
+  const std::string compressed = WrittenRecord([&](MMemFile& f) { return data.WriteMeshData(f); });
   seeds.Add("flat.miv", Marker() + FlatChunk("IVSTL", 0, compressed) +
                             FlatChunk("ISRFST", 0, std::string("\5\0\0\0", 4) + compressed));
 }

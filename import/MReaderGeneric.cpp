@@ -107,6 +107,4 @@ bool MReaderGeneric::ReadHeader(MImageFile& header, const char* valuesPath) {
   return true;
 }
 
-bool MReaderGeneric::CheckFields() {
-  return CheckTenFields(false, "Institue name unknown.");
-}
+bool MReaderGeneric::CheckFields() { return CheckTenFields(false, "Institue name unknown."); }

@@ -125,6 +125,4 @@ bool MReaderSiemens::ReadHeader(MImageFile& header, const char* valuesPath) {
   return true;
 }
 
-bool MReaderSiemens::CheckFields() {
-  return CheckTenFields(false, "Institue name unknown.");
-}
+bool MReaderSiemens::CheckFields() { return CheckTenFields(false, "Institue name unknown."); }

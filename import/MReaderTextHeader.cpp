@@ -11,8 +11,7 @@
 
 using vx::import::ReadBytesAt;
 
-MReaderTextHeader::MReaderTextHeader(MBinaryFile* source)
-    : MHeaderPixelsReader(0) {
+MReaderTextHeader::MReaderTextHeader(MBinaryFile* source) : MHeaderPixelsReader(0) {
   MReaderTextHeader::SetSource(source);
 }
 
@@ -95,6 +94,4 @@ bool MReaderTextHeader::ReadHeader(MImageFile& header, const char* valuesPath) {
   return true;
 }
 
-bool MReaderTextHeader::CheckFields() {
-  return CheckTenFields(true, "Institute name unknown.");
-}
+bool MReaderTextHeader::CheckFields() { return CheckTenFields(true, "Institute name unknown."); }

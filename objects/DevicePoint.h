@@ -10,8 +10,7 @@
 #include "foundation/NumericHelpers.h"
 #include "platform/gdi/GdiTypes.h"
 
-inline POINT DevicePoint(const MTransform& transform, float x, float y, float z,
-                         int32_t yOffset) {
+inline POINT DevicePoint(const MTransform& transform, float x, float y, float z, int32_t yOffset) {
   transform.Apply(x, y, z);
   return POINT{TruncateSaturated(double(x)),
                TruncateSaturated(double(TruncateSaturated(double(y))) + double(yOffset))};

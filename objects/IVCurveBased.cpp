@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kOwnFieldBytes = 5;
 
-
 bool AppendTriple(MArray<float>& array, float x, float y, float z) {
   return array.Insert(x, 0, IVCurveBased::kGrowBy) && array.Insert(y, 0, IVCurveBased::kGrowBy) &&
          array.Insert(z, 0, IVCurveBased::kGrowBy);
@@ -274,6 +273,5 @@ void* IVCurveBased::Cast(const MDynClass* descriptor) {
 }
 
 IVCurveBased* IVCurveBased::From(MDynBase* object) {
-  return object != nullptr ? static_cast<IVCurveBased*>(object->Cast(&classIVCurveBased))
-                           : nullptr;
+  return object != nullptr ? static_cast<IVCurveBased*>(object->Cast(&classIVCurveBased)) : nullptr;
 }

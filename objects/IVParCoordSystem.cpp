@@ -17,7 +17,6 @@ void* IVParCoordSystem::Cast(const MDynClass* descriptor) {
 }
 
 IVParCoordSystem* IVParCoordSystem::From(MDynBase* object) {
-  return object != nullptr
-             ? static_cast<IVParCoordSystem*>(object->Cast(&classIVParCoordSystem))
-             : nullptr;
+  return object != nullptr ? static_cast<IVParCoordSystem*>(object->Cast(&classIVParCoordSystem))
+                           : nullptr;
 }

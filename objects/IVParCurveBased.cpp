@@ -2,8 +2,8 @@
 
 #include <new>
 
-MDynClass IVParCurveBased::classIVParCurveBased = MDynClass::Register(
-    "IVParCurveBased", &IVParCurveBased::Create, "IVParBaseLine", "IVParClip");
+MDynClass IVParCurveBased::classIVParCurveBased =
+    MDynClass::Register("IVParCurveBased", &IVParCurveBased::Create, "IVParBaseLine", "IVParClip");
 
 MDynBase* IVParCurveBased::Create() { return new (std::nothrow) IVParCurveBased; }
 

@@ -34,7 +34,6 @@ uint32_t& PointCounter() {
   return counter;
 }
 
-
 int32_t Offset(int32_t v, int64_t by) { return TruncateSaturated(double(int64_t(v) + by)); }
 
 }  // namespace
@@ -252,8 +251,7 @@ bool IVPoint::TakeStateFrom(MDynBase& read) {
 const MDynClass* IVPoint::GetDynClass() const { return &classIVPoint; }
 
 void* IVPoint::Cast(const MDynClass* descriptor) {
-  return descriptor == &classIVPoint ? static_cast<IVPoint*>(this)
-                                     : IVDependency::Cast(descriptor);
+  return descriptor == &classIVPoint ? static_cast<IVPoint*>(this) : IVDependency::Cast(descriptor);
 }
 
 IVPoint* IVPoint::From(MDynBase* object) {

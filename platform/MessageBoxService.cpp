@@ -71,12 +71,13 @@ int DefaultMessageBoxAnswer(uint32_t style) {
   return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-TerminalMessageBoxSink::TerminalMessageBoxSink(std::FILE* stream) : stream_(stream) {}
+TerminalMessageBoxSink::TerminalMessageBoxSink(std::FILE* stream, std::string prefix)
+    : stream_(stream), prefix_(prefix.empty() ? prefix : prefix + ": ") {}
 
 int TerminalMessageBoxSink::Show(const char* text, uint32_t style) {
   std::FILE* out = stream_ ? stream_ : stderr;
   const int answer = DefaultMessageBoxAnswer(style);
-  std::fprintf(out, "%s: %s\n", IconKind(style), text ? text : "");
+  std::fprintf(out, "%s%s: %s\n", prefix_.c_str(), IconKind(style), text ? text : "");
   if (MessageBoxButtons(style).size() > 1)
     std::fprintf(out, "  [answered %s]\n", ButtonName(answer));
   std::fflush(out);

@@ -29,14 +29,16 @@ class MessageBoxSink {
 
 // Batch runs: writes the icon kind and the text to a stream (stderr unless given) and answers
 // the default button. A box with more than one button adds a line naming the answer, so a log
-// shows which way each question went.
+// shows which way each question went. With a prefix every box's line begins with it and ": "
+// ("jobs/head.job: Warning: ..."), written in one piece with the rest of the line.
 class TerminalMessageBoxSink final : public MessageBoxSink {
  public:
-  explicit TerminalMessageBoxSink(std::FILE* stream = nullptr);
+  explicit TerminalMessageBoxSink(std::FILE* stream = nullptr, std::string prefix = "");
   int Show(const char* text, uint32_t style) override;
 
  private:
   std::FILE* stream_;  // null: stderr at the time of the box
+  std::string prefix_;
 };
 
 // Tests: records every box and answers from a queue of scripted answers; once the queue is

@@ -157,7 +157,12 @@ void SetValue(Profile& profile, std::string_view section, std::string_view key,
   EndLastLine(profile);
   std::string entry = std::string(key) + "=" + std::string(value);
   if (insertAt == SIZE_MAX) {
-    profile.lines.push_back(ClassifyLine("[" + std::string(section) + "]", profile.newline));
+    // Appended piece by piece: "[" + std::string(...) makes GCC 12 warn of a memcpy overlap
+    // that cannot happen (-Wrestrict in the inlined operator+).
+    std::string header;
+    header.reserve(section.size() + 2);
+    header.append(1, '[').append(section).append(1, ']');
+    profile.lines.push_back(ClassifyLine(std::move(header), profile.newline));
     insertAt = profile.lines.size();
   }
   profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),

@@ -15,9 +15,10 @@ JobLoadResult Refuse(const char* jobFile, const char* why) {
   return JobLoadResult::kInvalid;
 }
 
-// Opens the file, reads the kind byte; `accept` decides whether the kind is run here.
+// Opens the file, reads the kind byte (`accept` decides whether the kind is taken here) and the
+// job into `job` → kDone when it was read; the file is closed again.
 template <typename Accept>
-JobLoadResult Load(const char* jobFile, Accept accept) {
+JobLoadResult Read(const char* jobFile, Accept accept, std::unique_ptr<MBatchJob>& job) {
   if (jobFile == nullptr || *jobFile == '\0') return JobLoadResult::kCannotOpen;
   MFileName name;
   if (!name.SetPath(jobFile, false)) return JobLoadResult::kCannotOpen;
@@ -29,12 +30,19 @@ JobLoadResult Load(const char* jobFile, Accept accept) {
     return Refuse(jobFile,
                   MString("the job kind %u is not one this worker runs", unsigned(kind)).c_str());
   }
-  std::unique_ptr<MBatchJob> job = CreateJob(kind);
+  job = CreateJob(kind);
   if (job == nullptr) {
     return Refuse(jobFile, MString("the job kind %u is unknown", unsigned(kind)).c_str());
   }
   if (!job->Read(file)) return Refuse(jobFile, job->ReadError());
-  file.Close();
+  return JobLoadResult::kDone;
+}
+
+template <typename Accept>
+JobLoadResult Load(const char* jobFile, Accept accept) {
+  std::unique_ptr<MBatchJob> job;
+  const JobLoadResult read = Read(jobFile, accept, job);
+  if (read != JobLoadResult::kDone) return read;
   return job->Run() ? JobLoadResult::kDone : JobLoadResult::kRunFailed;
 }
 
@@ -90,4 +98,9 @@ JobLoadResult LoadJob(const char* jobFile) {
 
 JobLoadResult LoadSupportJob(const char* jobFile) {
   return Load(jobFile, [](uint8_t kind) { return kind == MBatchJob::kSupport; });
+}
+
+JobLoadResult ReadJobFile(const char* jobFile, std::unique_ptr<MBatchJob>& job) {
+  return Read(
+      jobFile, [](uint8_t) { return true; }, job);
 }

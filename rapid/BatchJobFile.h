@@ -35,3 +35,6 @@ bool SaveJobFile(const char* path, uint8_t kind, const MBatchJob& job, MString& 
 JobLoadResult LoadJob(const char* jobFile);
 // The same for a support job (kind 255) only: every other kind is refused.
 JobLoadResult LoadSupportJob(const char* jobFile);
+// Reads the job of any kind from the job file into `job` without running it → kDone when it
+// was read, kCannotOpen or kInvalid (reported) as LoadJob.
+JobLoadResult ReadJobFile(const char* jobFile, std::unique_ptr<MBatchJob>& job);

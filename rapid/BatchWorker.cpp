@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "app/MProgress.h"
 #include "app/TerminalProgressDisplay.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/WorkerThreads.h"
 #include "platform/FatalExit.h"
 #include "platform/MessageBoxService.h"
 #include "platform/TemporaryFiles.h"
@@ -18,14 +20,21 @@ static_assert(kWorkerFatal == kFatalBoxExitCode, "a fatal box ends a worker with
 
 namespace {
 
-// Boxes go to standard error on lines of their own: the progress line steps aside for each
-// and comes back under it.
+// Boxes go to standard error, each on one line that begins with the job file, so that the
+// lines of many workers in one log say which job they come from: a line break inside a text
+// becomes a space, one at its end goes. The progress line steps aside for each and comes back
+// under it.
 class WorkerMessageSink final : public vx::platform::MessageBoxSink {
  public:
-  explicit WorkerMessageSink(TerminalProgressDisplay& display) : display_(display) {}
+  WorkerMessageSink(TerminalProgressDisplay& display, const char* jobFile)
+      : display_(display), terminal_(nullptr, jobFile ? jobFile : "") {}
   int Show(const char* text, uint32_t style) override {
+    std::string line = text ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
     display_.HideLine();
-    const int answer = terminal_.Show(text, style);
+    const int answer = terminal_.Show(line.c_str(), style);
     display_.ShowLine();
     return answer;
   }
@@ -81,7 +90,8 @@ class WorkerSignals {
 // The display and the sink of one run, in place from construction to destruction.
 class WorkerRun {
  public:
-  WorkerRun() : display_(stdout), sink_(display_), scope_(sink_) {
+  explicit WorkerRun(const char* jobFile)
+      : display_(stdout), sink_(display_, jobFile), scope_(sink_) {
     MProgress::Instance().SetDisplay(&display_);
     g_runDisplay = &display_;
     g_previousFatalHandler = vx::platform::SetFatalExitHandler(ClearLineAtFatalExit);
@@ -95,6 +105,14 @@ class WorkerRun {
   }
   WorkerRun(const WorkerRun&) = delete;
   WorkerRun& operator=(const WorkerRun&) = delete;
+
+  // A line of its own in the progress output.
+  void Say(const std::string& line) {
+    display_.HideLine();
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+    display_.ShowLine();
+  }
 
  private:
   WorkerSignals signals_;
@@ -119,7 +137,11 @@ JobLoadResult LoadAndRun(WorkerMode mode, const char* jobFile, bool& fatal) {
 }  // namespace
 
 int RunBatchWorker(WorkerMode mode, const char* jobFile) {
-  WorkerRun run;
+  WorkerRun run(jobFile);
+  if (WorkerThreadsAsked() > WorkerThreadCount()) {
+    run.Say("VEXORA_THREADS asks for " + std::to_string(WorkerThreadsAsked()) +
+            " threads; the machine gives " + std::to_string(WorkerThreadCount()) + ".");
+  }
   bool fatal = false;
   const JobLoadResult result = LoadAndRun(mode, jobFile, fatal);
   if (fatal) return kWorkerFatal;

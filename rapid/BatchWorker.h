@@ -5,8 +5,11 @@
 // process with its own job file.
 //
 // The run shows its progress on standard output (a line redrawn in place on a terminal, one
-// plain line per new status text otherwise) and its messages on standard error, each on a line
-// of its own; no message waits for an answer. The job file is left where it is.
+// plain line per new status text otherwise) and its messages on standard error, each on one
+// line of its own that begins with the job file as given ("jobs/head.job: Warning: Cannot
+// write stl file. (out/head.stl: No space left on device)"); no message waits for an answer.
+// The job file is left where it is. When VEXORA_THREADS asks for more threads than the machine
+// gives, the progress output says so in a line of its own before the job runs.
 
 // What a worker is asked to run.
 enum class WorkerMode {

@@ -11,6 +11,7 @@
 // parameter text waits in anonymous temporary files.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -218,7 +219,8 @@ class LayerConversion {
   bool IgesFinish();
   bool SslFinish();
   bool Fail(const char* message);
-  // "Unable to write <path>", followed by ": <reason>" when the writer gave one → false.
+  // "Unable to write <path>: <reason>", the writer's reason when it gave one, else the
+  // system's → false.
   bool FailWrite(const OutputFile& file, const MString& reason = MString());
   // The part's output and the label file's (null without one).
   std::array<OutputFile*, 2> Files() { return {&out_, labelFile_ ? &label_ : nullptr}; }
@@ -305,10 +307,9 @@ bool LayerConversion::Fail(const char* message) {
 }
 
 bool LayerConversion::FailWrite(const OutputFile& file, const MString& reason) {
-  if (reason.GetLength() == 0)
-    WarningBox("Unable to write %s", file.name.GetPath());
-  else
-    WarningBox("Unable to write %s: %s", file.name.GetPath(), reason.c_str());
+  const int cause = errno;
+  WarningBox("Unable to write %s: %s", file.name.GetPath(),
+             reason.GetLength() > 0 ? reason.c_str() : std::strerror(cause ? cause : EIO));
   return false;
 }
 
@@ -480,7 +481,7 @@ bool LayerConversion::ReadWindowSlice(uint32_t index, MImage32& image) {
 bool LayerConversion::CreateFiles() {
   out_.name = p_.slice.sliceFileName;
   if (!out_.file.Open(out_.name.GetPath(), true)) {
-    WarningBox("Unable to open %s", out_.name.GetPath());
+    WarningBox("Unable to open %s: %s", out_.name.GetPath(), out_.file.SystemError());
     return false;
   }
   if (labelFile_) {
@@ -488,7 +489,8 @@ bool LayerConversion::CreateFiles() {
     const std::string name = std::string("l_") + out_.name.GetName();
     label_.name.SetName(name.c_str(), 256);
     if (!label_.file.Open(label_.name.GetPath(), true)) {
-      WarningBox("Unable to create label-file %s", label_.name.GetPath());
+      WarningBox("Unable to create label-file %s: %s", label_.name.GetPath(),
+                 label_.file.SystemError());
       return false;
     }
   }
@@ -509,15 +511,12 @@ MSliceParams LayerConversion::PartHatching() const {
 const LayerConversion::FormatSteps LayerConversion::kFormatSteps[6] = {
     {&LayerConversion::MeasuredHeaders, &LayerConversion::CliLayer,
      &LayerConversion::MeasuredFinish},
-    {&LayerConversion::SliHeaders, &LayerConversion::SliLayer,
-     &LayerConversion::SliFinish},
+    {&LayerConversion::SliHeaders, &LayerConversion::SliLayer, &LayerConversion::SliFinish},
     {&LayerConversion::MeasuredHeaders, &LayerConversion::SlcLayer,
      &LayerConversion::MeasuredFinish},
-    {&LayerConversion::SslHeaders, &LayerConversion::SslLayer,
-     &LayerConversion::SslFinish},
+    {&LayerConversion::SslHeaders, &LayerConversion::SslLayer, &LayerConversion::SslFinish},
     {&LayerConversion::FsHeaders, &LayerConversion::FsLayer, nullptr},
-    {&LayerConversion::IgesHeaders, &LayerConversion::IgesLayer,
-     &LayerConversion::IgesFinish},
+    {&LayerConversion::IgesHeaders, &LayerConversion::IgesLayer, &LayerConversion::IgesFinish},
 };
 
 bool LayerConversion::WriteHeaders() { return (this->*steps_->writeHeaders)(); }
@@ -538,9 +537,8 @@ bool LayerConversion::MeasuredHeaders() {
   std::string header;
   const bool measured =
       format_ == MLyrJob::kCliFormat
-          ? MeasureText(
-                header,
-                [&](FILE* s) { return WriteCliHeader(s, p_.slice, 0, 0, 0, 0, 0, 0, 0); })
+          ? MeasureText(header,
+                        [&](FILE* s) { return WriteCliHeader(s, p_.slice, 0, 0, 0, 0, 0, 0, 0); })
           : MeasureText(header, [&](FILE* s) {
               return WriteSlcHeader(s, 0, 0, 0, 0, 0, 0, 0, 0, 10000.0f);
             });
@@ -561,7 +559,7 @@ bool LayerConversion::IgesHeaders() {
     if (file == nullptr) continue;
     file->parameters = std::tmpfile();
     if (file->parameters == nullptr) return Fail("Unable to create temporary file");
-    if (!file->iges.Open()) return Fail(file->iges.ErrorText());
+    if (!file->iges.Open()) return FailWrite(*file, MString("%s", file->iges.ErrorText()));
   }
   return true;
 }
@@ -915,12 +913,13 @@ bool LayerConversion::IgesLayer(bool labelsHere) {
   RemoveFlatPoints(part_.polylines, 0, 180);
   RemoveClosePoints(part_.polylines, 0);
   if (!Prepare(part_)) return false;
-  if (!out_.iges.WriteCopiousData(out_.parameters, part_)) return Fail(out_.iges.ErrorText());
+  if (!out_.iges.WriteCopiousData(out_.parameters, part_))
+    return FailWrite(out_, MString("%s", out_.iges.ErrorText()));
   if (labelsHere) {
     if (!labelLayer_.polylines.ClassifyContours()) return Fail("Out of memory");
     labelLayer_.polylines.ComputeOrientations();
     if (!label_.iges.WriteCopiousData(label_.parameters, labelLayer_)) {
-      return Fail(label_.iges.ErrorText());
+      return FailWrite(label_, MString("%s", label_.iges.ErrorText()));
     }
   }
   return true;
@@ -936,8 +935,7 @@ bool LayerConversion::Finish() {
     }
   }
   if (box_.IsOpen() && !box_.Commit()) {
-    WarningBox("Unable to write the box STL beside %s: %s", out_.name.GetPath(),
-               box_.SystemError());
+    WarningBox("Unable to write %s: %s", box_.Path(), box_.SystemError());
     return false;
   }
   return true;
@@ -950,11 +948,15 @@ bool LayerConversion::SliFinish() {
     WarningBox("%s is not the box of a layer file and is kept as it is.", boxName.GetPath());
     return true;
   }
-  if (!box_.Open(boxName.GetPath(), true) ||
-      !WriteBoxStl(box_.Stream(), int32_t(boxMinX_) * 0.0001f, int32_t(boxMaxX_) * 0.0001f,
+  if (!box_.Open(boxName.GetPath(), true)) {
+    WarningBox("Unable to write %s: %s", boxName.GetPath(), box_.SystemError());
+    return false;
+  }
+  if (!WriteBoxStl(box_.Stream(), int32_t(boxMinX_) * 0.0001f, int32_t(boxMaxX_) * 0.0001f,
                    int32_t(boxMinY_) * 0.0001f, int32_t(boxMaxY_) * 0.0001f,
                    int32_t(boxMinZ_) * 0.0001f, int32_t(boxMaxZ_) * 0.0001f)) {
-    WarningBox("Unable to write %s", boxName.GetPath());
+    const int cause = errno;
+    WarningBox("Unable to write %s: %s", boxName.GetPath(), std::strerror(cause ? cause : EIO));
     return false;
   }
   return true;
@@ -966,18 +968,17 @@ bool LayerConversion::MeasuredFinish() {
   const int32_t minX = int32_t(boxMinX_), minY = int32_t(boxMinY_), minZ = int32_t(boxMinZ_);
   const int32_t maxX = int32_t(boxMaxX_), maxY = int32_t(boxMaxY_), maxZ = int32_t(boxMaxZ_);
   std::string header;
-  const bool made =
-      format_ == MLyrJob::kCliFormat
-          ? MeasureText(header,
-                        [&](FILE* s) {
-                          return WriteCliHeader(s, p_.slice, int32_t(layersWritten_), minX, minY,
-                                                minZ, maxX, maxY, maxZ);
-                        })
-          : MeasureText(header, [&](FILE* s) {
-              return WriteSlcHeader(s, float(maxX), float(minX), float(maxY), float(minY),
-                                    float(maxZ), float(minZ), float(minZ),
-                                    float(p_.slice.layerThickness), 10000.0f);
-            });
+  const bool made = format_ == MLyrJob::kCliFormat
+                        ? MeasureText(header,
+                                      [&](FILE* s) {
+                                        return WriteCliHeader(s, p_.slice, int32_t(layersWritten_),
+                                                              minX, minY, minZ, maxX, maxY, maxZ);
+                                      })
+                        : MeasureText(header, [&](FILE* s) {
+                            return WriteSlcHeader(
+                                s, float(maxX), float(minX), float(maxY), float(minY), float(maxZ),
+                                float(minZ), float(minZ), float(p_.slice.layerThickness), 10000.0f);
+                          });
   if (!made || int64_t(header.size()) != headerLength_) {
     return Fail("The layer file's header cannot be completed.");
   }
@@ -1002,7 +1003,7 @@ bool LayerConversion::IgesFinish() {
     FILE* stream = file->Stream();
     if (!file->iges.WriteGlobalSection(stream, file->name.GetPath()) ||
         !file->iges.AppendDirectoryEntries(stream)) {
-      return Fail(file->iges.ErrorText());
+      return FailWrite(*file, MString("%s", file->iges.ErrorText()));
     }
     if (std::fflush(file->parameters) != 0 || std::fseek(file->parameters, 0, SEEK_SET) != 0) {
       return Fail("Unable to open temporary file");
@@ -1013,7 +1014,8 @@ bool LayerConversion::IgesFinish() {
       if (std::fwrite(block.data(), 1, got, stream) != got) return FailWrite(*file);
     }
     if (std::ferror(file->parameters)) return Fail("Unable to open temporary file");
-    if (!file->iges.WriteTerminate(stream)) return Fail(file->iges.ErrorText());
+    if (!file->iges.WriteTerminate(stream))
+      return FailWrite(*file, MString("%s", file->iges.ErrorText()));
   }
   return true;
 }

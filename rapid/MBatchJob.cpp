@@ -55,3 +55,9 @@ bool MBatchJob::ReadRecord(JobFileReader& in) {
 bool MBatchJob::WriteBlock(JobFileWriter&) const { return true; }
 
 bool MBatchJob::ReadBlock(JobFileReader& in) { return in.Ok(); }
+
+std::vector<std::string> MBatchJob::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) files.emplace_back(output.GetPath());
+  return files;
+}

@@ -53,6 +53,10 @@ class MBatchJob {
   virtual bool Read(MBinaryFile& file);
   // Performs the job → true on success. The root job does nothing and returns false.
   virtual bool Run();
+  // The paths of the files a run writes in place (not its temporaries): the outputs with the
+  // extension of the job's format, and what is made beside them (the SLI box STL, the VRML
+  // file). The root job: the outputs as named.
+  virtual std::vector<std::string> OutputFiles() const;
 
   const char* ReadError() const { return readError_.c_str(); }
 

@@ -1,5 +1,6 @@
 #include "rapid/MLyrJob.h"
 
+#include <string>
 #include <vector>
 
 #include "app/MProgress.h"
@@ -80,6 +81,22 @@ bool MLyrIgesJob::Run() { return RunFormat(kIgesFormat, "Converting to IGES", ".
 
 bool MLyrJob::ConvertLayers(int32_t format, MLyrLayerConvParams& params) {
   return ConvertLayerFile(format, params);
+}
+
+std::vector<std::string> MLyrJob::OutputsWith(const char* extension) const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs)
+    files.emplace_back(WithExtension(output, extension).GetPath());
+  return files;
+}
+
+std::vector<std::string> MLyrSliJob::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) {
+    files.emplace_back(WithExtension(output, ".sli").GetPath());
+    files.emplace_back(WithExtension(output, ".stl").GetPath());
+  }
+  return files;
 }
 
 bool MLyrJob::RunFormat(Format format, const char* progressText, const char* extension) {

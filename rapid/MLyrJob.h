@@ -8,6 +8,7 @@
 // minContourLength, byte useFilter, u32 n and n colour flags. Reading refuses a colour flag
 // count that differs from the output count.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "rapid/MBatchJob.h"
@@ -51,29 +52,38 @@ class MLyrJob : public MBatchJob {
   // The run of every layer format: each input converted into its output with the format's
   // extension → false when any input failed (the others are converted all the same).
   bool RunFormat(Format format, const char* progressText, const char* extension);
+  // The outputs with `extension`, for OutputFiles.
+  std::vector<std::string> OutputsWith(const char* extension) const;
 };
 
 class MLyrCliJob final : public MLyrJob {
  public:
   bool Run() override;
+  std::vector<std::string> OutputFiles() const override { return OutputsWith(".cli"); }
 };
 class MLyrSliJob final : public MLyrJob {
  public:
   bool Run() override;
+  // Each SLI file and its box STL beside it.
+  std::vector<std::string> OutputFiles() const override;
 };
 class MLyrSlcJob final : public MLyrJob {
  public:
   bool Run() override;
+  std::vector<std::string> OutputFiles() const override { return OutputsWith(".slc"); }
 };
 class MLyrSslJob final : public MLyrJob {
  public:
   bool Run() override;
+  std::vector<std::string> OutputFiles() const override { return OutputsWith(".ssl"); }
 };
 class MLyrFsJob final : public MLyrJob {
  public:
   bool Run() override;
+  std::vector<std::string> OutputFiles() const override { return OutputsWith(".f&s"); }
 };
 class MLyrIgesJob final : public MLyrJob {
  public:
   bool Run() override;
+  std::vector<std::string> OutputFiles() const override { return OutputsWith(".igs"); }
 };

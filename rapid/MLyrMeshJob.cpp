@@ -1,9 +1,11 @@
 #include "rapid/MLyrMeshJob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -63,7 +65,10 @@ void SetSliceZ(MImage32& slice, int32_t z) { slice.SetPositionTag(static_cast<ui
 class SurfaceBuild {
  public:
   SurfaceBuild(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans)
-      : params_(params), autoTrans_(autoTrans != 0), limits_(SurfaceReductionLimitsFor(bufferMB)) {}
+      : params_(params),
+        autoTrans_(autoTrans != 0),
+        limits_(SurfaceReductionLimitsFor(bufferMB)),
+        bufferChunks_(ChunksInBuffer(bufferMB, limits_)) {}
   ~SurfaceBuild();
   SurfaceBuild(const SurfaceBuild&) = delete;
   SurfaceBuild& operator=(const SurfaceBuild&) = delete;
@@ -95,9 +100,19 @@ class SurfaceBuild {
   int32_t PlacedZ(float zMm, int32_t extra) const;
   uint32_t EmitPair(const MImage32& lower, const MImage32& upper);
 
+  // The chunks whose facets (50 bytes each, as the intermediate file holds them) fit the job's
+  // reduction buffer of bufferMB MB together, at least one: at most so many chunks wait for a
+  // worker thread or are reduced at once, whatever the thread count.
+  static int ChunksInBuffer(int32_t bufferMB, const SurfaceReductionLimits& limits) {
+    const int64_t chunkBytes = limits.chunkTriangles * int64_t(kStlFacetBytes);
+    if (bufferMB <= 0 || chunkBytes <= 0) return 1;
+    return int(std::clamp<int64_t>(int64_t(bufferMB) * 1048576 / chunkBytes, 1, 256));
+  }
+
   const MLyrMeshConvParams& params_;
   const bool autoTrans_;
   const SurfaceReductionLimits limits_;
+  const int bufferChunks_;
 
   M3ddFile volume_;
   bool volumeOpen_ = false;
@@ -165,7 +180,18 @@ SurfaceBuild::~SurfaceBuild() {
 }
 
 bool SurfaceBuild::Fail(const char* warning) {
-  if (warning != nullptr) WarningBox("%s", warning);
+  const int cause = errno;
+  if (warning == nullptr) return false;
+  if (warning == kTooSmall) {
+    WarningBox("%s (%s)", warning, params_.inputFile.GetPath());
+    return false;
+  }
+  // A file that cannot be written or read back: the output (the name the user knows, also
+  // while the surface goes to an intermediate file beside it) and why, the writer's reason
+  // when the writer failed, else the system's.
+  const char* reason = *writer_.Reason() != '\0' ? writer_.Reason() : nullptr;
+  WarningBox("%s (%s: %s)", warning, output_.empty() ? "no output file" : output_.c_str(),
+             reason != nullptr ? reason : std::strerror(cause != 0 ? cause : EIO));
   return false;
 }
 
@@ -352,7 +378,8 @@ bool SurfaceBuild::StartChunk() {
   const auto done = [](const PendingChunk& c) {
     return c.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
-  while (!pending_.empty() && (pending_.size() >= size_t(chunksAtOnce_) || done(pending_.front())))
+  const size_t inFlight = size_t(std::min(chunksAtOnce_, bufferChunks_));
+  while (!pending_.empty() && (pending_.size() >= inFlight || done(pending_.front())))
     if (!PutAwayOldestChunk()) return false;
   if (!ClaimIntermediate() || !writer_.Open(intermediate_.c_str(), mirror_ != 0))
     return Fail(kCannotWrite);
@@ -425,6 +452,15 @@ bool MLyrMeshJob::BuildSurface(const MLyrMeshConvParams& params, int32_t bufferM
                                uint16_t autoTrans) {
   SurfaceBuild build(params, bufferMB, autoTrans);
   return build.Run();
+}
+
+std::vector<std::string> MLyrMeshJob::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) {
+    files.emplace_back(WithExtension(output, ".stl").GetPath());
+    if (params.outputType == 1) files.emplace_back(WithExtension(output, ".wrl").GetPath());
+  }
+  return files;
 }
 
 bool MLyrMeshJob::Run() {

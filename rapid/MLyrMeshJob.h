@@ -6,6 +6,8 @@
 // Job file block, after the job record (MBatchJob.h): the mesh conversion record
 // (MLyrMeshConvParams).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "rapid/MBatchJob.h"
 #include "rapid/MLyrConvParams.h"
@@ -22,6 +24,8 @@ class MLyrMeshJob final : public MBatchJob {
   // An input that fails is reported and the next one follows; a VRML file that cannot be made
   // stops the run. → true when every input was converted.
   bool Run() override;
+  // Each STL file, and for outputType 1 the VRML file beside it.
+  std::vector<std::string> OutputFiles() const override;
 
   // Calculates the closed triangle surface of the 3DD distance volume `params.inputFile` and
   // writes it as a binary STL file to `params.surfaceFile`.
@@ -47,9 +51,13 @@ class MLyrMeshJob final : public MBatchJob {
   // end (with all iterations when no chunk was reduced before), and an output built in chunks
   // is reduced once more as a whole ("Final Reduction") when it is smaller than the final
   // limit. The output's facet count always equals (file size − 84) / 50. The intermediate file
-  // never outlives the call. The output is built in a replacing file (platform/ReplacingFile.h)
-  // beside it, written, appended to and patched there, and takes the output's name in one step
-  // once the surface is complete; the output itself is never opened.
+  // never outlives the call. On several threads chunks are reduced on worker threads while the
+  // slices go on, at most as many waiting or being reduced at once as the buffer holds chunks
+  // of facets (three for any buffer: a chunk is 2/7 of it), so the memory of the reduction
+  // does not grow with the thread count; the output is the same bytes on any thread count.
+  // The output is built in a replacing file (platform/ReplacingFile.h) beside it, written,
+  // appended to and patched there, and takes the output's name in one step once the surface is
+  // complete; the output itself is never opened.
   //
   // Progress: the step "Calculating Surface" over the slices, "Triangle Reduction" for each
   // reduction, "Final Reduction" around the last one.
@@ -61,7 +69,9 @@ class MLyrMeshJob final : public MBatchJob {
   // fields for a tilted volume), a slice cannot be read (the reader reports it), the output cannot
   // be written ("Cannot write stl file."), an intermediate file cannot be read back ("Cannot read
   // temporary stl file."), the output cannot be read back for the final reduction ("Cannot read stl
-  // file."), or memory runs out.
+  // file."), or memory runs out. Each of the three file warnings is followed by the output's path
+  // and the reason on the same line: "Cannot write stl file. (out/head.stl: No space left on
+  // device)"; the area warning by the volume's path.
   static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
 
   MLyrMeshConvParams params;

@@ -81,6 +81,18 @@ bool MPyloJob::WriteBlock(JobFileWriter& out) const { return params.Write(out) &
 
 bool MPyloJob::ReadBlock(JobFileReader& in) { return params.Read(in) && in.Ok(); }
 
+std::vector<std::string> MPyloJob::OutputFiles() const {
+  const char* extension = OutputExtension(params.outputType);
+  std::vector<std::string> files;
+  for (const MFileName& output : outputs) {
+    if (output.IsEmpty()) continue;
+    MFileName file(output);
+    if (extension != nullptr) file.SetExtension(extension, 256);
+    files.emplace_back(file.GetPath());
+  }
+  return files;
+}
+
 bool MPyloJob::Run() {
   const char* extension = OutputExtension(params.outputType);
   if (extension == nullptr) {

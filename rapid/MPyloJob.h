@@ -6,6 +6,9 @@
 // Job file block, after the job record (MBatchJob.h): the MPyloParams block (MPyloParams.h).
 // Reading refuses a block the parameters refuse; Write and Read are true only when both the
 // record and the block were.
+#include <string>
+#include <vector>
+
 #include "rapid/MBatchJob.h"
 #include "rapid/MPyloParams.h"
 
@@ -23,6 +26,8 @@ class MPyloJob final : public MBatchJob {
   // others are still built. → true when every input got its output. A failed output leaves no
   // file behind, nor does it destroy a file that stood at its name before.
   bool Run() override;
+  // Each output with the extension of params.outputType.
+  std::vector<std::string> OutputFiles() const override;
 
   MPyloParams params;
 

@@ -8,7 +8,12 @@
 //                           DIR/jobs/head-supports.job, which builds supports under
 //                           DIR/head.cli once that is made into DIR/head-supports.cli.
 //   make_example --describe FILE...
-//                           prints what the layer files (.cli, .slc) and STL files hold.
+//                           prints what the layer files (.cli, .sli, .slc, .ssl, .f&s or
+//                           .fs) and STL files hold.
+//   make_example --outputs JOBFILE...
+//                           prints "JOBFILE<tab>PATH" for every file each job would write
+//                           (MBatchJob::OutputFiles, the path made absolute and normalised);
+//                           a job file that cannot be read prints nothing, its worker says why.
 //
 // The phantom: 160 x 160 pixels of 1.2 mm, 64 slices 2 mm apart; 12-bit grey values of air
 // (0), soft tissue (about 1040) and bone (about 2200), with noise. The skull is a closed shell
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +33,7 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskThreshold.h"
+#include "platform/MessageBoxService.h"
 #include "rapid/BatchJobFile.h"
 #include "rapid/MBatchQueue.h"
 #include "rapid/MLyrFormatParams.h"
@@ -231,7 +238,7 @@ int LayerType(const std::string& extension) {
   if (extension == ".sli") return 3;
   if (extension == ".slc") return 4;
   if (extension == ".ssl") return 5;
-  if (extension == ".fs") return 6;
+  if (extension == ".f&s" || extension == ".fs") return 6;
   return -1;
 }
 
@@ -287,12 +294,31 @@ int Describe(int argc, char** argv) {
   return all ? 0 : 1;
 }
 
+int Outputs(int argc, char** argv) {
+  // The worker reports a job file that cannot be read; this listing stays quiet about it.
+  vx::platform::ScriptMessageBoxSink quiet;
+  vx::platform::ScopedMessageBoxSink scope(quiet);
+  for (int i = 2; i < argc; ++i) {
+    std::unique_ptr<MBatchJob> job;
+    if (ReadJobFile(argv[i], job) != JobLoadResult::kDone) continue;
+    for (const std::string& output : job->OutputFiles()) {
+      std::error_code error;
+      const fs::path path = fs::weakly_canonical(fs::absolute(output), error);
+      std::printf("%s\t%s\n", argv[i], error ? output.c_str() : path.c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--describe") == 0) return Describe(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--outputs") == 0) return Outputs(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_example DIR | make_example --describe FILE...\n");
+    std::fprintf(stderr,
+                 "usage: make_example DIR | make_example --describe FILE... | make_example "
+                 "--outputs JOBFILE...\n");
     return 2;
   }
   // Job files name their files as they are meant: whole paths.

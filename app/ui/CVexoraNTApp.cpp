@@ -52,6 +52,10 @@ BOOL CVexoraNTApp::InitInstance() {
 
   CVexoraCommandLineInfo info;
   ParseCommandLine(argc_, argv_, info);
+  if (info.IsWorker() && info.HasExtraJobFile()) {
+    exitStatus_ = kWorkerRefused;
+    return FALSE;
+  }
   if (info.IsWorker()) {
     // A batch worker opens no display, so it has no screen to check.
     const WorkerMode mode = info.GetMode() == CVexoraCommandLineInfo::kSupport

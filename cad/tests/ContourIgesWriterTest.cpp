@@ -398,7 +398,8 @@ TEST_F(ContourIgesWriterTest, FailsWithAMessage) {
     ASSERT_NE(full, nullptr);
     ASSERT_TRUE(writer_.Open());
     EXPECT_FALSE(writer_.WriteCopiousData(full, layer));
-    EXPECT_NE(std::string(writer_.ErrorText()).find("disk may be full"), std::string::npos);
+    EXPECT_NE(std::string(writer_.ErrorText()).find("No space left on device"), std::string::npos)
+        << writer_.ErrorText();
     std::fclose(full);
   }
   {

@@ -45,8 +45,11 @@ TEST(WorkerThreads, TheVariableGivesTheCountFromOneTo256) {
   }();
   for (const Case& c : cases) {
     ScopedThreads set(std::string(c.value));
-    const int expected = !threaded ? 1 : (c.expected != 0 ? c.expected : processors);
+    // More than the processors gives the processors; what is asked stays known.
+    const int expected =
+        !threaded ? 1 : (c.expected != 0 ? std::min(c.expected, processors) : processors);
     EXPECT_EQ(WorkerThreadCount(), expected) << c.value;
+    EXPECT_EQ(WorkerThreadsAsked(), c.expected) << c.value;
   }
 }
 

@@ -143,10 +143,9 @@ TEST(IVCurveBasedTest, TheRecordByteForByteAndMalformed) {
   curve->showSectionIn3D = 1;
   const float xyz[] = {1, 2, 3, 4, 5, 6};
   ASSERT_TRUE(curve->SetPoints(xyz, 2));
-  const Bytes expected =
-      Chunk("IVCRVB", 2, 1,
-            Chunk("MUID", 2, 0, U32(51) + U32(52)) + Dependent() +
-                Chunk("DATA", 1, 0, Bytes{1, 2, 3, 0, 1}));
+  const Bytes expected = Chunk("IVCRVB", 2, 1,
+                               Chunk("MUID", 2, 0, U32(51) + U32(52)) + Dependent() +
+                                   Chunk("DATA", 1, 0, Bytes{1, 2, 3, 0, 1}));
   MemStream written;
   ASSERT_TRUE(curve->Write(written.file));
   EXPECT_EQ(written.Contents(), expected);

@@ -86,8 +86,7 @@ TEST(IVPointTest, NamesFromTheCounter) {
   IVPoint::From(first)->SetPosition(1, 2, 3);
   MObjectRef copy;
   copy.AssignObject(IVPoint::From(first)->CreateNew());
-  EXPECT_EQ(std::string(IVPoint::From(copy)->GetName().c_str()),
-            "Point " + std::to_string(n + 2));
+  EXPECT_EQ(std::string(IVPoint::From(copy)->GetName().c_str()), "Point " + std::to_string(n + 2));
   EXPECT_EQ(IVPoint::From(copy)->Position()[2], 3.0f);
   IVPoint placed(4, 5, 6);
   EXPECT_TRUE(placed.GetName() == "");
@@ -239,9 +238,9 @@ TEST(IVPointTest, TheRecordByteForByteAndMalformed) {
   point->SetName("tip");
   point->SetPosition(1.5f, -2, 3);
   const Bytes xyz = F32(1.5f) + F32(-2) + F32(3);
-  const Bytes expected = Chunk("POINT", 2, 1,
-                               Chunk("MUID", 2, 0, U32(41) + U32(42)) + Dependent("tip") +
-                                   Chunk("DATA", 1, 0, xyz));
+  const Bytes expected =
+      Chunk("POINT", 2, 1,
+            Chunk("MUID", 2, 0, U32(41) + U32(42)) + Dependent("tip") + Chunk("DATA", 1, 0, xyz));
   MemStream written;
   ASSERT_TRUE(point->Write(written.file));
   EXPECT_EQ(written.Contents(), expected);
@@ -270,8 +269,8 @@ TEST(IVPointTest, TheRecordByteForByteAndMalformed) {
       {"no DATA", Chunk("POINT", 2, 1, Dependent("p")), true, 9},
       {"NaN", Chunk("POINT", 2, 1, Chunk("DATA", 1, 0, F32(nan) + F32(0) + F32(0))), false, 9},
       {"infinite", Chunk("POINT", 1, 0, F32(0) + F32(inf) + F32(0)), false, 9},
-      {"damaged IVDEPD", Chunk("POINT", 2, 1, Chunk("IVDEPD", 2, 1, Bytes{1}) + Chunk("DATA", 1, 0, xyz)),
-       false, 9},
+      {"damaged IVDEPD",
+       Chunk("POINT", 2, 1, Chunk("IVDEPD", 2, 1, Bytes{1}) + Chunk("DATA", 1, 0, xyz)), false, 9},
   };
   for (const Case& c : cases) {
     IVPoint fresh(9, 9, 9);

@@ -268,7 +268,10 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI) {
     if (index == 0) cmdUI->SetText("Recent File");
     return;
   }
-  const std::string text = "&" + std::to_string(index + 1) + " " + recent_[index];
+  // Appended to "&" piece by piece: "&" + std::to_string(...) makes GCC 12 warn of a memcpy
+  // overlap that cannot happen (-Wrestrict in the inlined operator+).
+  std::string text = "&";
+  text.append(std::to_string(index + 1)).append(1, ' ').append(recent_[index]);
   cmdUI->SetText(text.c_str());
   cmdUI->Enable(TRUE);
 }

@@ -460,7 +460,8 @@ TEST_F(BuildSurfaceTest, AnAreaOfTooFewSlicesGivesNoFile) {
     params.lastSliceIndex = c.last;
     params.zSkip = c.skip;
     EXPECT_FALSE(Build(params));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Area to calculate is too small"});
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{"Area to calculate is too small (" + VolumePath() + ")"});
     EXPECT_EQ(Files(), std::vector<std::string>{"mask.3dd"});
   }
 }
@@ -558,9 +559,11 @@ TEST_F(BuildSurfaceTest, AnOutputThatCannotBeWrittenIsReported) {
     sink_ = ScriptMessageBoxSink();
     MLyrMeshConvParams params = Params(spec);
     if (reduce) ReduceWith(params, 100);
-    params.surfaceFile = scratch_.File("missing/mask.stl").c_str();
+    const std::string output = scratch_.File("missing/mask.stl");
+    params.surfaceFile = output.c_str();
     EXPECT_FALSE(Build(params));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Cannot write stl file."});
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"Cannot write stl file. (" + output +
+                                                   ": No such file or directory)"});
     EXPECT_EQ(Files(), std::vector<std::string>{"mask.3dd"});
   }
 }
@@ -569,7 +572,8 @@ TEST_F(BuildSurfaceTest, AVolumeThatCannotBeOpenedGivesNoFile) {
   const VolumeSpec spec = FullSpec();
   MLyrMeshConvParams params = Params(spec);
   EXPECT_FALSE(Build(params));
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"Unable to open 3D File"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"Unable to open 3D File (" + VolumePath() +
+                                                 ": No such file or directory)"});
   EXPECT_TRUE(Files().empty());
 }
 

@@ -62,7 +62,6 @@ class MSliFile final : public MSliceFile {
   // vector type". Both return false; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
 

@@ -9,8 +9,8 @@
 #include "slices/formats/MCliFile.h"
 #include "slices/formats/MFsFile.h"
 #include "slices/formats/MSlcFile.h"
-#include "slices/formats/MSliceScanInfo.h"
 #include "slices/formats/MSliFile.h"
+#include "slices/formats/MSliceScanInfo.h"
 #include "slices/formats/MSslFile.h"
 
 std::unique_ptr<MSliceFile> MSliceFile::Create(uint16_t type) {

@@ -53,7 +53,6 @@ class MSslFile final : public MSliceFile {
   // of range and a file that ends before "END"; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
 

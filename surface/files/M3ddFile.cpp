@@ -158,7 +158,7 @@ bool M3ddFile::OpenWrite(const MFileName& name) {
 
   const uint16_t headerSize = WriteHeader(name, labelBytes, &labels_);
   if (!IsOpen()) {
-    WarningBox("Unable to open 3D File.");
+    WarningBox("Unable to open 3D File. (%s: %s)", target, GetOpenReason());
     return false;
   }
   writing_ = true;
@@ -443,7 +443,8 @@ bool M3ddFile::OpenRead(const MFileName& name) {
   if (readLabels_ != 0) InitLabels(labels_);
   const int result = ReadHeader(name, &labels_, readLabels_ != 0);
   if (!IsOpen()) {
-    WarningBox("Unable to open 3D File");
+    const std::string path = name.GetPath();
+    WarningBox("Unable to open 3D File (%s: %s)", path.c_str(), GetOpenReason());
     return false;
   }
   if (result == kReadFailed) {

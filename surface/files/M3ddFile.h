@@ -87,8 +87,8 @@ class M3ddFile : public MHeaderFile {
   // table with Z_SIZE zero entries → true, ready for WriteSlice. False, nothing written, when
   // X_SIZE (1 .. 4096), Y_SIZE (at least 1) or Z_SIZE is missing or out of range, or the
   // label section does not fit a header ("Unable to write the 3D File %s : %s"); when the
-  // file cannot be created ("Unable to open 3D File."); when the header, box or table cannot
-  // be written (reported; a previous file stays).
+  // file cannot be created ("Unable to open 3D File. (<path>: <reason>)"); when the header, box or
+  // table cannot be written (reported; a previous file stays).
   bool OpenWrite(const MFileName& name);
   // Opens the file for writing and writes the header with LABEL_POS = T and HEADER_SIZE =
   // T + labelBytes, then the label section when `labels` is given, zero bytes up to
@@ -117,10 +117,10 @@ class M3ddFile : public MHeaderFile {
 
   // Opens a 3DD file: header (ReadHeader with the file's label set and read-labels flag), box,
   // slice table; with the read-labels flag the box is widened by the label boxes and the label
-  // raster is created → true. False, the file closed, with "Unable to open 3D File" when it
-  // does not open, "Incompatible file version : %2.2f (current %2.2f)\n" for a header of
-  // another type or version or one that cannot be read, and "Damaged 3D File %s : %s" when the
-  // fields, label section, box or slice table cannot be trusted.
+  // raster is created → true. False, the file closed, with "Unable to open 3D File (<path>:
+  // <reason>)" when it does not open, "Incompatible file version : %2.2f (current %2.2f)\n" for a
+  // header of another type or version or one that cannot be read, and "Damaged 3D File %s : %s"
+  // when the fields, label section, box or slice table cannot be trusted.
   bool OpenRead(const MFileName& name);
   // Opens the file for reading and reads its header → 2 for VERSION 1.32, 1 for another version
   // 1.x, 0 otherwise: the file does not open, the header text is malformed, VERSION is missing

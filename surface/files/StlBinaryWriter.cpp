@@ -14,12 +14,14 @@ StlBinaryWriter::~StlBinaryWriter() { Close(); }
 bool StlBinaryWriter::Open(const char* path, bool flip) {
   Close();
   error_.Empty();
+  reason_.clear();
   flip_ = flip ? 1 : 0;
   const char* name = path ? path : "";
   if (!file_.Open(name, true)) {
     std::printf("Could not open output-file\n");
     std::fflush(stdout);
-    error_ = MString("\"%s\" cannot be created: %s", name, file_.SystemError());
+    reason_ = file_.SystemError();
+    error_ = MString("\"%s\" cannot be created: %s", name, reason_.c_str());
     return false;
   }
   open_ = 1;
@@ -114,9 +116,8 @@ bool StlBinaryWriter::FlushBlock() {
 void StlBinaryWriter::ReportWriteFailure() {
   if (failed_) return;
   failed_ = true;
-  error_ =
-      MString("\"%s\" could not be written: %s", file_.Path(), std::strerror(errno ? errno : EIO));
-  WarningBox("Can not write to file");
+  reason_ = std::strerror(errno ? errno : EIO);
+  error_ = MString("\"%s\" could not be written: %s", file_.Path(), reason_.c_str());
 }
 
 bool StlBinaryWriter::Close() {
@@ -136,7 +137,10 @@ bool StlBinaryWriter::Close() {
     file_.Abandon();
   } else {
     ok = file_.Commit();
-    if (!ok) error_ = MString("\"%s\" could not be written: %s", file_.Path(), file_.SystemError());
+    if (!ok) {
+      reason_ = file_.SystemError();
+      error_ = MString("\"%s\" could not be written: %s", file_.Path(), reason_.c_str());
+    }
   }
   if (collapsed_ > 0) WarningBox("%u occurrences of collapsed triangles", collapsed_);
   open_ = 0;

@@ -8,6 +8,7 @@
 // another path.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "foundation/MString.h"
@@ -52,8 +53,8 @@ class StlBinaryWriter {
   // negated and the vertices p3, p2, p1 (either way the normal follows the vertex order by the
   // right-hand rule). → true when the facet was taken. A triangle whose normal has zero length
   // is counted as collapsed and not written (false); a closed writer ignores the call (false).
-  // When the file cannot be written, the warning "Can not write to file" is shown once and the
-  // writer takes no more facets (false); Close then reports the failure.
+  // When the file cannot be written the writer takes no more facets (false) and Close reports
+  // the failure; no box is shown, so that the caller's one message says what failed and why.
   bool WriteTriangle(const float p1[3], const float p2[3], const float p3[3]);
   // The encoder of WriteTriangle's facets with the present offsets and flip.
   StlFacetEncoder Encoder() const { return StlFacetEncoder(offset_, flip_ != 0); }
@@ -75,6 +76,8 @@ class StlBinaryWriter {
   bool Close();
   // Why the last Open or Close failed, naming the file; empty after success.
   const char* ErrorText() const { return error_.c_str(); }
+  // The reason alone of ErrorText (the system's text); empty as ErrorText.
+  const char* Reason() const { return reason_.c_str(); }
 
  private:
   // Writes the facets gathered in the block → false (failed set) when the write falls short.
@@ -95,4 +98,5 @@ class StlBinaryWriter {
   int32_t inBlock_ = 0;
   std::vector<uint8_t> block_;
   MString error_;
+  std::string reason_;
 };

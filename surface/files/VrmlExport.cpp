@@ -1,6 +1,7 @@
 #include "surface/files/VrmlExport.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "foundation/MessageBoxes.h"
@@ -124,7 +125,9 @@ bool WriteVrmlBesideStl(const char* stlPath) {
   const std::string stl = stlPath ? stlPath : "";
   FILE* stream = vx::platform::OpenFile(stl.c_str(), "rb");
   if (!stream) {
-    WarningBox("Could not open temporary VRML file");
+    const int cause = errno;
+    WarningBox("Could not open temporary VRML file (%s: %s)", stl.c_str(),
+               std::strerror(cause ? cause : EIO));
     return false;
   }
   const size_t slash = stl.rfind('/');
@@ -149,7 +152,7 @@ bool WriteVrmlBesideStl(const char* stlPath) {
       error);
   if (result == vx::platform::SaveResult::kNotCreated) {
     std::fclose(stream);
-    WarningBox("Could not open VRML file");
+    WarningBox("Could not open VRML file (%s)", error.c_str());
     return false;
   }
   if (!read) {

@@ -32,7 +32,8 @@ bool SaveVrmlFile(MTriangleMesh& mesh, const char* path, int version, MString& e
 // The conversion job's VRML output: reads the STL file at stlPath and writes its VRML 2.0 text
 // beside it, with the extension replaced by ".wrl"; the STL stays. → true when the VRML file is
 // complete. On failure a warning is shown and the result is false: "Could not open temporary
-// VRML file" when the STL cannot be opened, the reader's message when it cannot be read,
-// "Could not open VRML file" when the VRML file cannot be created, and a message naming the
+// VRML file (<stl path>: <reason>)" when the STL cannot be opened, the reader's message when it
+// cannot be read, "Could not open VRML file (\"<path>\" cannot be created: <reason>)" when the
+// VRML file cannot be created, and a message naming the
 // file when writing it fails (a previous VRML file is then unchanged).
 bool WriteVrmlBesideStl(const char* stlPath);

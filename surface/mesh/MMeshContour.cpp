@@ -447,8 +447,8 @@ bool EarClipper::DiagonalIsFree(const MMeshContourNode* node) const {
     if (f != nullptr && f->vertex != nullptr) {
       const MVertex& a = *e->vertex;
       const MVertex& b = *f->vertex;
-      if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) ||
-          (a.y < minY && b.y < minY) || (a.y > maxY && b.y > maxY)) {
+      if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) || (a.y < minY && b.y < minY) ||
+          (a.y > maxY && b.y > maxY)) {
         continue;
       }
     }

@@ -19,6 +19,5 @@ void* IVParSTLData::Cast(const MDynClass* descriptor) {
 }
 
 IVParSTLData* IVParSTLData::From(MDynBase* object) {
-  return object != nullptr ? static_cast<IVParSTLData*>(object->Cast(&classIVParSTLData))
-                           : nullptr;
+  return object != nullptr ? static_cast<IVParSTLData*>(object->Cast(&classIVParSTLData)) : nullptr;
 }

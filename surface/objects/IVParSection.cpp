@@ -24,6 +24,5 @@ void* IVParSection::Cast(const MDynClass* descriptor) {
 }
 
 IVParSection* IVParSection::From(MDynBase* object) {
-  return object != nullptr ? static_cast<IVParSection*>(object->Cast(&classIVParSection))
-                           : nullptr;
+  return object != nullptr ? static_cast<IVParSection*>(object->Cast(&classIVParSection)) : nullptr;
 }

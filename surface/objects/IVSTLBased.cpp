@@ -223,8 +223,7 @@ bool IVSTLBased::ReadOwnFields(MBinaryFile& stream, PartReader& part) {
   if (data.GetMajor() != 1 || data.GetLength() < kOwnFieldBytes) return false;
   MColor surface, second;
   uint16_t flags = 0;
-  if (!surface.Read(stream) || !second.Read(stream) || stream.Read16(&flags, 1) != 1)
-    return false;
+  if (!surface.Read(stream) || !second.Read(stream) || stream.Read16(&flags, 1) != 1) return false;
   if (uint8_t(flags >> 8) != meshStored_) return false;
   surfaceColor = surface;
   secondColor = second;
@@ -236,14 +235,14 @@ bool IVSTLBased::ReadOwnFields(MBinaryFile& stream, PartReader& part) {
   MChunkDirectory* where = &part.GetDirectory();
   if (data.GetMinor() == 0) {
     MChunkHeader wanted("GROUP", MChunkHeader::kDefaultMajor, 0);
-    MChunkHeader* found = where->FindChunk(stream, nullptr, wanted, MChunkDirectory::kFindAny,
-                                           false);
+    MChunkHeader* found =
+        where->FindChunk(stream, nullptr, wanted, MChunkDirectory::kFindAny, false);
     if (found == nullptr || !group.ScanNested(stream, *found, true)) return false;
     where = &group;
   }
   MChunkHeader wanted(IVSTLData::classIVSTLData.GetTag(), MChunkHeader::kDefaultMajor, 0);
-  MChunkHeader* record = where->FindChunk(stream, nullptr, wanted, MChunkDirectory::kFindAny,
-                                          false);
+  MChunkHeader* record =
+      where->FindChunk(stream, nullptr, wanted, MChunkDirectory::kFindAny, false);
   if (record == nullptr) return false;
   const uint32_t at = record->GetHeaderPosition();
   if (!stream.Seek(int32_t(at), 0)) return false;
@@ -316,8 +315,7 @@ const MDynClass* IVSTLBased::GetDynClass() const { return &classIVSTLBased; }
 
 void* IVSTLBased::Cast(const MDynClass* descriptor) {
   if (descriptor == &classIVSTLBased) return static_cast<IVSTLBased*>(this);
-  if (descriptor == &IVDeferredMesh::classIVDeferredMesh)
-    return static_cast<IVDeferredMesh*>(this);
+  if (descriptor == &IVDeferredMesh::classIVDeferredMesh) return static_cast<IVDeferredMesh*>(this);
   return IVDependency::Cast(descriptor);
 }
 

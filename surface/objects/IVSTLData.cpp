@@ -142,8 +142,8 @@ bool IVSTLData::ReadMeshBytes(MBinaryFile& stream, uint32_t available) {
   FILE* file = std::tmpfile();
   bool ok = bytes != nullptr && file != nullptr &&
             stream.Read8(bytes.get(), int32_t(available)) == int32_t(available) &&
-            std::fwrite(bytes.get(), 1, available, file) == available &&
-            std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+            std::fwrite(bytes.get(), 1, available, file) == available && std::fflush(file) == 0 &&
+            std::fseek(file, 0, SEEK_SET) == 0;
   bytes.reset();
   ok = ok && mesh_.ReadCompressed(file);
   if (file != nullptr) std::fclose(file);
@@ -196,8 +196,8 @@ void IVSTLData::GetBoundingBox(float& minX, float& maxX, float& minY, float& max
 MObjectRef IVSTLData::CreatePar() const {
   MObjectRef handle("IVParSTLData");
   if (IVParSTLData* par = IVParSTLData::From(handle.GetObject())) {
-    SetColours(*par, {MColor(0, 0, 0), MColor(64, 64, 64), MColor(192, 192, 192),
-                      MColor(64, 0, 0), MColor(192, 0, 0)});
+    SetColours(*par, {MColor(0, 0, 0), MColor(64, 64, 64), MColor(192, 192, 192), MColor(64, 0, 0),
+                      MColor(192, 0, 0)});
     par->lineColor = MColor(255, 255, 255);
     par->surfaceLineColor = MColor(0, 0, 0);
     par->boxColor = MColor(255, 255, 0);
@@ -283,8 +283,7 @@ bool IVSTLData::Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int) {
 }
 
 bool IVSTLData::ApplyTransform(const MTransform& t) {
-  if (!Finite(t.Matrix(), 9) || !Finite(t.Translation(), 3))
-    return false;
+  if (!Finite(t.Matrix(), 9) || !Finite(t.Translation(), 3)) return false;
   for (const HashSetNode* node = mesh_.VertexSet().Head(); node != nullptr; node = node->next)
     if (!MapsInRange(t, node->vertex.x, node->vertex.y, node->vertex.z)) return false;
   for (int i = 0; i < 8; ++i) {

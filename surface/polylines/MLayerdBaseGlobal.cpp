@@ -16,8 +16,8 @@
 #include "surface/polylines/IVLayerdBaseGlobalPar.h"
 #include "surface/polylines/IVParSetPolyline2D.h"
 
-MDynClass MLayerdBaseGlobal::classMLayerdBaseGlobal = MDynClass::RegisterTagged(
-    kClassName, kTag, 2, 0, &MLayerdBaseGlobal::Create, "IVObjectMouse");
+MDynClass MLayerdBaseGlobal::classMLayerdBaseGlobal =
+    MDynClass::RegisterTagged(kClassName, kTag, 2, 0, &MLayerdBaseGlobal::Create, "IVObjectMouse");
 
 namespace {
 

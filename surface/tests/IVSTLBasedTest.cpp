@@ -12,9 +12,9 @@
 #include "foundation/tests/RecordBytes.h"
 #include "objects/IVAxis.h"
 #include "objects/IVDeferredMesh.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
 #include "surface/objects/IVParSTLBased.h"
 #include "surface/objects/IVSTLBased.h"
-#include "platform/gdi/tests/GdiTestSupport.h"
 #include "surface/tests/MeshAdmesh.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/MeshObjectFixtures.h"
@@ -70,10 +70,9 @@ TEST(IVSTLBasedTest, MembersFlagsAndRecord) {
   plain->showSectionIn3D = 1;
   MemStream written;
   ASSERT_TRUE(plain->Write(written.file));
-  EXPECT_EQ(written.Contents(),
-            Chunk("IVSTLB", 2, 1,
-                  Chunk("MUID", 2, 0, U32(3) + U32(9)) + DependentPart("") +
-                      Chunk("DATA", 1, 1, OwnFields(1, 0))));
+  EXPECT_EQ(written.Contents(), Chunk("IVSTLB", 2, 1,
+                                      Chunk("MUID", 2, 0, U32(3) + U32(9)) + DependentPart("") +
+                                          Chunk("DATA", 1, 1, OwnFields(1, 0))));
   // Reading it leaves the mesh.
   MemStream in(written.Contents());
   EXPECT_TRUE(plain->Read(in.file));
@@ -132,7 +131,8 @@ TEST(IVSTLBasedTest, AStoredMeshLoadsAtOnceOrLater) {
 }
 
 TEST(IVSTLBasedTest, MalformedRecords) {
-  const Bytes mesh = Chunk("IVSTL", 2, 1, DependentPart("") + Chunk("DATA", 1, 0, OneTriangleStream()));
+  const Bytes mesh =
+      Chunk("IVSTL", 2, 1, DependentPart("") + Chunk("DATA", 1, 0, OneTriangleStream()));
   struct Case {
     const char* name;
     Bytes record;
@@ -143,8 +143,8 @@ TEST(IVSTLBasedTest, MalformedRecords) {
       {"stored mesh in GROUP (DATA 1.0)",
        Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 0, OwnFields(0, 1)) + Chunk("GROUP", 2, 1, mesh)),
        true, 1},
-      {"DATA 1.0 without GROUP",
-       Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 0, OwnFields(0, 1)) + mesh), false, 0},
+      {"DATA 1.0 without GROUP", Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 0, OwnFields(0, 1)) + mesh),
+       false, 0},
       {"meshStored 0 disagrees with the class",
        Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 1, OwnFields(0, 0)) + mesh), false, 0},
       {"no mesh record", Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 1, OwnFields(0, 1))), false, 0},
@@ -153,8 +153,8 @@ TEST(IVSTLBasedTest, MalformedRecords) {
              Chunk("DATA", 1, 1, OwnFields(0, 1)) +
                  Chunk("IVSTL", 2, 1, Chunk("DATA", 1, 0, Bytes{1, 2, 3}))),
        false, 0},
-      {"own fields short", Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 1, Bytes{1, 2, 3}) + mesh),
-       false, 0},
+      {"own fields short", Chunk("IVSTLB", 2, 1, Chunk("DATA", 1, 1, Bytes{1, 2, 3}) + mesh), false,
+       0},
       {"flat 1.0 with the flag set", Chunk("IVSTLB", 1, 1, OwnFields(0, 1)), false, 0},
       {"flat 0.0", Chunk("IVSTLB", 0, 0, OwnFields(0, 1)), false, 0},
       {"no DATA", Chunk("IVSTLB", 2, 1, mesh), true, 0},

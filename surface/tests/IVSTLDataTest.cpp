@@ -93,10 +93,9 @@ TEST(IVSTLDataTest, TheRecordByteForByteAndReadBack) {
   ASSERT_NE(data, nullptr);
   data->SetName("tri");
   AddOneTriangle(data->GetMesh());
-  const Bytes expected =
-      Chunk("IVSTL", 2, 1,
-            Chunk("MUID", 2, 0, U32(1) + U32(2)) + DependentPart("tri") +
-                Chunk("DATA", 1, 0, OneTriangleStream()));
+  const Bytes expected = Chunk("IVSTL", 2, 1,
+                               Chunk("MUID", 2, 0, U32(1) + U32(2)) + DependentPart("tri") +
+                                   Chunk("DATA", 1, 0, OneTriangleStream()));
   MemStream written;
   ASSERT_TRUE(object.GetObject()->Write(written.file));
   EXPECT_EQ(written.Contents(), expected);

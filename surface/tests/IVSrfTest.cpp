@@ -60,10 +60,8 @@ TEST(IVSrfTest, WrittenAndReadBackWithTheMeshLeftOnDisk) {
   ASSERT_TRUE(surface->Write(written.file));
   const Bytes bytes = written.Contents();
   // "ISRFST" 2.1, its "MUID" first, then "IVSTLB" with the mesh record, and the own fields last.
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8),
-            (Bytes{'I', 'S', 'R', 'F', 'S', 'T', 2, 1}));
-  EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 32),
-            Chunk("MUID", 2, 0, U32(21) + U32(22)));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{'I', 'S', 'R', 'F', 'S', 'T', 2, 1}));
+  EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 32), Chunk("MUID", 2, 0, U32(21) + U32(22)));
   EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.begin() + 40),
             (Bytes{'I', 'V', 'S', 'T', 'L', 'B', 2, 1}));
   EXPECT_EQ(Tail(bytes, 22), Chunk("DATA", 2, 1, Text("High") + U32(3)));
@@ -124,13 +122,13 @@ TEST(IVSrfTest, OldAndMalformedRecords) {
        "Unknown", 0, "old", MColor(255, 255, 255, 16), false},
       {"DATA 2.0", Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 0, U32(7))), true, "Unknown", 7, "old",
        MColor(255, 255, 255, 16), false},
-      {"DATA 2.1", Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 1, Text("Low") + U32(7))), true, "Low",
-       7, "old", MColor(255, 255, 255, 16), false},
+      {"DATA 2.1", Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 1, Text("Low") + U32(7))), true, "Low", 7,
+       "old", MColor(255, 255, 255, 16), false},
       {"DATA 2.1 quality beyond the chunk",
        Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 1, Bytes{9, 0, 'L', 'o', 'w'})), false, "Unknown", 0,
        "old", MColor(255, 255, 255, 16), false},
-      {"DATA 2.1 without the index", Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 1, Text("Low"))),
-       false, "Unknown", 0, "old", MColor(255, 255, 255, 16), false},
+      {"DATA 2.1 without the index", Chunk("ISRFST", 2, 1, Chunk("DATA", 2, 1, Text("Low"))), false,
+       "Unknown", 0, "old", MColor(255, 255, 255, 16), false},
       {"flat 0.0", Chunk("ISRFST", 0, 0, U32(5) + mesh), false, "Unknown", 0, "old",
        MColor(255, 255, 255, 16), false},
   };
@@ -180,10 +178,8 @@ TEST(IVSTLLinkTest, ImportRecordAndDeferredMesh) {
   MemStream written;
   ASSERT_TRUE(link->Write(written.file));
   const Bytes bytes = written.Contents();
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8),
-            (Bytes{'S', 'T', 'L', 'I', 'N', 'K', 2, 1}));
-  EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 32),
-            Chunk("MUID", 2, 0, U32(31) + U32(32)));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{'S', 'T', 'L', 'I', 'N', 'K', 2, 1}));
+  EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 32), Chunk("MUID", 2, 0, U32(31) + U32(32)));
   EXPECT_EQ(Tail(bytes, 12), Chunk("DATA", 1, 0, {}));
   const uint32_t at = link->meshPosition;
 
@@ -198,8 +194,8 @@ TEST(IVSTLLinkTest, ImportRecordAndDeferredMesh) {
   EXPECT_STREQ(back->GetName().c_str(), path.c_str());
 
   // A flat header reads as success with nothing read; no "IVSTLB" leaves the base part.
-  for (const Bytes& record : {Chunk("STLINK", 1, 0, Bytes{1, 2, 3}),
-                              Chunk("STLINK", 0, 0, {}), Chunk("STLINK", 2, 1, Chunk("DATA", 1, 0, {}))}) {
+  for (const Bytes& record : {Chunk("STLINK", 1, 0, Bytes{1, 2, 3}), Chunk("STLINK", 0, 0, {}),
+                              Chunk("STLINK", 2, 1, Chunk("DATA", 1, 0, {}))}) {
     MObjectRef fresh("IVSTLLink");
     MemStream stream(record);
     EXPECT_TRUE(IVSTLLink::From(fresh)->Read(stream.file));

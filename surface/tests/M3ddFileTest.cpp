@@ -362,8 +362,10 @@ TEST_F(ThreeDdFileTest, FileWithoutVersionOrThatDoesNotExist) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"Incompatible file version : 0.00 (current 1.32)\n"});
 
   ClearBoxes();
-  EXPECT_FALSE(file.OpenRead(MFileName((scratch.Path() + ".missing").c_str())));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open 3D File"});
+  const std::string missing = scratch.Path() + ".missing";
+  EXPECT_FALSE(file.OpenRead(MFileName(missing.c_str())));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open 3D File (" + missing +
+                                              ": No such file or directory)"});
 }
 
 TEST_F(ThreeDdFileTest, BoxByVersion) {
@@ -684,7 +686,8 @@ TEST_F(ThreeDdFileTest, FilesThatCannotBeCreated) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing folder", 8, 8, true, scratch.Path() + ".d/none.3dd", "Unable to open 3D File."},
+      {"missing folder", 8, 8, true, scratch.Path() + ".d/none.3dd",
+       "Unable to open 3D File. (" + scratch.Path() + ".d/none.3dd: No such file or directory)"},
       {"no columns", 0, 8, true, scratch.Path(),
        "Unable to write the 3D File " + scratch.Path() +
            " : X_SIZE, Y_SIZE or Z_SIZE is missing or out of range"},

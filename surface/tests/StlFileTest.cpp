@@ -770,8 +770,9 @@ TEST(StlStreamWriter, WriteFailuresAreReportedAndKeepThePreviousFile) {
     for (int i = 0; i < 3000; ++i) writer.WriteTriangle(p1, p2, p3);
     EXPECT_FALSE(writer.Close());
     EXPECT_NE(std::string(writer.ErrorText()).find("/dev/full"), std::string::npos);
-    ASSERT_EQ(sink.Boxes().size(), 1u);
-    EXPECT_EQ(sink.Boxes()[0].text, "Can not write to file");
+    EXPECT_STREQ(writer.Reason(), "No space left on device");
+    // The caller's message says it; the writer shows none of its own.
+    EXPECT_TRUE(sink.Boxes().empty());
   }
 
   ScratchDirectory scratch;

@@ -192,7 +192,7 @@ TEST(VrmlExport, ConversionJobWritesTheVrmlBesideTheStl) {
   struct Case {
     const char* name;
     std::string stl;
-    const char* box;
+    std::string box;
   };
   ASSERT_TRUE(WriteAll(scratch.File("cut.stl"), ReadAll(stl).substr(0, 300)));
   std::filesystem::create_directory(scratch.File("blocked.wrl"));
@@ -201,9 +201,13 @@ TEST(VrmlExport, ConversionJobWritesTheVrmlBesideTheStl) {
       "\"" + scratch.File("cut.stl") +
       "\" is damaged: its header announces 12 facets, its 300 bytes hold 4";
   const Case cases[] = {
-      {"no STL", scratch.File("absent.stl"), "Could not open temporary VRML file"},
-      {"VRML path taken by a directory", scratch.File("blocked.stl"), "Could not open VRML file"},
-      {"STL cut short", scratch.File("cut.stl"), cutMessage.c_str()},
+      {"no STL", scratch.File("absent.stl"),
+       "Could not open temporary VRML file (" + scratch.File("absent.stl") +
+           ": No such file or directory)"},
+      {"VRML path taken by a directory", scratch.File("blocked.stl"),
+       "Could not open VRML file (\"" + scratch.File("blocked.wrl") +
+           "\" cannot be created: Is a directory)"},
+      {"STL cut short", scratch.File("cut.stl"), cutMessage},
   };
   for (const Case& c : cases) {
     const size_t before = sink.Boxes().size();

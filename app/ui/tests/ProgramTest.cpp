@@ -1,12 +1,15 @@
 // The program `vexora` as a user, a script or the batch list runs it.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "rapid/MBatchQueue.h"
 #include "rapid/MLyrFormatParams.h"
 #include "rapid/MLyrJob.h"
+#include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
 
 extern char** environ;
@@ -146,9 +150,12 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
       {{"-lyr", "jobs/damaged.job"}, 2, {"Warning: The job file jobs/damaged.job cannot be run:"}},
       {{"-lyr", "jobs/lost.job"}, 1, {"Unable to open 3D File"}},
       {{"-pylo", good}, 2, {"the job kind 0 is not one this worker runs"}},
-      {{"/pylo", "x", "/lyr", good}, 2, {"Warning: Mode already set", "is not one this worker"}},
+      {{"/pylo", "x", "/lyr", good}, 2, {"Warning: Mode already set", "One job file is taken"}},
       {{"/lyr", "/pylo", good}, 0, {"Warning: Mode already set"}},
-      {{"-lyr", "a", "jobs/my head.job"}, 0, {}},
+      // One job file is taken; with two no job runs.
+      {{"-lyr", "jobs/my head.job", "a"},
+       2,
+       {"Warning: One job file is taken: \"a\" follows the job file \"jobs/my head.job\"."}},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -159,6 +166,12 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
     for (const std::string& error : c.errors) {
       EXPECT_TRUE(Contains(run.err, error)) << line << ": " << run.err;
     }
+    // Every warning on one line; a plain argument without a mode gives one "Commandline error".
+    size_t errors = 0;
+    for (size_t at = run.err.find("Commandline error"); at != std::string::npos;
+         at = run.err.find("Commandline error", at + 1))
+      ++errors;
+    EXPECT_LE(errors, 1u) << line << ": " << run.err;
     if (c.status == 0) {
       EXPECT_TRUE(fs::exists(scratch_.File("head.cli"))) << line;
       if (c.errors.empty()) {
@@ -254,6 +267,159 @@ TEST_F(ProgramTest, TheBatchListRunsItsJobsOneAfterTheOtherInWorkers) {
   EXPECT_TRUE(fs::exists(scratch_.File("second.cli")));
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(second)));
   close(descriptor);
+}
+
+// A 2 MB tmpfs mounted at `directory` for the time of a test, filled to the last byte; empty
+// when it cannot be mounted (not root, no tmpfs).
+class FullTmpfs {
+ public:
+  explicit FullTmpfs(const std::string& directory) : directory_(directory) {
+    fs::create_directories(directory);
+    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=2m") != 0) return;
+    mounted_ = true;
+    FILE* filler = std::fopen((directory + "/filler").c_str(), "wb");
+    if (filler == nullptr) return;
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    for (size_t n = 512; n > 0; n /= 2)
+      while (std::fwrite(block.data(), 1, n, filler) == n && std::fflush(filler) == 0) {
+      }
+    std::fclose(filler);
+  }
+  ~FullTmpfs() {
+    if (mounted_) umount2(directory_.c_str(), MNT_DETACH);
+  }
+  FullTmpfs(const FullTmpfs&) = delete;
+  FullTmpfs& operator=(const FullTmpfs&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
+};
+
+TEST_F(ProgramTest, EveryFailureIsOneLineNamingTheJobTheFileAndTheReason) {
+  // The job of `kind` converting `input` (the ball when empty) into `output`.
+  const auto writeJob = [&](const std::string& path, uint32_t kind, const std::string& output,
+                            const std::string& input = "") {
+    MBatchRequest request = Request(output);
+    request.outputKind = kind;
+    std::unique_ptr<MBatchJob> job;
+    if (kind == MBatchJob::kStl || kind == MBatchJob::kVrml) {
+      MLyrMeshParams mesh;
+      mesh.firstSlice = 10.0f;
+      mesh.lastSlice = 21.5f;
+      mesh.xyResolution = 0.5f;
+      mesh.zResolution = 0.5f;
+      mesh.outputType = kind == MBatchJob::kVrml ? 1 : 0;
+      job = MBatchQueue::CreateMeshJob(request, mesh, kind);
+    } else {
+      job = MBatchQueue::CreateLayerJob(request, Format(), kind);
+    }
+    ASSERT_NE(job, nullptr);
+    if (!input.empty()) job->inputs[0] = input.c_str();
+    MString error;
+    ASSERT_TRUE(SaveJobFile(path.c_str(), kind, *job, error)) << error.c_str();
+  };
+  struct Kind {
+    uint32_t kind;
+    const char* extension;
+    const char* text;  // the decided text before the file
+  };
+  const Kind kinds[] = {
+      {MBatchJob::kStl, ".stl", "Cannot write stl file. ("},
+      {MBatchJob::kVrml, ".stl", "Cannot write stl file. ("},
+      {MBatchJob::kCli, ".cli", "Unable to "},
+      {MBatchJob::kIges, ".igs", "Unable to "},
+  };
+  const std::string full = scratch_.File("full");
+  const FullTmpfs tmpfs(full);
+  struct Case {
+    std::string job, file, reason, text;
+  };
+  std::vector<Case> cases;
+  const std::string lost = scratch_.File("none.3dd");
+  writeJob(scratch_.File("jobs/lost.job"), MBatchJob::kCli, scratch_.File("lost.cli"), lost);
+  cases.push_back({"jobs/lost.job", lost, "No such file or directory", "Unable to open 3D File ("});
+  for (const Kind& k : kinds) {
+    const std::string name = std::string("k") + std::to_string(k.kind);
+    const std::string nowhere = scratch_.File("nowhere/" + name + k.extension);
+    writeJob(scratch_.File("jobs/nowhere-" + name + ".job"), k.kind, nowhere);
+    cases.push_back(
+        {"jobs/nowhere-" + name + ".job", nowhere, "No such file or directory", k.text});
+    if (!tmpfs.Mounted()) continue;
+    const std::string filled = full + "/" + name + k.extension;
+    writeJob(scratch_.File("jobs/full-" + name + ".job"), k.kind, filled);
+    cases.push_back({"jobs/full-" + name + ".job", filled, "No space left on device", k.text});
+  }
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram({"-lyr", c.job}, scratch_.File(""));
+    EXPECT_EQ(run.status, 1) << c.job << "\n" << run.err;
+    // One line: the job file, the decided text, the file and the reason.
+    const std::string begin = c.job + ": Warning: ";
+    EXPECT_EQ(run.err.rfind(begin, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, ": Warning: " + c.text)) << run.err;
+    const size_t file = run.err.find(c.file + ": ");
+    EXPECT_NE(file, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason, file), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(c.file)) << c.job;
+  }
+  if (!tmpfs.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is not tried";
+}
+
+TEST_F(ProgramTest, ASuccessfulJobWritesNothingToStandardErrorAtTheDefaultThreadCount) {
+  // A ball large enough for its reduction to run in chunks on the worker threads.
+  surface_volumes::VolumeSpec spec;
+  spec.columns = 64;
+  spec.rows = 64;
+  spec.slices = 40;
+  const std::string volume = scratch_.File("large ball.3dd");
+  ASSERT_TRUE(
+      surface_volumes::WriteMaskVolume(volume, spec, surface_volumes::Sphere(32, 32, 20, 24, 1)));
+  MBatchRequest request = Request(scratch_.File("large ball.stl"));
+  request.inputs[0] = volume.c_str();
+  request.outputKind = MBatchJob::kStl;
+  MLyrMeshParams mesh;
+  mesh.firstSlice = 10.0f;
+  mesh.lastSlice = 29.5f;
+  mesh.xyResolution = 0.5f;
+  mesh.zResolution = 0.5f;
+  mesh.reduce = 1;
+  mesh.reductionBuffer = 1;
+  const std::unique_ptr<MLyrMeshJob> job =
+      MBatchQueue::CreateMeshJob(request, mesh, MBatchJob::kStl);
+  ASSERT_NE(job, nullptr);
+  MString error;
+  ASSERT_TRUE(SaveJobFile(scratch_.File("jobs/ball.job").c_str(), MBatchJob::kStl, *job, error))
+      << error.c_str();
+
+  const char* saved = getenv("VEXORA_THREADS");
+  const std::string previous = saved ? saved : "";
+  unsetenv("VEXORA_THREADS");
+  const ProgramRun run = RunProgram({"-lyr", "jobs/ball.job"}, scratch_.File(""));
+  if (saved) setenv("VEXORA_THREADS", previous.c_str(), 1);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Contains(run.out, "Triangle Reduction")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "VEXORA_THREADS")) << run.out;
+  EXPECT_GT(fs::file_size(scratch_.File("large ball.stl")), 84u);
+
+  // Asking for more threads than the machine gives is said on the progress output alone.
+  setenv("VEXORA_THREADS", "256", 1);
+  const ProgramRun asked = RunProgram({"-lyr", "jobs/ball.job"}, scratch_.File(""));
+  if (saved) {
+    setenv("VEXORA_THREADS", previous.c_str(), 1);
+  } else {
+    unsetenv("VEXORA_THREADS");
+  }
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(asked.err, "");
+  if (std::thread::hardware_concurrency() < 256) {
+    EXPECT_TRUE(Contains(asked.out, "VEXORA_THREADS asks for 256 threads; the machine gives "))
+        << asked.out;
+  }
 }
 
 TEST(Program, TheProfileLivesUnderTheCompanysKey) {
