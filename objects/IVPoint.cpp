@@ -65,8 +65,9 @@ IVPoint::IVPoint(float x, float y, float z) : IVObject(kPass3D | kPassOverlay | 
 
 IVPoint::IVPoint(const float position[3]) : IVPoint(position[0], position[1], position[2]) {}
 
+// A copy is a new object: it gets an identity of its own, not the original's.
 IVPoint::IVPoint(const IVPoint& other)
-    : IVObject(kPass3D | kPassOverlay | kPassDirect), IVDependency() {
+    : MUID(), IVObject(kPass3D | kPassOverlay | kPassDirect), IVDependency() {
   SetPosition(other.position_[0], other.position_[1], other.position_[2]);
 }
 

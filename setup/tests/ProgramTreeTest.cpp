@@ -40,7 +40,7 @@ TEST_F(ProgramTreeTest, TheInstalledProgramRunsItsBatchWorker) {
   ASSERT_TRUE(wizard.Installed()) << BoxTexts();
 
   const std::string program = home_ + "/vexora/bin/vexora";
-  EXPECT_TRUE(fs::is_regular_file(home_ + "/vexora/share/vexora/resources/dialogs/100.xrc"));
+  EXPECT_TRUE(fs::is_regular_file(home_ + "/vexora/share/vexora/resources/dialogs/100-system-info.xrc"));
   EXPECT_EQ(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   // A batch job the worker cannot open: the program started from the prefix and answered.
   const std::string output = root_ + "/output.txt";

@@ -296,7 +296,9 @@ TEST(IVSTLDataTest, BorderLinesEitherIn3DOrOnSlices) {
       ASSERT_TRUE(data->Draw3D(engine, &Par(record)));
       const bool drawn = in3D != 0 && mode != 8;
       EXPECT_EQ(engine.Count("DrawLine"), drawn ? 3 : 0) << int(in3D) << " " << mode;
-      if (drawn) EXPECT_EQ(engine.lineColours.back(), MColor(0, 255, 255));
+      if (drawn) {
+        EXPECT_EQ(engine.lineColours.back(), MColor(0, 255, 255));
+      }
       Canvas canvas(64, 64);
       ASSERT_TRUE(data->Draw2D(engine, &Par(record), canvas.dc(), 2));
       const bool onSlice = in3D == 0 && mode != 8;
