@@ -14,6 +14,7 @@
 #include "slices/contours/MFixParams.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "rapid/MLyrFormatParams.h"
 #include "rapid/MLyrJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
+#include "TestPaths.h"
 
 extern char** environ;
 
