@@ -95,29 +95,16 @@ void CCircle3::ProjectConstraints(CFitPrimitive& v) const {
 }
 
 void CCircle3::GetComponents(double* out) const {
-  out[0] = centre.x;
-  out[1] = centre.y;
-  out[2] = centre.z;
-  out[3] = normal.x;
-  out[4] = normal.y;
-  out[5] = normal.z;
-  out[6] = radius;
+  GetPointDirectionRadius(centre, normal, radius, out);
 }
 
 void CCircle3::SetComponents(const double* in) {
-  centre.Set(in[0], in[1], in[2]);
-  normal.Set(in[3], in[4], in[5]);
-  radius = in[6];
+  SetPointDirectionRadius(centre, normal, radius, in);
 }
 
 void CCircle3::Serialize(CArchive& archive) {
   CObject::Serialize(archive);
-  centre.Serialize(archive);
-  if (archive.IsStoring()) {
-    archive.WriteDouble(radius);
-  } else {
-    radius = archive.ReadDouble();
-  }
+  SerializePointRadius(archive, centre, radius);
 }
 
 double CircleDistance(const CPoint3& p, const CCircle3& circle) {

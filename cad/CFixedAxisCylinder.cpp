@@ -93,29 +93,16 @@ void CFixedAxisCylinder::ProjectConstraints(CFitPrimitive& v) const {
 }
 
 void CFixedAxisCylinder::GetComponents(double* out) const {
-  out[0] = point.x;
-  out[1] = point.y;
-  out[2] = point.z;
-  out[3] = axis.x;
-  out[4] = axis.y;
-  out[5] = axis.z;
-  out[6] = radius;
+  GetPointDirectionRadius(point, axis, radius, out);
 }
 
 void CFixedAxisCylinder::SetComponents(const double* in) {
-  point.Set(in[0], in[1], in[2]);
-  axis.Set(in[3], in[4], in[5]);
-  radius = in[6];
+  SetPointDirectionRadius(point, axis, radius, in);
 }
 
 void CFixedAxisCylinder::Serialize(CArchive& archive) {
   CObject::Serialize(archive);
-  point.Serialize(archive);
-  if (archive.IsStoring()) {
-    archive.WriteDouble(radius);
-  } else {
-    radius = archive.ReadDouble();
-  }
+  SerializePointRadius(archive, point, radius);
 }
 
 double FixedAxisCylinderDistance(const CPoint3& p, const CFixedAxisCylinder& cylinder) {

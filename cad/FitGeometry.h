@@ -8,6 +8,7 @@
 #include "cad/FitPrimitive.h"
 #include "foundation/CPoint3.h"
 #include "foundation/CPointList.h"
+#include "platform/Archive.h"
 #include "surface/mesh/Vector3d.h"
 
 inline Vector3d ToVector(const CPoint3& p) { return {p.x, p.y, p.z}; }
@@ -62,4 +63,34 @@ inline Vector3d Centroid(const CPointList& points) {
   if (points.IsEmpty()) return {};
   const CPoint3 sum = points.Sum();
   return ToVector(sum).Scale(1.0 / points.GetCount());
+}
+
+// The seven components of the circle and the cylinders: the point (centre or axis point) x, y,
+// z, the direction (normal or axis) x, y, z, the radius.
+inline void GetPointDirectionRadius(const CPoint3& point, const CPoint3& direction, double radius,
+                                    double* out) {
+  out[0] = point.x;
+  out[1] = point.y;
+  out[2] = point.z;
+  out[3] = direction.x;
+  out[4] = direction.y;
+  out[5] = direction.z;
+  out[6] = radius;
+}
+inline void SetPointDirectionRadius(CPoint3& point, CPoint3& direction, double& radius,
+                                    const double* in) {
+  point.Set(in[0], in[1], in[2]);
+  direction.Set(in[3], in[4], in[5]);
+  radius = in[6];
+}
+
+// The stored part of the circle and the cylinders after their CObject part: the point (a
+// CPoint3) and the radius; the direction is not stored, a loaded object keeps its own.
+inline void SerializePointRadius(CArchive& archive, CPoint3& point, double& radius) {
+  point.Serialize(archive);
+  if (archive.IsStoring()) {
+    archive.WriteDouble(radius);
+  } else {
+    radius = archive.ReadDouble();
+  }
 }

@@ -203,6 +203,29 @@ class CMatrixFitPrimitive : public CFitPrimitive {
                   double& fnew, double stepMax, bool& check, CFitPrimitive& trial);
   // xi = −(h·g), projected onto the constraints.
   void QuasiNewtonDirection(const FitMatrix& h, const CFitPrimitive& g, CFitPrimitive& xi) const;
+
+ protected:
+  // The state of a quasi-Newton run (Fit, and the first phase of the Hessian level's fit).
+  struct QuasiNewtonRun {
+    // The inverse-Hessian estimate and the vectors, each an object of the primitive's class.
+    struct Vectors {
+      std::unique_ptr<FitMatrix> h;
+      std::unique_ptr<CFitPrimitive> xold, step, g, gOld, dg, work, u1, u2, xi;
+    } v;
+    double fold = 0.0;     // the residual at the current point
+    double stepMax = 0.0;  // the longest step of a line search
+  };
+  // A run from the current point: fold its residual, g its gradient, h the identity, xi = −g,
+  // stepMax 100 × max(Norm(), GetParameterCount()).
+  QuasiNewtonRun StartQuasiNewton(const CPointList& points);
+  // The restart after a failed search or a step within the tolerance: a line minimisation
+  // along xi, then fold, g and the identity anew, gOld the previous gradient, xi = −g, and step
+  // the move since xold.
+  void RestartQuasiNewton(const CPointList& points, const double& tolerance, QuasiNewtonRun& run);
+  // After a successful search: gOld the previous gradient, g the new one → its norm; when that
+  // is above the tolerance the BFGS update of h and the new direction xi.
+  double AdvanceQuasiNewton(const CPointList& points, const double& tolerance,
+                            QuasiNewtonRun& run);
 };
 
 class CHessianFitPrimitive : public CMatrixFitPrimitive {

@@ -22,24 +22,10 @@ double CHessianFitPrimitive::Fit(const CPointList& points, const double& toleran
 double CHessianFitPrimitive::FitExtended(const CPointList& points, const double& tolerance,
                                          const int& startFlag) {
   if (!BeginFit(points, tolerance, startFlag)) return kFitFailed;
-  const std::unique_ptr<FitMatrix> h = NewMatrix();
-  const std::unique_ptr<CFitPrimitive> xold = NewInstance();
-  const std::unique_ptr<CFitPrimitive> step = NewInstance();
-  const std::unique_ptr<CFitPrimitive> g = NewInstance();
-  const std::unique_ptr<CFitPrimitive> gOld = NewInstance();
-  const std::unique_ptr<CFitPrimitive> dg = NewInstance();
-  const std::unique_ptr<CFitPrimitive> work = NewInstance();
-  const std::unique_ptr<CFitPrimitive> u1 = NewInstance();
-  const std::unique_ptr<CFitPrimitive> u2 = NewInstance();
-  const std::unique_ptr<CFitPrimitive> xi = NewInstance();
-
-  double fold = Residual(points);
-  Gradient(points, *g);
-  SetIdentity(*h);
-  xi->Assign(*g);
-  xi->Scale(-1.0);
-  const double norm = Norm();
-  const double stepMax = 100.0 * (norm > GetParameterCount() ? norm : GetParameterCount());
+  QuasiNewtonRun run = StartQuasiNewton(points);
+  auto& [h, xold, step, g, gOld, dg, work, u1, u2, xi] = run.v;
+  double& fold = run.fold;
+  const double stepMax = run.stepMax;
   double b = g->Norm();
   bool ok = true;
   double position;
@@ -58,27 +44,13 @@ double CHessianFitPrimitive::FitExtended(const CPointList& points, const double&
       fold = fnew;
       Difference(*step, *this, *xold);
       if (check || step->Norm() <= tolerance) {
-        LineMinimize(points, *xi, tolerance, *work);
-        fold = Residual(points);
-        SetIdentity(*h);
-        gOld->Assign(*g);
-        Gradient(points, *g);
-        xi->Assign(*g);
-        xi->Scale(-1.0);
-        Difference(*step, *this, *xold);
+        RestartQuasiNewton(points, tolerance, run);
         if (!(step->Norm() > tolerance)) {
           ok = false;
           break;
         }
       } else {
-        gOld->Assign(*g);
-        Gradient(points, *g);
-        b = g->Norm();
-        if (b > tolerance) {
-          Difference(*dg, *g, *gOld);
-          UpdateInverseHessian(*h, *step, *dg, *work, *u1, *u2);
-          QuasiNewtonDirection(*h, *g, *xi);
-        }
+        b = AdvanceQuasiNewton(points, tolerance, run);
       }
     }
     position = progress.Position();

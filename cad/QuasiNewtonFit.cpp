@@ -134,27 +134,58 @@ void CMatrixFitPrimitive::LineSearch(const CPointList& points, double fold, cons
   }
 }
 
+CMatrixFitPrimitive::QuasiNewtonRun CMatrixFitPrimitive::StartQuasiNewton(
+    const CPointList& points) {
+  QuasiNewtonRun run;
+  QuasiNewtonRun::Vectors& v = run.v;
+  v.h = NewMatrix();
+  for (std::unique_ptr<CFitPrimitive>* p :
+       {&v.xold, &v.step, &v.g, &v.gOld, &v.dg, &v.work, &v.u1, &v.u2, &v.xi})
+    *p = NewInstance();
+  run.fold = Residual(points);
+  Gradient(points, *v.g);
+  SetIdentity(*v.h);
+  v.xi->Assign(*v.g);
+  v.xi->Scale(-1.0);
+  const double norm = Norm();
+  run.stepMax = 100.0 * (norm > GetParameterCount() ? norm : GetParameterCount());
+  return run;
+}
+
+void CMatrixFitPrimitive::RestartQuasiNewton(const CPointList& points, const double& tolerance,
+                                             QuasiNewtonRun& run) {
+  QuasiNewtonRun::Vectors& v = run.v;
+  LineMinimize(points, *v.xi, tolerance, *v.work);
+  run.fold = Residual(points);
+  SetIdentity(*v.h);
+  v.gOld->Assign(*v.g);
+  Gradient(points, *v.g);
+  v.xi->Assign(*v.g);
+  v.xi->Scale(-1.0);
+  Difference(*v.step, *this, *v.xold);
+}
+
+double CMatrixFitPrimitive::AdvanceQuasiNewton(const CPointList& points, const double& tolerance,
+                                               QuasiNewtonRun& run) {
+  QuasiNewtonRun::Vectors& v = run.v;
+  v.gOld->Assign(*v.g);
+  Gradient(points, *v.g);
+  const double b = v.g->Norm();
+  if (b > tolerance) {
+    Difference(*v.dg, *v.g, *v.gOld);
+    UpdateInverseHessian(*v.h, *v.step, *v.dg, *v.work, *v.u1, *v.u2);
+    QuasiNewtonDirection(*v.h, *v.g, *v.xi);
+  }
+  return b;
+}
+
 double CMatrixFitPrimitive::Fit(const CPointList& points, const double& tolerance,
                                 const int& startFlag) {
   if (!BeginFit(points, tolerance, startFlag)) return kFitFailed;
-  const std::unique_ptr<FitMatrix> h = NewMatrix();
-  const std::unique_ptr<CFitPrimitive> xold = NewInstance();
-  const std::unique_ptr<CFitPrimitive> step = NewInstance();
-  const std::unique_ptr<CFitPrimitive> g = NewInstance();
-  const std::unique_ptr<CFitPrimitive> gOld = NewInstance();
-  const std::unique_ptr<CFitPrimitive> dg = NewInstance();
-  const std::unique_ptr<CFitPrimitive> work = NewInstance();
-  const std::unique_ptr<CFitPrimitive> u1 = NewInstance();
-  const std::unique_ptr<CFitPrimitive> u2 = NewInstance();
-  const std::unique_ptr<CFitPrimitive> xi = NewInstance();
-
-  double fold = Residual(points);
-  Gradient(points, *g);
-  SetIdentity(*h);
-  xi->Assign(*g);
-  xi->Scale(-1.0);
-  const double norm = Norm();
-  const double stepMax = 100.0 * (norm > GetParameterCount() ? norm : GetParameterCount());
+  QuasiNewtonRun run = StartQuasiNewton(points);
+  auto& [h, xold, step, g, gOld, dg, work, u1, u2, xi] = run.v;
+  double& fold = run.fold;
+  const double stepMax = run.stepMax;
   double b = g->Norm();
   double a = b;
   {
@@ -173,25 +204,11 @@ double CMatrixFitPrimitive::Fit(const CPointList& points, const double& toleranc
       fold = fnew;
       Difference(*step, *this, *xold);
       if (check || (a = step->Norm()) <= tolerance) {
-        LineMinimize(points, *xi, tolerance, *work);
-        fold = Residual(points);
-        SetIdentity(*h);
-        gOld->Assign(*g);
-        Gradient(points, *g);
-        xi->Assign(*g);
-        xi->Scale(-1.0);
-        Difference(*step, *this, *xold);
+        RestartQuasiNewton(points, tolerance, run);
         a = step->Norm();
         b = g->Norm();
       } else {
-        gOld->Assign(*g);
-        Gradient(points, *g);
-        b = g->Norm();
-        if (b > tolerance) {
-          Difference(*dg, *g, *gOld);
-          UpdateInverseHessian(*h, *step, *dg, *work, *u1, *u2);
-          QuasiNewtonDirection(*h, *g, *xi);
-        }
+        b = AdvanceQuasiNewton(points, tolerance, run);
       }
     }
   }

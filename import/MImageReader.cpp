@@ -206,6 +206,21 @@ void CopyTyped(const MFieldValue& from, MFieldValue& to) {
 
 }  // namespace
 
+void MImageReader::CopyStandardFields(MImageFile& header, const StandardFields& fields,
+                                      bool setId) {
+  const FieldCopy copies[] = {
+      {MImageFile::kXSize, fields.width},
+      {MImageFile::kYSize, fields.height},
+      {MImageFile::kSlicePos, fields.tablePosition},
+      {MImageFile::kPixelSize, fields.pixelSize},
+      {MImageFile::kGantryTilt, fields.gantryTilt},
+      {MImageFile::kPatientOrientation, fields.orientation},
+      {MImageFile::kPatientName, fields.patientName},
+      {MImageFile::kInstitute, fields.institute},
+  };
+  CopyToHeader(header, copies, 8, setId);
+}
+
 void MImageReader::CopyToHeader(MImageFile& header, const FieldCopy* copies, int32_t count,
                                 bool setId) {
   MFieldList& target = header.GetOwnFields();

@@ -153,6 +153,14 @@ class MImageReader {
   // an unset field becomes unset there), then PIXEL_TYPE "US" and, with setId, ID = the
   // modality. The orientation field is cleaned on the way.
   void CopyToHeader(MImageFile& header, const FieldCopy* copies, int32_t count, bool setId);
+  // The reader's indices of the eight fields every image-file header takes.
+  struct StandardFields {
+    uint16_t width, height, tablePosition, pixelSize, gantryTilt, orientation, patientName,
+        institute;
+  };
+  // CopyToHeader of the eight into X_SIZE, Y_SIZE, SLICE_POS, PIXEL_SIZE, GANTRY_TILT,
+  // PATIENT_ORIENTATION, PATIENT_NAME and INSTITUTE, in that order.
+  void CopyStandardFields(MImageFile& header, const StandardFields& fields, bool setId);
   // Adds the message of every unset field of the table, in its order → true when one of the
   // required ones is unset.
   bool ReportUnset(const FieldCheck* checks, int32_t count);

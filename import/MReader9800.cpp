@@ -83,17 +83,10 @@ bool MReader9800::ReadHeader(MImageFile& header, const char* valuesPath) {
   SetText(kInstitute, text);
 
   ApplyValuesFile(valuesPath);
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kSize},
-      {MImageFile::kYSize, kSize},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, true);
+  CopyStandardFields(header,
+                     {kSize, kSize, kTablePosition, kPixelSize, kGantryTilt, kOrientation,
+                      kPatientName, kInstitute},
+                     true);
   return true;
 }
 

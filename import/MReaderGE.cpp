@@ -177,17 +177,10 @@ bool MReaderGEImage::ReadHeader(MImageFile& header, const char* valuesPath) {
   SetText(kInstitute, text);
 
   if (AppliesValuesFile()) ApplyValuesFile(valuesPath);
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kWidth},
-      {MImageFile::kYSize, kHeight},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, true);
+  CopyStandardFields(header,
+                     {kWidth, kHeight, kTablePosition, kPixelSize, kGantryTilt, kOrientation,
+                      kPatientName, kInstitute},
+                     true);
   return true;
 }
 

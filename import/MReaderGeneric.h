@@ -8,34 +8,18 @@
 // bytes long). Pixels are big-endian 16-bit values stored as CT numbers: 1024 is added.
 #include <cstdint>
 
-#include "import/MImageReader.h"
+#include "import/MHeaderPixelsReader.h"
 
-class MReaderGeneric final : public MImageReader {
+class MReaderGeneric final : public MHeaderPixelsReader {
  public:
-  enum FieldIndex : uint16_t {
-    kWidth = 0,
-    kHeight = 1,
-    kHeaderSize = 2,
-    kSwap = 3,
-    kTablePosition = 4,
-    kPixelSize = 5,
-    kGantryTilt = 6,
-    kOrientation = 7,
-    kPatientName = 8,
-    kInstitute = 9,
-  };
-  static constexpr int32_t kFieldCount = 10;
-  static const MFieldList::Definition kDefinitions[kFieldCount];
   static constexpr uint32_t kTextLength = 79;
 
   explicit MReaderGeneric(MBinaryFile* source);
 
   bool ReadHeader(MImageFile& header, const char* valuesPath) override;
-  bool ReadImage(MImage16& image) override;
   bool CheckFields() override;
   // Byte-order code 0.
   void SetSource(MBinaryFile* source) override;
-  bool CheckLayout(uint16_t rows, uint16_t columns) override;
 
   // The first directory entry of the tag → true with its value's file offset and length.
   bool FindElement(uint16_t group, uint16_t element, uint64_t& offset, uint32_t& length);
@@ -44,10 +28,6 @@ class MReaderGeneric final : public MImageReader {
   // The value text (at most kTextLength characters, terminated) into `out`
   // (kTextLength + 1 bytes) → false for a missing or empty value.
   bool ReadElementText(uint16_t group, uint16_t element, char* out);
-  // Each direction letter replaced by its opposite (A↔P, F→T, H→B, L↔R, else X): the first
-  // from the text's first character, the second after the first '\' or '/' at positions 1 to
-  // 9 (X without one), the third X.
-  static void ConvertOrientation(const char* text, char code[4]);
 
   uint32_t GetDirectoryBase() const { return base_; }
 

@@ -145,17 +145,10 @@ bool MReaderKeyword::ReadHeader(MImageFile& header, const char* valuesPath) {
     SetFinite(kTablePosition, StepTablePosition(table));
 
   ApplyValuesFile(valuesPath);
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kWidth},
-      {MImageFile::kYSize, kHeight},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, true);
+  CopyStandardFields(header,
+                     {kWidth, kHeight, kTablePosition, kPixelSize, kGantryTilt, kOrientation,
+                      kPatientName, kInstitute},
+                     true);
   SetDataLayout(GetLayoutValue(0), uint32_t(start + n));
   return true;
 }

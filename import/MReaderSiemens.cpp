@@ -12,15 +12,7 @@ using vx::import::ReadBytesAt;
 using vx::import::ReadU16At;
 using vx::import::ReadU32At;
 
-const MFieldList::Definition MReaderSiemens::kDefinitions[kFieldCount] = {
-    "ushort : Horizontal image size.", "ushort : Vertical image size.",
-    "ushort : header size in bytes.",  "ubyte  : File swap format. (0-3)",
-    "float  : Table position.",        "float  : Pixel size.",
-    "float  : Gantry tilt.",           "string : Patient Orientation.",
-    "string : Patient Name.",          "string : Institute.",
-};
-
-MReaderSiemens::MReaderSiemens(MBinaryFile* source) : MImageReader(kFieldCount, kDefinitions) {
+MReaderSiemens::MReaderSiemens(MBinaryFile* source) : MHeaderPixelsReader(0) {
   MReaderSiemens::SetSource(source);
 }
 
@@ -63,41 +55,6 @@ bool MReaderSiemens::ReadTagText(uint16_t group, uint16_t element, char* buffer)
   if (!ReadBytesAt(*GetSource(), position_, bytes, uint32_t(n))) return false;
   vx::import::CopyFixedText(buffer, bytes, size_t(n));
   return true;
-}
-
-namespace {
-
-char Opposite(char c) {
-  switch (c) {
-    case 'A':
-      return 'P';
-    case 'F':
-      return 'T';
-    case 'H':
-      return 'B';
-    case 'L':
-      return 'R';
-    case 'P':
-      return 'A';
-    case 'R':
-      return 'L';
-    default:
-      return 'X';
-  }
-}
-
-}  // namespace
-
-void MReaderSiemens::ConvertOrientation(const char* text, char code[4]) {
-  std::memcpy(code, "XXX", 4);
-  if (text[0] == '\0') return;
-  code[0] = Opposite(text[0]);
-  for (size_t i = 1; i <= 9 && text[i] != '\0'; ++i) {
-    if (text[i] == '\\' || text[i] == '/') {
-      code[1] = Opposite(text[i + 1]);
-      break;
-    }
-  }
 }
 
 void MReaderSiemens::ScanTextOrientation() {
@@ -164,52 +121,10 @@ bool MReaderSiemens::ReadHeader(MImageFile& header, const char* valuesPath) {
     SetPixelSize(kPixelSize, size);
   }
   ApplyValuesFile(valuesPath);
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kWidth},
-      {MImageFile::kYSize, kHeight},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, false);
+  CopyFieldsToHeader(header, false);
   return true;
 }
 
 bool MReaderSiemens::CheckFields() {
-  static const FieldCheck kChecks[] = {
-      {kHeaderSize, "Header size unknown.", true},
-      {kWidth, "Horizontal size unknown.", true},
-      {kHeight, "Vertical size unknown.", true},
-      {kSwap, "Swap type unknown.", true},
-      {kTablePosition, "Table position unknown.", false},
-      {kPixelSize, "Pixel size unknown.", false},
-      {kGantryTilt, "Gantry tilt unknown.", false},
-      {kOrientation, "Orientation unknown.", false},
-      {kPatientName, "Patient name unknown.", false},
-      {kInstitute, "Institue name unknown.", false},
-  };
-  return ReportUnset(kChecks, kFieldCount);
-}
-
-bool MReaderSiemens::CheckLayout(uint16_t rows, uint16_t columns) {
-  uint16_t headerSize = 0;
-  if (GetSource() == nullptr || !Field(kHeaderSize).GetUShort(headerSize)) return true;
-  return PixelsInSource(headerSize, uint64_t(rows) * columns * 2);
-}
-
-bool MReaderSiemens::ReadImage(MImage16& image) {
-  uint16_t width, height, headerSize;
-  if (GetSource() == nullptr || !Field(kWidth).GetUShort(width) ||
-      !Field(kHeight).GetUShort(height) || !Field(kHeaderSize).GetUShort(headerSize) ||
-      !ImageMatches(image, height, width))
-    return false;
-  const uint32_t count = uint32_t(width) * height;
-  if (!PixelsInSource(headerSize, uint64_t(count) * 2) ||
-      !vx::import::SeekTo(*GetSource(), headerSize))
-    return false;
-  if (GetSource()->Read16(image.GetPixels(), int32_t(count)) != int32_t(count)) return ShortData();
-  return true;
+  return CheckTenFields(false, "Institue name unknown.");
 }

@@ -15,35 +15,19 @@
 // field) is refused; texts are cut to 75 characters.
 #include <cstdint>
 
-#include "import/MImageReader.h"
+#include "import/MHeaderPixelsReader.h"
 
-class MReaderSiemens final : public MImageReader {
+class MReaderSiemens final : public MHeaderPixelsReader {
  public:
-  enum FieldIndex : uint16_t {
-    kWidth = 0,
-    kHeight = 1,
-    kHeaderSize = 2,
-    kSwap = 3,
-    kTablePosition = 4,
-    kPixelSize = 5,
-    kGantryTilt = 6,
-    kOrientation = 7,
-    kPatientName = 8,
-    kInstitute = 9,
-  };
-  static constexpr int32_t kFieldCount = 10;
-  static const MFieldList::Definition kDefinitions[kFieldCount];
   static constexpr uint32_t kTextLength = 75;
   static constexpr uint32_t kVaxOffset = 1802;
 
   explicit MReaderSiemens(MBinaryFile* source);
 
   bool ReadHeader(MImageFile& header, const char* valuesPath) override;
-  bool ReadImage(MImage16& image) override;
   bool CheckFields() override;
   // Byte-order code 7.
   void SetSource(MBinaryFile* source) override;
-  bool CheckLayout(uint16_t rows, uint16_t columns) override;
 
   // Walks the elements from the start until one whose tag is not below (group, element) → true
   // when it is that tag, the file positioned at its value and its length in `length`.
@@ -52,10 +36,6 @@ class MReaderSiemens final : public MImageReader {
   // The value as text, at most kTextLength characters (fewer when the value or the file ends),
   // terminated, into `buffer` (kTextLength + 1 bytes).
   bool ReadTagText(uint16_t group, uint16_t element, char* buffer);
-  // The program's orientation code of an orientation text: the first character and the one
-  // after the first '\' or '/' at positions 1 to 9 mapped A→P, F→T, H→B, L→R, P→A, R→L, any
-  // other → X; X without a separator; the third letter X.
-  static void ConvertOrientation(const char* text, char code[4]);
 
  private:
   // Looks for "TP" in the first header-size bytes (8192 when unknown) → adds the messages of a

@@ -11,16 +11,8 @@
 
 using vx::import::ReadBytesAt;
 
-const MFieldList::Definition MReaderTextHeader::kDefinitions[kFieldCount] = {
-    "ushort : Horizontal image size.", "ushort : Vertical image size.",
-    "ushort : header size in bytes.",  "ubyte  : File swap format. (0-3)",
-    "float  : Table position.",        "float  : Pixel size.",
-    "float  : Gantry tilt.",           "string : Patient Orientation.",
-    "string : Patient Name.",          "string : Institute.",
-};
-
 MReaderTextHeader::MReaderTextHeader(MBinaryFile* source)
-    : MImageReader(kFieldCount, kDefinitions) {
+    : MHeaderPixelsReader(0) {
   MReaderTextHeader::SetSource(source);
 }
 
@@ -99,52 +91,10 @@ bool MReaderTextHeader::ReadHeader(MImageFile& header, const char* valuesPath) {
   SetText(kPatientName, name);
 
   ApplyValuesFile(valuesPath);
-  static const FieldCopy kCopies[] = {
-      {MImageFile::kXSize, kWidth},
-      {MImageFile::kYSize, kHeight},
-      {MImageFile::kSlicePos, kTablePosition},
-      {MImageFile::kPixelSize, kPixelSize},
-      {MImageFile::kGantryTilt, kGantryTilt},
-      {MImageFile::kPatientOrientation, kOrientation},
-      {MImageFile::kPatientName, kPatientName},
-      {MImageFile::kInstitute, kInstitute},
-  };
-  CopyToHeader(header, kCopies, 8, true);
+  CopyFieldsToHeader(header, true);
   return true;
 }
 
 bool MReaderTextHeader::CheckFields() {
-  static const FieldCheck kChecks[] = {
-      {kHeaderSize, "Header size unknown.", true},
-      {kWidth, "Horizontal size unknown.", true},
-      {kHeight, "Vertical size unknown.", true},
-      {kSwap, "Swap type unknown.", true},
-      {kTablePosition, "Table position unknown.", true},
-      {kPixelSize, "Pixel size unknown.", true},
-      {kGantryTilt, "Gantry tilt unknown.", false},
-      {kOrientation, "Orientation unknown.", false},
-      {kPatientName, "Patient name unknown.", false},
-      {kInstitute, "Institute name unknown.", false},
-  };
-  return ReportUnset(kChecks, kFieldCount);
-}
-
-bool MReaderTextHeader::CheckLayout(uint16_t rows, uint16_t columns) {
-  uint16_t headerSize = 0;
-  if (GetSource() == nullptr || !Field(kHeaderSize).GetUShort(headerSize)) return true;
-  return PixelsInSource(headerSize, uint64_t(rows) * columns * 2);
-}
-
-bool MReaderTextHeader::ReadImage(MImage16& image) {
-  uint16_t width, height, headerSize;
-  if (GetSource() == nullptr || !Field(kWidth).GetUShort(width) ||
-      !Field(kHeight).GetUShort(height) || !Field(kHeaderSize).GetUShort(headerSize) ||
-      !ImageMatches(image, height, width))
-    return false;
-  const uint32_t count = uint32_t(width) * height;
-  if (!PixelsInSource(headerSize, uint64_t(count) * 2) ||
-      !vx::import::SeekTo(*GetSource(), headerSize))
-    return false;
-  if (GetSource()->Read16(image.GetPixels(), int32_t(count)) != int32_t(count)) return ShortData();
-  return true;
+  return CheckTenFields(true, "Institute name unknown.");
 }

@@ -8,35 +8,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "import/MImageReader.h"
+#include "import/MHeaderPixelsReader.h"
 
-class MReaderTextHeader final : public MImageReader {
+class MReaderTextHeader final : public MHeaderPixelsReader {
  public:
-  enum FieldIndex : uint16_t {
-    kWidth = 0,
-    kHeight = 1,
-    kHeaderSize = 2,
-    kSwap = 3,
-    kTablePosition = 4,
-    kPixelSize = 5,
-    kGantryTilt = 6,
-    kOrientation = 7,
-    kPatientName = 8,
-    kInstitute = 9,
-  };
-  static constexpr int32_t kFieldCount = 10;
-  static const MFieldList::Definition kDefinitions[kFieldCount];
   static constexpr uint32_t kTextStart = 3072;
   static constexpr uint32_t kTextEnd = 4096;
 
   explicit MReaderTextHeader(MBinaryFile* source);
 
   bool ReadHeader(MImageFile& header, const char* valuesPath) override;
-  bool ReadImage(MImage16& image) override;
   bool CheckFields() override;
   // Byte-order code 7.
   void SetSource(MBinaryFile* source) override;
-  bool CheckLayout(uint16_t rows, uint16_t columns) override;
 
   // Searches the annotation text from 3072 → true with `behind` the offset just after the first
   // occurrence, which must end before byte 4095 (a partial match never hides one that starts

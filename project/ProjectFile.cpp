@@ -33,14 +33,14 @@
 #include "project/MProjectData.h"
 #include "project/ProjectFileNames.h"
 #include "scene/MGreyWindow12.h"
+#include "surface/polylines/MLayerdBaseGlobal.h"
 
 namespace {
 
 constexpr uint32_t kProjectFileMissing = 61454;
 constexpr uint32_t kProjectFileNotWritten = 61452;
 constexpr uint32_t kStop = MB_ICONHAND | MB_OK;
-constexpr const char* kPolylineClass = "MLayerdBaseGlobal";
-constexpr const char* kPolylineTag = "POLYDB";
+constexpr const char* kPolylineClass = MLayerdBaseGlobal::kClassName;
 constexpr const char* kImageProfileClass = "IVImageProfile";
 constexpr uint32_t kReservedBytes = 32;
 
@@ -768,7 +768,7 @@ bool MProjectData::SelectPolylineFile(int32_t index) {
   if (index == currentPolyline_ && index >= 0) return true;
   // The polyline database is a visualisation object; a program without them (the batch worker,
   // scripts) carries the polyline files through as they are: none is made, replaced or dropped.
-  const bool databaseKnown = MDynClass::FindClassByTag(kPolylineTag) != nullptr;
+  const bool databaseKnown = MDynClass::FindClassByTag(MLayerdBaseGlobal::kTag) != nullptr;
   if (polylineFiles_.empty()) {
     if (!databaseKnown) return true;
     if (!NewPolylineFile()) return false;

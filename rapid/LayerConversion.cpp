@@ -10,6 +10,7 @@
 // the files at those names as they were. Header lengths are measured in memory; IGES
 // parameter text waits in anonymous temporary files.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -183,7 +184,21 @@ class LayerConversion {
   bool OpenVolume();
   bool Geometry();
   bool CreateFiles();
+  // The steps of one format: its headers, one layer (labels into the label file when `labelsHere`)
+  // and what it writes before the files are committed (null: nothing).
+  struct FormatSteps {
+    bool (LayerConversion::*writeHeaders)();
+    bool (LayerConversion::*writeLayer)(bool labelsHere);
+    bool (LayerConversion::*finish)();
+  };
+  static const FormatSteps kFormatSteps[6];
+
   bool WriteHeaders();
+  bool SliHeaders();
+  bool MeasuredHeaders();
+  bool IgesHeaders();
+  bool SslHeaders();
+  bool FsHeaders();
   bool LayerLoop();
   bool AdvanceWindow(bool& exhausted);
   bool ReadWindowSlice(uint32_t index, MImage32& image);
@@ -191,9 +206,22 @@ class LayerConversion {
   void PlaceLabelLayer();
   bool FilterAndPlace();
   bool WriteLayer();
+  bool CliLayer(bool labelsHere);
+  bool SliLayer(bool labelsHere);
+  bool SlcLayer(bool labelsHere);
+  bool SslLayer(bool labelsHere);
+  bool FsLayer(bool labelsHere);
+  bool IgesLayer(bool labelsHere);
   bool Finish();
+  bool SliFinish();
+  bool MeasuredFinish();
+  bool IgesFinish();
+  bool SslFinish();
   bool Fail(const char* message);
-  bool FailWrite(const OutputFile& file);
+  // "Unable to write <path>", followed by ": <reason>" when the writer gave one → false.
+  bool FailWrite(const OutputFile& file, const MString& reason = MString());
+  // The part's output and the label file's (null without one).
+  std::array<OutputFile*, 2> Files() { return {&out_, labelFile_ ? &label_ : nullptr}; }
 
   // The part's slice parameters for hatching: the colour spacings for a colour output.
   MSliceParams PartHatching() const;
@@ -202,6 +230,7 @@ class LayerConversion {
   bool Labels() const { return labelFile_ || labelsInPart_; }
 
   const int32_t format_;
+  const FormatSteps* steps_ = nullptr;  // kFormatSteps[format_], once CheckRecord accepted it
   MLyrLayerConvParams& p_;
 
   M3ddFile volume_;
@@ -275,8 +304,11 @@ bool LayerConversion::Fail(const char* message) {
   return false;
 }
 
-bool LayerConversion::FailWrite(const OutputFile& file) {
-  WarningBox("Unable to write %s", file.name.GetPath());
+bool LayerConversion::FailWrite(const OutputFile& file, const MString& reason) {
+  if (reason.GetLength() == 0)
+    WarningBox("Unable to write %s", file.name.GetPath());
+  else
+    WarningBox("Unable to write %s: %s", file.name.GetPath(), reason.c_str());
   return false;
 }
 
@@ -290,6 +322,7 @@ bool LayerConversion::CheckRecord() {
   if (format_ < MLyrJob::kCliFormat || format_ > MLyrJob::kIgesFormat) {
     return Fail("Unknown file format");
   }
+  steps_ = &kFormatSteps[format_];
   if (p_.slice.sliceFileName.IsEmpty()) return Fail("The conversion has no output file.");
   if (p_.slice.layerThickness <= 0) {
     WarningBox("The layer thickness %f mm cannot be converted.",
@@ -471,62 +504,81 @@ MSliceParams LayerConversion::PartHatching() const {
   return hatching;
 }
 
-bool LayerConversion::WriteHeaders() {
-  OutputFile* files[2] = {&out_, labelFile_ ? &label_ : nullptr};
-  switch (format_) {
-    case MLyrJob::kSliFormat: {
-      const MSliceParams hatching = PartHatching();
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        MString error;
-        if (!WriteSliHeader(hatching, file->Stream(), &error)) return FailWrite(*file);
-      }
-      return true;
-    }
-    case MLyrJob::kCliFormat:
-    case MLyrJob::kSlcFormat: {
-      std::string header;
-      const bool measured =
-          format_ == MLyrJob::kCliFormat
-              ? MeasureText(
-                    header,
-                    [&](FILE* s) { return WriteCliHeader(s, p_.slice, 0, 0, 0, 0, 0, 0, 0); })
-              : MeasureText(header, [&](FILE* s) {
-                  return WriteSlcHeader(s, 0, 0, 0, 0, 0, 0, 0, 0, 10000.0f);
-                });
-      if (!measured) return Fail("Unable to create temporary file");
-      headerLength_ = int64_t(header.size());
-      const std::string spaces(header.size(), ' ');
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        if (std::fwrite(spaces.data(), 1, spaces.size(), file->Stream()) != spaces.size()) {
-          return FailWrite(*file);
-        }
-      }
-      return true;
-    }
-    case MLyrJob::kIgesFormat:
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        file->parameters = std::tmpfile();
-        if (file->parameters == nullptr) return Fail("Unable to create temporary file");
-        if (!file->iges.Open()) return Fail(file->iges.ErrorText());
-      }
-      return true;
-    case MLyrJob::kSslFormat:
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        if (!WriteSslHeader(file->Stream(), file->name.GetPath())) return FailWrite(*file);
-      }
-      return true;
-    case MLyrJob::kFsFormat:
-      p_.slice.resolution = 40;
-      p_.slice.alternateSupportHatching = 1;
-      p_.slice.flag6 = 1;
-      return true;
-    default:
-      return Fail("Unknown file format");
+// The steps of each layer format, indexed by its code (MLyrJob::kCliFormat .. kIgesFormat): the
+// one place where the conversion chooses by format.
+const LayerConversion::FormatSteps LayerConversion::kFormatSteps[6] = {
+    {&LayerConversion::MeasuredHeaders, &LayerConversion::CliLayer,
+     &LayerConversion::MeasuredFinish},
+    {&LayerConversion::SliHeaders, &LayerConversion::SliLayer,
+     &LayerConversion::SliFinish},
+    {&LayerConversion::MeasuredHeaders, &LayerConversion::SlcLayer,
+     &LayerConversion::MeasuredFinish},
+    {&LayerConversion::SslHeaders, &LayerConversion::SslLayer,
+     &LayerConversion::SslFinish},
+    {&LayerConversion::FsHeaders, &LayerConversion::FsLayer, nullptr},
+    {&LayerConversion::IgesHeaders, &LayerConversion::IgesLayer,
+     &LayerConversion::IgesFinish},
+};
+
+bool LayerConversion::WriteHeaders() { return (this->*steps_->writeHeaders)(); }
+
+bool LayerConversion::SliHeaders() {
+  const MSliceParams hatching = PartHatching();
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    MString error;
+    if (!WriteSliHeader(hatching, file->Stream(), &error)) return FailWrite(*file, error);
   }
+  return true;
+}
+
+// CLI and SLC: spaces as long as the header of an empty part, overwritten by the real header
+// when the box and layer count are known (MeasuredFinish).
+bool LayerConversion::MeasuredHeaders() {
+  std::string header;
+  const bool measured =
+      format_ == MLyrJob::kCliFormat
+          ? MeasureText(
+                header,
+                [&](FILE* s) { return WriteCliHeader(s, p_.slice, 0, 0, 0, 0, 0, 0, 0); })
+          : MeasureText(header, [&](FILE* s) {
+              return WriteSlcHeader(s, 0, 0, 0, 0, 0, 0, 0, 0, 10000.0f);
+            });
+  if (!measured) return Fail("Unable to create temporary file");
+  headerLength_ = int64_t(header.size());
+  const std::string spaces(header.size(), ' ');
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    if (std::fwrite(spaces.data(), 1, spaces.size(), file->Stream()) != spaces.size()) {
+      return FailWrite(*file);
+    }
+  }
+  return true;
+}
+
+bool LayerConversion::IgesHeaders() {
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    file->parameters = std::tmpfile();
+    if (file->parameters == nullptr) return Fail("Unable to create temporary file");
+    if (!file->iges.Open()) return Fail(file->iges.ErrorText());
+  }
+  return true;
+}
+
+bool LayerConversion::SslHeaders() {
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    if (!WriteSslHeader(file->Stream(), file->name.GetPath())) return FailWrite(*file);
+  }
+  return true;
+}
+
+bool LayerConversion::FsHeaders() {
+  p_.slice.resolution = 40;
+  p_.slice.alternateSupportHatching = 1;
+  p_.slice.flag6 = 1;
+  return true;
 }
 
 bool LayerConversion::LayerLoop() {
@@ -761,96 +813,7 @@ bool LayerConversion::CollectTables(const MPolylineList& list, const MSliceParam
 bool LayerConversion::WriteLayer() {
   const bool labelsHere = labelFile_ && present_;
   labelLayer_.z = z_;
-  MString error;
-  switch (format_) {
-    case MLyrJob::kCliFormat:
-      if (!Prepare(part_)) return false;
-      if (!WriteCliLayer(part_, out_.Stream(), p_.slice)) return FailWrite(out_);
-      if (labelsHere && !WriteCliLayer(labelLayer_, label_.Stream(), p_.slice)) {
-        return FailWrite(label_);
-      }
-      break;
-    case MLyrJob::kSliFormat: {
-      if (!CollectTables(part_.polylines, PartHatching())) return false;
-      if (!WriteSliLayerStart(part_, out_.Stream(), p_.slice, &error) ||
-          !WriteSliLayer(&xTable_, &yTable_, out_.Stream(), p_.slice, &error)) {
-        return FailWrite(out_);
-      }
-      if (labelsHere) {
-        MSliceParams colour(p_.slice);
-        colour.hatchSpacingX = p_.colourHatchX;
-        colour.hatchSpacingY = p_.colourHatchY;
-        if (!CollectTables(labelLayer_.polylines, colour)) return false;
-        if (!WriteSliLayerStart(labelLayer_, label_.Stream(), p_.slice, &error) ||
-            !WriteSliLayer(&xTable_, &yTable_, label_.Stream(), p_.slice, &error)) {
-          return FailWrite(label_);
-        }
-      }
-      break;
-    }
-    case MLyrJob::kSlcFormat:
-      if (!Prepare(part_)) return false;
-      if (!WriteSlcLayer(out_.Stream(), part_, p_.slice)) return FailWrite(out_);
-      if (labelFile_) {
-        if (!present_) labelLayer_.Clear();
-        labelLayer_.z = z_;
-        if (!WriteSlcLayer(label_.Stream(), labelLayer_, p_.slice)) return FailWrite(label_);
-      }
-      break;
-    case MLyrJob::kSslFormat:
-      if (!Prepare(part_)) return false;
-      if (!WriteSslLayer(out_.Stream(), part_, p_.slice)) return FailWrite(out_);
-      if (labelsHere && !WriteSslLayer(label_.Stream(), labelLayer_, p_.slice)) {
-        return FailWrite(label_);
-      }
-      break;
-    case MLyrJob::kFsFormat: {
-      if (!Prepare(part_)) return false;
-      const MSliceParams hatching = PartHatching();
-      if (!WriteFsHeader(out_.fs, out_.Stream(), part_, p_.slice, &error)) return FailWrite(out_);
-      if (hatching.hatchSpacingX != 0 || hatching.hatchSpacingY != 0) {
-        if (!CollectTables(part_.polylines, hatching)) return false;
-        if (!WriteFsLayer(out_.fs, &xTable_, &yTable_, out_.Stream(), p_.slice, &error)) {
-          return FailWrite(out_);
-        }
-      }
-      if (!WriteFsEnd(out_.fs, out_.Stream(), &error)) return FailWrite(out_);
-      if (labelsHere && labelLayer_.polylines.count > 0) {
-        labelLayer_.UpdateBox();
-        labelLayer_.polylines.ComputeOrientations();
-        if (!Prepare(labelLayer_)) return false;
-        if (!WriteFsHeader(label_.fs, label_.Stream(), labelLayer_, p_.slice, &error)) {
-          return FailWrite(label_);
-        }
-        if (p_.colourHatchX != 0 || p_.colourHatchY != 0) {
-          MSliceParams colour(p_.slice);
-          colour.hatchSpacingX = p_.colourHatchX;
-          colour.hatchSpacingY = p_.colourHatchY;
-          if (!CollectTables(labelLayer_.polylines, colour)) return false;
-          if (!WriteFsLayer(label_.fs, &xTable_, &yTable_, label_.Stream(), colour, &error)) {
-            return FailWrite(label_);
-          }
-        }
-        if (!WriteFsEnd(label_.fs, label_.Stream(), &error)) return FailWrite(label_);
-      }
-      break;
-    }
-    case MLyrJob::kIgesFormat:
-      RemoveFlatPoints(part_.polylines, 0, 180);
-      RemoveClosePoints(part_.polylines, 0);
-      if (!Prepare(part_)) return false;
-      if (!out_.iges.WriteCopiousData(out_.parameters, part_)) return Fail(out_.iges.ErrorText());
-      if (labelsHere) {
-        if (!labelLayer_.polylines.ClassifyContours()) return Fail("Out of memory");
-        labelLayer_.polylines.ComputeOrientations();
-        if (!label_.iges.WriteCopiousData(label_.parameters, labelLayer_)) {
-          return Fail(label_.iges.ErrorText());
-        }
-      }
-      break;
-    default:
-      return Fail("Unknown file format");
-  }
+  if (!(this->*steps_->writeLayer)(labelsHere)) return false;
   MSortedIntList::Free(&xTable_);
   MSortedIntList::Free(&yTable_);
   ++layersWritten_;
@@ -864,88 +827,108 @@ bool LayerConversion::WriteLayer() {
   return true;
 }
 
-bool LayerConversion::Finish() {
-  OutputFile* files[2] = {&out_, labelFile_ ? &label_ : nullptr};
-  const int32_t minX = int32_t(boxMinX_), minY = int32_t(boxMinY_), minZ = int32_t(boxMinZ_);
-  const int32_t maxX = int32_t(boxMaxX_), maxY = int32_t(boxMaxY_), maxZ = int32_t(boxMaxZ_);
-  switch (format_) {
-    case MLyrJob::kSliFormat: {
-      MFileName boxName(out_.name);
-      boxName.SetExtension(".stl", 256);
-      if (boxName.Exists() && !IsBoxStl(boxName.GetPath())) {
-        WarningBox("%s is not the box of a layer file and is kept as it is.", boxName.GetPath());
-        break;
-      }
-      if (!box_.Open(boxName.GetPath(), true) ||
-          !WriteBoxStl(box_.Stream(), minX * 0.0001f, maxX * 0.0001f, minY * 0.0001f,
-                       maxY * 0.0001f, minZ * 0.0001f, maxZ * 0.0001f)) {
-        WarningBox("Unable to write %s", boxName.GetPath());
-        return false;
-      }
-      break;
-    }
-    case MLyrJob::kSlcFormat:
-    case MLyrJob::kCliFormat: {
-      std::string header;
-      const bool made =
-          format_ == MLyrJob::kCliFormat
-              ? MeasureText(header,
-                            [&](FILE* s) {
-                              return WriteCliHeader(s, p_.slice, int32_t(layersWritten_), minX,
-                                                    minY, minZ, maxX, maxY, maxZ);
-                            })
-              : MeasureText(header, [&](FILE* s) {
-                  return WriteSlcHeader(s, float(maxX), float(minX), float(maxY), float(minY),
-                                        float(maxZ), float(minZ), float(minZ),
-                                        float(p_.slice.layerThickness), 10000.0f);
-                });
-      if (!made || int64_t(header.size()) != headerLength_) {
-        return Fail("The layer file's header cannot be completed.");
-      }
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        if (format_ == MLyrJob::kSlcFormat) {
-          MSliceLayer& layer = file == &out_ ? part_ : labelLayer_;
-          layer.z = z_;
-          if (!WriteSlcEnd(layer, file->Stream(), 10000.0f)) return FailWrite(*file);
-        }
-        if (std::fseek(file->Stream(), 0, SEEK_SET) != 0 ||
-            std::fwrite(header.data(), 1, header.size(), file->Stream()) != header.size()) {
-          return FailWrite(*file);
-        }
-      }
-      break;
-    }
-    case MLyrJob::kIgesFormat:
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        FILE* stream = file->Stream();
-        if (!file->iges.WriteGlobalSection(stream, file->name.GetPath()) ||
-            !file->iges.AppendDirectoryEntries(stream)) {
-          return Fail(file->iges.ErrorText());
-        }
-        if (std::fflush(file->parameters) != 0 || std::fseek(file->parameters, 0, SEEK_SET) != 0) {
-          return Fail("Unable to open temporary file");
-        }
-        std::string block(512000, '\0');
-        size_t got = 0;
-        while ((got = std::fread(block.data(), 1, block.size(), file->parameters)) > 0) {
-          if (std::fwrite(block.data(), 1, got, stream) != got) return FailWrite(*file);
-        }
-        if (std::ferror(file->parameters)) return Fail("Unable to open temporary file");
-        if (!file->iges.WriteTerminate(stream)) return Fail(file->iges.ErrorText());
-      }
-      break;
-    case MLyrJob::kSslFormat:
-      for (OutputFile* file : files) {
-        if (file == nullptr) continue;
-        if (std::fputs("END\n", file->Stream()) == EOF) return FailWrite(*file);
-      }
-      break;
-    default:
-      break;
+bool LayerConversion::CliLayer(bool labelsHere) {
+  if (!Prepare(part_)) return false;
+  if (!WriteCliLayer(part_, out_.Stream(), p_.slice)) return FailWrite(out_);
+  if (labelsHere && !WriteCliLayer(labelLayer_, label_.Stream(), p_.slice)) {
+    return FailWrite(label_);
   }
-  for (OutputFile* file : files) {
+  return true;
+}
+
+bool LayerConversion::SliLayer(bool labelsHere) {
+  MString error;
+  if (!CollectTables(part_.polylines, PartHatching())) return false;
+  if (!WriteSliLayerStart(part_, out_.Stream(), p_.slice, &error) ||
+      !WriteSliLayer(&xTable_, &yTable_, out_.Stream(), p_.slice, &error)) {
+    return FailWrite(out_, error);
+  }
+  if (labelsHere) {
+    MSliceParams colour(p_.slice);
+    colour.hatchSpacingX = p_.colourHatchX;
+    colour.hatchSpacingY = p_.colourHatchY;
+    if (!CollectTables(labelLayer_.polylines, colour)) return false;
+    if (!WriteSliLayerStart(labelLayer_, label_.Stream(), p_.slice, &error) ||
+        !WriteSliLayer(&xTable_, &yTable_, label_.Stream(), p_.slice, &error)) {
+      return FailWrite(label_, error);
+    }
+  }
+  return true;
+}
+
+bool LayerConversion::SlcLayer(bool) {
+  if (!Prepare(part_)) return false;
+  if (!WriteSlcLayer(out_.Stream(), part_, p_.slice)) return FailWrite(out_);
+  if (labelFile_) {
+    if (!present_) labelLayer_.Clear();
+    labelLayer_.z = z_;
+    if (!WriteSlcLayer(label_.Stream(), labelLayer_, p_.slice)) return FailWrite(label_);
+  }
+  return true;
+}
+
+bool LayerConversion::SslLayer(bool labelsHere) {
+  if (!Prepare(part_)) return false;
+  if (!WriteSslLayer(out_.Stream(), part_, p_.slice)) return FailWrite(out_);
+  if (labelsHere && !WriteSslLayer(label_.Stream(), labelLayer_, p_.slice)) {
+    return FailWrite(label_);
+  }
+  return true;
+}
+
+bool LayerConversion::FsLayer(bool labelsHere) {
+  MString error;
+  if (!Prepare(part_)) return false;
+  const MSliceParams hatching = PartHatching();
+  if (!WriteFsHeader(out_.fs, out_.Stream(), part_, p_.slice, &error)) {
+    return FailWrite(out_, error);
+  }
+  if (hatching.hatchSpacingX != 0 || hatching.hatchSpacingY != 0) {
+    if (!CollectTables(part_.polylines, hatching)) return false;
+    if (!WriteFsLayer(out_.fs, &xTable_, &yTable_, out_.Stream(), p_.slice, &error)) {
+      return FailWrite(out_, error);
+    }
+  }
+  if (!WriteFsEnd(out_.fs, out_.Stream(), &error)) return FailWrite(out_, error);
+  if (labelsHere && labelLayer_.polylines.count > 0) {
+    labelLayer_.UpdateBox();
+    labelLayer_.polylines.ComputeOrientations();
+    if (!Prepare(labelLayer_)) return false;
+    if (!WriteFsHeader(label_.fs, label_.Stream(), labelLayer_, p_.slice, &error)) {
+      return FailWrite(label_, error);
+    }
+    if (p_.colourHatchX != 0 || p_.colourHatchY != 0) {
+      MSliceParams colour(p_.slice);
+      colour.hatchSpacingX = p_.colourHatchX;
+      colour.hatchSpacingY = p_.colourHatchY;
+      if (!CollectTables(labelLayer_.polylines, colour)) return false;
+      if (!WriteFsLayer(label_.fs, &xTable_, &yTable_, label_.Stream(), colour, &error)) {
+        return FailWrite(label_, error);
+      }
+    }
+    if (!WriteFsEnd(label_.fs, label_.Stream(), &error)) return FailWrite(label_, error);
+  }
+  return true;
+}
+
+bool LayerConversion::IgesLayer(bool labelsHere) {
+  RemoveFlatPoints(part_.polylines, 0, 180);
+  RemoveClosePoints(part_.polylines, 0);
+  if (!Prepare(part_)) return false;
+  if (!out_.iges.WriteCopiousData(out_.parameters, part_)) return Fail(out_.iges.ErrorText());
+  if (labelsHere) {
+    if (!labelLayer_.polylines.ClassifyContours()) return Fail("Out of memory");
+    labelLayer_.polylines.ComputeOrientations();
+    if (!label_.iges.WriteCopiousData(label_.parameters, labelLayer_)) {
+      return Fail(label_.iges.ErrorText());
+    }
+  }
+  return true;
+}
+
+bool LayerConversion::Finish() {
+  if (steps_->finish != nullptr && !(this->*steps_->finish)()) return false;
+  for (OutputFile* file : Files()) {
     if (file == nullptr) continue;
     if (!file->file.Commit()) {
       WarningBox("Unable to write %s: %s", file->name.GetPath(), file->file.SystemError());
@@ -960,9 +943,92 @@ bool LayerConversion::Finish() {
   return true;
 }
 
+bool LayerConversion::SliFinish() {
+  MFileName boxName(out_.name);
+  boxName.SetExtension(".stl", 256);
+  if (boxName.Exists() && !IsBoxStl(boxName.GetPath())) {
+    WarningBox("%s is not the box of a layer file and is kept as it is.", boxName.GetPath());
+    return true;
+  }
+  if (!box_.Open(boxName.GetPath(), true) ||
+      !WriteBoxStl(box_.Stream(), int32_t(boxMinX_) * 0.0001f, int32_t(boxMaxX_) * 0.0001f,
+                   int32_t(boxMinY_) * 0.0001f, int32_t(boxMaxY_) * 0.0001f,
+                   int32_t(boxMinZ_) * 0.0001f, int32_t(boxMaxZ_) * 0.0001f)) {
+    WarningBox("Unable to write %s", boxName.GetPath());
+    return false;
+  }
+  return true;
+}
+
+// CLI and SLC: the header with the box and layer count over the spaces of MeasuredHeaders
+// (it must be as long), after SLC's end record.
+bool LayerConversion::MeasuredFinish() {
+  const int32_t minX = int32_t(boxMinX_), minY = int32_t(boxMinY_), minZ = int32_t(boxMinZ_);
+  const int32_t maxX = int32_t(boxMaxX_), maxY = int32_t(boxMaxY_), maxZ = int32_t(boxMaxZ_);
+  std::string header;
+  const bool made =
+      format_ == MLyrJob::kCliFormat
+          ? MeasureText(header,
+                        [&](FILE* s) {
+                          return WriteCliHeader(s, p_.slice, int32_t(layersWritten_), minX, minY,
+                                                minZ, maxX, maxY, maxZ);
+                        })
+          : MeasureText(header, [&](FILE* s) {
+              return WriteSlcHeader(s, float(maxX), float(minX), float(maxY), float(minY),
+                                    float(maxZ), float(minZ), float(minZ),
+                                    float(p_.slice.layerThickness), 10000.0f);
+            });
+  if (!made || int64_t(header.size()) != headerLength_) {
+    return Fail("The layer file's header cannot be completed.");
+  }
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    if (format_ == MLyrJob::kSlcFormat) {
+      MSliceLayer& layer = file == &out_ ? part_ : labelLayer_;
+      layer.z = z_;
+      if (!WriteSlcEnd(layer, file->Stream(), 10000.0f)) return FailWrite(*file);
+    }
+    if (std::fseek(file->Stream(), 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), file->Stream()) != header.size()) {
+      return FailWrite(*file);
+    }
+  }
+  return true;
+}
+
+bool LayerConversion::IgesFinish() {
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    FILE* stream = file->Stream();
+    if (!file->iges.WriteGlobalSection(stream, file->name.GetPath()) ||
+        !file->iges.AppendDirectoryEntries(stream)) {
+      return Fail(file->iges.ErrorText());
+    }
+    if (std::fflush(file->parameters) != 0 || std::fseek(file->parameters, 0, SEEK_SET) != 0) {
+      return Fail("Unable to open temporary file");
+    }
+    std::string block(512000, '\0');
+    size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file->parameters)) > 0) {
+      if (std::fwrite(block.data(), 1, got, stream) != got) return FailWrite(*file);
+    }
+    if (std::ferror(file->parameters)) return Fail("Unable to open temporary file");
+    if (!file->iges.WriteTerminate(stream)) return Fail(file->iges.ErrorText());
+  }
+  return true;
+}
+
+bool LayerConversion::SslFinish() {
+  for (OutputFile* file : Files()) {
+    if (file == nullptr) continue;
+    if (std::fputs("END\n", file->Stream()) == EOF) return FailWrite(*file);
+  }
+  return true;
+}
+
 }  // namespace
 
-bool MLyrJob::ConvertLayers(int32_t format, MLyrLayerConvParams& params) {
+bool ConvertLayerFile(int32_t format, MLyrLayerConvParams& params) {
   LayerConversion conversion(format, params);
   return conversion.Run();
 }

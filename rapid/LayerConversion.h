@@ -1,11 +1,15 @@
 #pragma once
-// Helpers of the layer conversion engine (MLyrJob::ConvertLayers) that the surface side and
-// the tests use too: exchanging the pixels of two slice images and the box STL written beside
-// every SLI output.
+// The layer conversion engine (MLyrJob::ConvertLayers) and its helpers that the surface side
+// and the tests use too: exchanging the pixels of two slice images and the box STL written
+// beside every SLI output.
 #include <cstdint>
 #include <cstdio>
 
 class MImage;
+struct MLyrLayerConvParams;
+
+// The layer conversion engine, as MLyrJob::ConvertLayers states it (MLyrJob.h).
+bool ConvertLayerFile(int32_t format, MLyrLayerConvParams& params);
 
 // Exchanges the row count, column count and pixel buffer of two images without copying
 // pixels; the position tags stay with their images. Both images must own their pixels or

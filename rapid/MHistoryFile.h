@@ -78,7 +78,7 @@ class MHistoryFile {
   // Every slot goes, the height list is emptied, the scratch file is removed and made anew.
   void Reset();
 
-  // Support generation (SupportGeneration.cpp): writes the supports of the part in `slot` into
+  // Support generation: writes the supports of the part in `slot` into
   // the layer file `output` of params.outputType, one support layer at the height of every
   // part layer at or below params.endHeight, from the top down, and the base below the lowest
   // (BuildSupports: walls along both grid directions, perforated and clear of the part by

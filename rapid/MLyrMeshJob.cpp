@@ -20,12 +20,17 @@
 #include "foundation/WorkerThreads.h"
 #include "imaging/MImage.h"
 #include "platform/FileSystem.h"
+#include "rapid/InputVolume.h"
+#include "rapid/JobFileStream.h"
+#include "rapid/SliceTable.h"
+#include "slices/SliceUnits.h"
 #include "surface/files/M3ddFile.h"
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlBinaryWriter.h"
 #include "surface/files/StlFile.h"
 #include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/calculation/SurfaceCalculation.h"
+#include "surface/files/VrmlExport.h"
 
 namespace {
 
@@ -407,3 +412,63 @@ bool MLyrMeshJob::BuildSurface(const MLyrMeshConvParams& params, int32_t bufferM
   SurfaceBuild build(params, bufferMB, autoTrans);
   return build.Run();
 }
+
+bool MLyrMeshJob::Run() {
+  ProgressBegin("Converting triangulated format", false);
+  bool allConverted = true;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    params.inputFile = inputs[i];
+    if (i >= outputs.size()) {
+      WarningBox("The input %s has no output file.", inputs[i].GetPath());
+      allConverted = false;
+      continue;
+    }
+    params.surfaceFile = WithExtension(outputs[i], ".stl");
+    InputVolume volume;
+    if (!ReadInputVolume(inputs[i], volume)) {
+      allConverted = false;
+      continue;
+    }
+    const uint16_t n = static_cast<uint16_t>(volume.table.size());
+    const float d = (volume.table[n - 1] - volume.table[0]) / n;
+    if (!(std::fabs(d) > 0.0f) || !(params.zResolution > 0.0f) || !(params.xyResolution > 0.0f)) {
+      WarningBox(
+          "The 3D File %s cannot be converted with a slice span of %f mm, a Z resolution "
+          "of %f mm and an XY resolution of %f mm.",
+          inputs[i].GetPath(), double(d), double(params.zResolution), double(params.xyResolution));
+      allConverted = false;
+      continue;
+    }
+    FindNearestSlice(params.firstSliceIndex, params.firstPosition, volume.table.data(), n);
+    FindNearestSlice(params.lastSliceIndex, params.lastPosition, volume.table.data(), n);
+    // The Z resolution over the mean slice distance of the volume as it runs.
+    const double skip = std::trunc(params.zResolution / std::fabs(d) + 0.1) - 1.0;
+    const double step = std::trunc(params.xyResolution / volume.pixelSize + 0.1);
+    if (step > 255.0 || skip > 65535.0) {
+      WarningBox("The XY resolution %f mm or the Z resolution %f mm is too coarse for %s.",
+                 double(params.xyResolution), double(params.zResolution), inputs[i].GetPath());
+      allConverted = false;
+      continue;
+    }
+    params.zSkip = static_cast<uint16_t>(skip < 0.0 ? 0.0 : skip);
+    params.xyStep = static_cast<uint16_t>(step < 1.0 ? 1.0 : step);
+    params.pixelSize = FromMillimetres(volume.pixelSize);
+    params.tilt = FromMillimetres(volume.tilt);
+    if (params.reduce == 0) params.reductionTolerance = 0;
+
+    if (!BuildSurface(params, params.reductionBuffer, params.autoTranslate)) {
+      allConverted = false;
+      continue;
+    }
+    if (params.outputType == 1 && !WriteVrmlBesideStl(params.surfaceFile.GetPath())) {
+      ProgressEnd();
+      return false;
+    }
+  }
+  ProgressEnd();
+  return allConverted;
+}
+
+bool MLyrMeshJob::WriteBlock(JobFileWriter& out) const { return params.Write(out); }
+
+bool MLyrMeshJob::ReadBlock(JobFileReader& in) { return params.Read(in); }

@@ -69,8 +69,8 @@ struct MPolylineList {
   // Recomputes the box from every point of every node (empty for a list without points).
   void UpdateBox();
 
-  // Outer/inner classification of the closed polylines (ContourClassification.cpp): sets the
-  // outer flag of every closed polyline, 1 outer, 0 inner. ClassifyContours runs the pass along
+  // Outer/inner classification of the closed polylines: sets the outer flag of every closed
+  // polyline, 1 outer, 0 inner. ClassifyContours runs the pass along
   // x and then the pass along y; each pass decides the flags by itself. With exactly one node
   // in the list (of any kind) that node's outer flag becomes 1. False when memory for the scan
   // lines ran out: that pass then leaves the flags as they were (so after a failed pass along y

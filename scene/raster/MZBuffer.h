@@ -15,9 +15,9 @@
 // The running depth range is widened by every scanned triangle and by 32-bit lines; the depth
 // shading passes darken drawn pixels by it.
 //
-// Points and lines (MZBufferLines.cpp): a point is a cross of pixels whose depth is tested but
-// not written; a line is drawn as runs along its major axis with its depth biased 0.1 towards
-// the viewer, so it shows on a surface it lies on or up to 0.1 behind.
+// Points and lines: a point is a cross of pixels whose depth is tested but not written; a line
+// is drawn as runs along its major axis with its depth biased 0.1 towards the viewer, so it
+// shows on a surface it lies on or up to 0.1 behind.
 #include <cfloat>
 #include <cstdint>
 
@@ -100,7 +100,7 @@ class MZBuffer {
   void DepthToColorIndex(const uint8_t* ramps, uint16_t count, float minimum);
   void DepthToRGB(float minimum);
 
-  // --- Points and lines (MZBufferLines.cpp) --------------------------------------------------
+  // --- Points and lines -----------------------------------------------------------------------
   // A cross about the point's pixel: arms of n pixels (8-bit) or n / 2 (32-bit), n held in
   // [0, max(width, height)], cut at the borders; each pixel where z ≥ the stored depth takes
   // the colour, no depth is written. False, nothing drawn, when the point's pixel lies outside

@@ -24,29 +24,20 @@ int32_t DimensionValue(const char* text) {
 
 }  // namespace
 
-MCliFile::MCliFile() = default;
+MCliFile::MCliFile() : MSliceFile("CLI") {}
 
 MCliFile::~MCliFile() = default;
 
 bool MCliFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
   headerAtStart_ = false;
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
+  return MSliceFile::OpenRead(name);
 }
 
 bool MCliFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
   headerAtStart_ = false;
-  ClearLayerOffsets();
-  // "wb" creates or empties the work file, so it holds exactly what is written into it.
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MCliFile::Close() {
@@ -56,12 +47,9 @@ bool MCliFile::Close() {
     ok = file_.Seek(0, 0) && WriteHeaderTo(file_);
     if (!ok && error_.GetLength() == 0) Fail("Cannot write the header of %s", file_.GetName());
   }
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  if (!file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
-  ClearLayerOffsets();
   headerAtStart_ = false;
   finished_ = false;
-  return ok;
+  return CloseFile(ok);
 }
 
 bool MCliFile::WriteHeaderTo(MBinaryFile& target) {
@@ -202,12 +190,8 @@ bool MCliFile::Finish() {
 }
 
 bool MCliFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The CLI file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", file_.GetName());
+  if (!CheckScan(fileIndex)) return false;
+  BeginScanStep(file_.Tell());
   if (!ReadHeader()) {
     ProgressEndStep();
     WarningBox("Missing information");

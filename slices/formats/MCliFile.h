@@ -68,7 +68,6 @@ class MCliFile final : public MSliceFile {
   // x min, y min, z min, x max, y max, z max in internal units; minima INT32_MAX and maxima
   // INT32_MIN while nothing was written.
   const int32_t* Dimension() const { return dimension_; }
-  const MFileName& FileName() const { return fileName_; }
 
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
@@ -79,7 +78,6 @@ class MCliFile final : public MSliceFile {
   int32_t version_ = kVersion;
   int32_t layerCount_ = 0;
   int32_t dimension_[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
-  MFileName fileName_;
   bool headerAtStart_ = false;  // a header stands at byte 0 of the file open for update
   bool finished_ = false;
 };

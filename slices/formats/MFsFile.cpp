@@ -101,37 +101,9 @@ class BoxSink final : public FsBlockSink {
 
 }  // namespace
 
-MFsFile::MFsFile() = default;
+MFsFile::MFsFile() : MSliceFile("F&S") {}
 
 MFsFile::~MFsFile() = default;
-
-bool MFsFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 0;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
-}
-
-bool MFsFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 1;
-  ClearLayerOffsets();
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
-}
-
-bool MFsFile::Close() {
-  if (!file_.IsOpen()) return Fail("The F&S file is not open");
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  const bool closed = file_.Close();
-  ClearLayerOffsets();
-  writing_ = 0;
-  return closed ? true : Fail("Cannot close %s", name.c_str());
-}
 
 bool MFsFile::WriteHeader() { return file_.IsOpen() ? true : Fail("The F&S file is not open"); }
 
@@ -240,12 +212,8 @@ bool MFsFile::Finish() {
 }
 
 bool MFsFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The F&S file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  if (!CheckScan(fileIndex)) return false;
+  BeginScanStep(file_.Tell());
   MSliceBox fileBox;
   MString reason;
   if (!file_.Seek(0, 0)) reason.Format("Cannot seek to the start of %s", file_.GetName());

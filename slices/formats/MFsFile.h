@@ -20,13 +20,7 @@ class MFsFile final : public MSliceFile {
   MFsFile();
   ~MFsFile() override;
 
-  // Keeps the name, clears the writing flag and opens the file for reading.
-  bool OpenRead(const MFileName& name) override;
-  // Keeps the name, sets the writing flag and opens the work file for reading and writing,
-  // created or emptied.
-  bool OpenWrite(const MFileName& name) override;
-  // Closes the file → false when it was not open or the close failed.
-  bool Close() override;
+  // OpenRead, OpenWrite and Close are MSliceFile's: the format adds nothing to them.
   // F&S has no file header: true while open.
   bool WriteHeader() override;
   bool ReadHeader() override;
@@ -59,7 +53,6 @@ class MFsFile final : public MSliceFile {
   // and every failure of ReadFsBlock; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
   // The counts of the last block written.
   const FsCounts& Counts() const { return counts_; }
 
@@ -68,5 +61,4 @@ class MFsFile final : public MSliceFile {
 
  private:
   FsCounts counts_;
-  MFileName fileName_;
 };

@@ -16,30 +16,15 @@
 #include "slices/formats/SlcFormat.h"
 #include "slices/SliceUnits.h"
 
-MSlcFile::MSlcFile() = default;
+MSlcFile::MSlcFile() : MSliceFile("SLC") {}
 
 MSlcFile::~MSlcFile() = default;
 
-bool MSlcFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 0;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
-}
-
 bool MSlcFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 1;
-  ClearLayerOffsets();
   heights_.Free();
   extents_[0] = extents_[1] = extents_[2] = INT32_MAX;
   extents_[3] = extents_[4] = extents_[5] = INT32_MIN;
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MSlcFile::WriteClosedFile() {
@@ -82,11 +67,7 @@ bool MSlcFile::Close() {
   if (!file_.IsOpen()) return Fail("The SLC file is not open");
   bool ok = true;
   if (writing_ != 0 && file_.IsWritable()) ok = WriteClosedFile();
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  if (file_.IsOpen() && !file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
-  ClearLayerOffsets();
-  writing_ = 0;
-  return ok;
+  return CloseFile(ok);
 }
 
 bool MSlcFile::WriteHeader() {
@@ -229,16 +210,13 @@ bool MSlcFile::Finish() {
 }
 
 bool MSlcFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The SLC file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  if (!CheckScan(fileIndex)) return false;
   const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
   if (!ReadHeader()) {
     WarningBox("%s", GetError());
     return false;
   }
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  BeginScanStep(start);
   MSliceBox fileBox;
   MString reason;
   bool ok = true;

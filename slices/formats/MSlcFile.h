@@ -23,8 +23,6 @@ class MSlcFile final : public MSliceFile {
   MSlcFile();
   ~MSlcFile() override;
 
-  // Keeps the name, clears the writing flag and opens the file for reading.
-  bool OpenRead(const MFileName& name) override;
   // Keeps the name, sets the writing flag and opens the work file for reading and writing,
   // created or emptied; the extents and heights start empty.
   bool OpenWrite(const MFileName& name) override;
@@ -64,7 +62,6 @@ class MSlcFile final : public MSliceFile {
   // before its end record; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
   // minX, minY, minZ, maxX, maxY, maxZ of everything written (internal units).
   const int32_t* Extents() const { return extents_; }
   const MArray<int32_t>& Heights() const { return heights_; }
@@ -77,5 +74,4 @@ class MSlcFile final : public MSliceFile {
 
   int32_t extents_[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
   MArray<int32_t> heights_;
-  MFileName fileName_;
 };

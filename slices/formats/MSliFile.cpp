@@ -53,37 +53,23 @@ class HatchChain {
 
 }  // namespace
 
-MSliFile::MSliFile() = default;
+MSliFile::MSliFile() : MSliceFile("SLI") {}
 
 MSliFile::~MSliFile() = default;
 
 bool MSliFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
+  return MSliceFile::OpenRead(name);
 }
 
 bool MSliFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
   finished_ = false;
-  ClearLayerOffsets();
-  // "wb" creates or empties the work file, so it holds exactly what is written into it.
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
+  return MSliceFile::OpenWrite(name);
 }
 
 bool MSliFile::Close() {
-  if (!file_.IsOpen()) return Fail("The SLI file is not open");
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  const bool closed = file_.Close();
-  ClearLayerOffsets();
   finished_ = false;
-  return closed ? true : Fail("Cannot close %s", name.c_str());
+  return MSliceFile::Close();
 }
 
 bool MSliFile::WriteHeaderTo(MBinaryFile& target, bool millimetres) {
@@ -286,12 +272,8 @@ bool MSliFile::Finish() {
 }
 
 bool MSliFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The SLI file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  if (!CheckScan(fileIndex)) return false;
+  BeginScanStep(file_.Tell());
   if (!ReadHeader()) {
     ProgressEndStep();
     WarningBox("%s", kHeaderWarning);

@@ -62,7 +62,6 @@ class MSliFile final : public MSliceFile {
   // vector type". Both return false; the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
 
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
@@ -70,6 +69,5 @@ class MSliFile final : public MSliceFile {
  private:
   bool WriteHeaderTo(MBinaryFile& target, bool millimetres);
 
-  MFileName fileName_;
   bool finished_ = false;
 };

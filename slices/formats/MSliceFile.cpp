@@ -3,11 +3,13 @@
 #include <cstdarg>
 #include <new>
 
+#include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "platform/ReplacingFile.h"
 #include "slices/formats/MCliFile.h"
 #include "slices/formats/MFsFile.h"
 #include "slices/formats/MSlcFile.h"
+#include "slices/formats/MSliceScanInfo.h"
 #include "slices/formats/MSliFile.h"
 #include "slices/formats/MSslFile.h"
 
@@ -28,9 +30,55 @@ std::unique_ptr<MSliceFile> MSliceFile::Create(uint16_t type) {
   }
 }
 
-MSliceFile::MSliceFile() : params_(MSliceParams::kPartKind) {}
+MSliceFile::MSliceFile(const char* formatName)
+    : params_(MSliceParams::kPartKind), formatName_(formatName) {}
 
 MSliceFile::~MSliceFile() = default;
+
+bool MSliceFile::Close() {
+  if (!file_.IsOpen()) return Fail("The %s file is not open", formatName_);
+  return CloseFile(true);
+}
+
+bool MSliceFile::OpenRead(const MFileName& name) {
+  fileName_ = name;
+  writing_ = 0;
+  ClearLayerOffsets();
+  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
+  return true;
+}
+
+bool MSliceFile::OpenWrite(const MFileName& name) {
+  fileName_ = name;
+  writing_ = 1;
+  ClearLayerOffsets();
+  // "wb" creates or empties the work file, so it holds exactly what is written into it.
+  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
+    file_.Close();
+    return Fail("Cannot open %s for writing", name.GetPath());
+  }
+  return true;
+}
+
+bool MSliceFile::CheckScan(uint16_t fileIndex) {
+  if (!file_.IsReadable()) return Fail("The %s file is not open for reading", formatName_);
+  if (fileIndex >= MSliceScanInfo::kSlots)
+    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  return true;
+}
+
+void MSliceFile::BeginScanStep(int32_t start) {
+  ProgressBeginStep(double(start), double(file_.GetLength()), "Scanning file %s",
+                    fileName_.GetPath());
+}
+
+bool MSliceFile::CloseFile(bool ok) {
+  const MString name("%s", file_.GetName() ? file_.GetName() : "");
+  if (file_.IsOpen() && !file_.Close() && ok) ok = Fail("Cannot close %s", name.c_str());
+  ClearLayerOffsets();
+  writing_ = 0;
+  return ok;
+}
 
 bool MSliceFile::Fail(const char* format, ...) {
   va_list arguments;

@@ -20,11 +20,11 @@
 
 #include "foundation/MArray.h"
 #include "foundation/MBinaryFile.h"
+#include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "slices/MSliceBox.h"
 #include "slices/MSliceParams.h"
 
-class MFileName;
 class MSortedList;
 struct MSliceLayer;
 
@@ -46,7 +46,8 @@ class MSliceFile {
   static std::unique_ptr<MSliceFile> Create(uint16_t type);
 
   // A closed file, an empty layer-offset list, part parameters ('p'), scale 10000.
-  MSliceFile();
+  // `formatName` ("CLI", "F&S", ...) names the format in the messages of failures.
+  explicit MSliceFile(const char* formatName);
   // Closes the binary file (without the format's Close).
   virtual ~MSliceFile();
   MSliceFile(const MSliceFile&) = delete;
@@ -60,13 +61,17 @@ class MSliceFile {
   // before p0. → false on a short read, a failed write or positions that do not ascend.
   virtual bool CopyLayersReversed(MBinaryFile& target);
 
-  // Opens the file for reading → true when it opened.
-  virtual bool OpenRead(const MFileName& name) = 0;
-  // Opens the work file for reading and writing, created or emptied → true when it opened.
-  virtual bool OpenWrite(const MFileName& name) = 0;
+  // Opens the file for reading → true when it opened. What every format does (a format that
+  // keeps more state resets it, then calls this): remembers the name, forgets the recorded
+  // layer positions and clears the writing flag.
+  virtual bool OpenRead(const MFileName& name);
+  // Opens the work file for reading and writing, created or emptied → true when it opened (on
+  // a failure it is closed again). Remembers the name, forgets the layer positions and sets
+  // the writing flag.
+  virtual bool OpenWrite(const MFileName& name);
   // The format's closing steps, then closes the binary file → false when a step failed or the
-  // file was not open.
-  virtual bool Close() = 0;
+  // file was not open. By default only CloseFile, after the check that the file is open.
+  virtual bool Close();
   // The format's header at the current position.
   virtual bool WriteHeader() = 0;
   // Reads and checks the format's header.
@@ -100,6 +105,8 @@ class MSliceFile {
   int32_t Scale() const { return scale_; }
   // Why the last slot that failed failed; empty while none has.
   const char* GetError() const { return error_.c_str(); }
+  // The name the file was last opened under.
+  const MFileName& FileName() const { return fileName_; }
 
  protected:
   // Where the rewritten file is left: open for update at its start or at its end, or closed.
@@ -127,13 +134,24 @@ class MSliceFile {
                            FinishPosition position);
   // Forgets the recorded layer positions.
   void ClearLayerOffsets() { offsets_.Free(); }
+  // What every Scan checks first: the file is open for reading (else "The <format> file is
+  // not open for reading") and `fileIndex` is a slot of MSliceScanInfo → false with the reason.
+  bool CheckScan(uint16_t fileIndex);
+  // Begins the scan's progress step "Scanning file <name>" from `start` (a file position) to
+  // the file's length.
+  void BeginScanStep(int32_t start);
+  // Closes the binary file when it is open, forgets the layer positions and clears the writing
+  // flag → `ok`, made false (with the reason) when the close failed and `ok` was true.
+  bool CloseFile(bool ok);
   // Records why a slot failed → false, for `return Fail(...)`.
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   MBinaryFile file_;
+  MFileName fileName_;
   MArray<int32_t> offsets_;
   MSliceParams params_;
   uint8_t writing_ = 0;  // 1 while open for writing, in the formats that use it
   int32_t scale_ = 10000;
   MString error_;
+  const char* formatName_;
 };

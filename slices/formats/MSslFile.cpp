@@ -50,37 +50,9 @@ class RunValues {
 
 }  // namespace
 
-MSslFile::MSslFile() = default;
+MSslFile::MSslFile() : MSliceFile("SSL") {}
 
 MSslFile::~MSslFile() = default;
-
-bool MSslFile::OpenRead(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 0;
-  ClearLayerOffsets();
-  if (!file_.OpenRead(name)) return Fail("Cannot open %s for reading", name.GetPath());
-  return true;
-}
-
-bool MSslFile::OpenWrite(const MFileName& name) {
-  fileName_ = name;
-  writing_ = 1;
-  ClearLayerOffsets();
-  if (!file_.OpenWrite(name) || !file_.Reopen(MBinaryFile::ModeReadWrite)) {
-    file_.Close();
-    return Fail("Cannot open %s for writing", name.GetPath());
-  }
-  return true;
-}
-
-bool MSslFile::Close() {
-  if (!file_.IsOpen()) return Fail("The SSL file is not open");
-  const MString name("%s", file_.GetName() ? file_.GetName() : "");
-  const bool closed = file_.Close();
-  ClearLayerOffsets();
-  writing_ = 0;
-  return closed ? true : Fail("Cannot close %s", name.c_str());
-}
 
 bool MSslFile::WriteFinishedHeader(MBinaryFile& target) {
   std::string header;
@@ -234,16 +206,12 @@ bool MSslFile::Finish() {
 }
 
 bool MSslFile::Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) {
-  if (!file_.IsReadable()) return Fail("The SSL file is not open for reading");
-  if (fileIndex >= MSliceScanInfo::kSlots)
-    return Fail("A scan has slots 0 to %u, not %u", MSliceScanInfo::kSlots - 1u, fileIndex);
+  if (!CheckScan(fileIndex)) return false;
   if (!ReadHeader()) {
     WarningBox("%s", GetError());
     return false;
   }
-  const int32_t start = file_.Tell();
-  const int32_t length = file_.GetLength();
-  ProgressBeginStep(double(start), double(length), "Scanning file %s", fileName_.GetPath());
+  BeginScanStep(file_.Tell());
 
   // A layer's extent is kept in file values and converted when the layer ends: the conversion
   // keeps the order of values, so the box of the converted points is the converted box.

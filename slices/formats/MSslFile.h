@@ -20,13 +20,7 @@ class MSslFile final : public MSliceFile {
   MSslFile();
   ~MSslFile() override;
 
-  // Keeps the name, clears the writing flag and opens the file for reading.
-  bool OpenRead(const MFileName& name) override;
-  // Keeps the name, sets the writing flag and opens the work file for reading and writing,
-  // created or emptied.
-  bool OpenWrite(const MFileName& name) override;
-  // Closes the file → false when it was not open or the close failed.
-  bool Close() override;
+  // OpenRead, OpenWrite and Close are MSliceFile's: the format adds nothing to them.
   // The four header lines at the current position.
   bool WriteHeader() override;
   // Finds "SLICES()" (without case) from byte 0, takes the unit from a "UNITS(" before it and
@@ -59,11 +53,9 @@ class MSslFile final : public MSliceFile {
   // the records made so far stay in the list.
   bool Scan(ZeroQuad& box, MSortedList& list, uint16_t fileIndex) override;
 
-  const MFileName& FileName() const { return fileName_; }
 
  protected:
   bool WriteFinishedHeader(MBinaryFile& target) override;
 
  private:
-  MFileName fileName_;
 };

@@ -100,7 +100,7 @@ class MLabelFont {
   // (min + max) / 2 truncated toward zero). Otherwise nothing happens.
   void Mirror(bool toggle);
 
-  // --- Text geometry (LabelTextGeometry.cpp) -----------------------------------------------
+  // --- Text geometry ----------------------------------------------------------------------------
 
   // Builds the temporary text STL: the glyph of every character of `text` from the font
   // file, side by side from x = 0, each advance the letter gap (10000 × height × widthFactor

@@ -151,7 +151,7 @@ class MMeshContour {
   // nodes after it; ends after count + 3 steps without a change.
   void RemoveSpikes();
 
-  // --- Triangulation (MMeshContourTriangulation.cpp) --------------------------------------
+  // --- Triangulation ----------------------------------------------------------------------------
 
   // The triangle (node, next, next-but-one) with the normal given, unless two of its vertices
   // coincide; then the projection of the next node's vertex is undone (mode 10: rotation from

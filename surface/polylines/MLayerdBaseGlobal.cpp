@@ -16,7 +16,7 @@
 #include "surface/polylines/IVParSetPolyline2D.h"
 
 MDynClass MLayerdBaseGlobal::classMLayerdBaseGlobal = MDynClass::RegisterTagged(
-    "MLayerdBaseGlobal", "POLYDB", 2, 0, &MLayerdBaseGlobal::Create, "IVObjectMouse");
+    kClassName, kTag, 2, 0, &MLayerdBaseGlobal::Create, "IVObjectMouse");
 
 namespace {
 
@@ -503,7 +503,7 @@ bool MLayerdBaseGlobal::ApplyTransform(const MTransform& t) {
 // --- Records ----------------------------------------------------------------------------------
 
 bool MLayerdBaseGlobal::Write(MBinaryFile& stream) {
-  MChunkHeader outer("POLYDB", 2, 0), data;
+  MChunkHeader outer(kTag, 2, 0), data;
   if (!outer.WriteHeader(stream) || !WriteClassPart(stream, &classMLayerdBaseGlobal) ||
       !BeginData(stream, classMLayerdBaseGlobal, data))
     return false;

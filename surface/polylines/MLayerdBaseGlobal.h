@@ -52,6 +52,12 @@ class IVParSetPolyline2D;
 
 class MLayerdBaseGlobal : public virtual IVObjectMouse {
  public:
+  // The registered class name and record tag. The project reaches the database through these
+  // and the class registry, so a program that does not link the visualisation objects whole
+  // (the project's tests, scripts) keeps the polyline files as they are instead of pulling the
+  // class in (MProjectData::SelectPolylineFile).
+  static constexpr const char* kClassName = "MLayerdBaseGlobal";
+  static constexpr const char* kTag = "POLYDB";
   static MDynClass classMLayerdBaseGlobal;
   static MDynBase* Create();
 

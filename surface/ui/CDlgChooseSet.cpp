@@ -1,8 +1,6 @@
 #include "surface/ui/CDlgChooseSet.h"
 
-#include "foundation/MString.h"
 #include "platform/ui/DataExchange.h"
-#include "surface/polylines/MLayerdBaseGlobal.h"
 
 CDlgChooseSet::CDlgChooseSet(CWnd* parent) : CDialog(kTemplate, parent) {}
 
@@ -19,23 +17,20 @@ BOOL CDlgChooseSet::OnInitDialog() {
 }
 
 void CDlgChooseSet::FillSets() {
-  MLayerdBaseGlobal* base = MLayerdBaseGlobal::From(database_.GetObject());
-  if (base == nullptr) return;
-  const uint32_t current = base->ResolveCurrent();
-  int currentItem = -1;
-  for (uint32_t i = 0; i < base->GetSetCount(); ++i) {
-    if (base->IsSetUsed(i) == 0) continue;
-    MString name;
-    base->GetSetName(i, name);
-    const int item = sets_.AddItem(name.c_str());
+  model_.Load(database_.GetObject());
+  const int32_t selected = model_.SelectedRow();
+  int selectedItem = -1;
+  for (size_t r = 0; r < model_.Rows().size(); ++r) {
+    const SetChoiceModel::Row& row = model_.Rows()[r];
+    const int item = sets_.AddItem(row.name.c_str());
     if (item < 0) continue;
-    sets_.SetItemColor(item, base->GetSetColour(i));
+    sets_.SetItemColor(item, row.colour);
     sets_.SetItemHasColor(item, true);
     sets_.SetItemImage(item, kSetPicture);
-    sets_.SetItemValue(item, i);
-    if (i == current) currentItem = item;
+    sets_.SetItemValue(item, row.set);
+    if (int32_t(r) == selected) selectedItem = item;
   }
-  if (sets_.GetCount() > 0) sets_.SetCurSel(currentItem >= 0 ? currentItem : 0);
+  if (sets_.GetCount() > 0) sets_.SetCurSel(selectedItem >= 0 ? selectedItem : 0);
 }
 
 void CDlgChooseSet::OnOK() {

@@ -3,11 +3,15 @@
 // (control 1122) that lists the sets holding polylines in their order, each with its name and
 // picture 11 of bitmap 201 on the set's colour. The current set is selected, or the first set
 // listed when the current one is not. Run modally; OK stores the index of the set chosen.
+//
+// The rows and the rules are SetChoiceModel's (surface/polylines); the dialog only moves them
+// into the combo and the chosen set back.
 #include <cstdint>
 
 #include "app/ui/CImageCombo.h"
 #include "foundation/MObjectRef.h"
 #include "platform/ui/CDialog.h"
+#include "surface/polylines/SetChoiceModel.h"
 
 class CDlgChooseSet : public CDialog {
  public:
@@ -16,7 +20,7 @@ class CDlgChooseSet : public CDialog {
   static constexpr UINT kPictures = 201;
   static constexpr int kPictureWidth = 14;
   static constexpr int kSetPicture = 11;
-  static constexpr int32_t kNoSet = -1;
+  static constexpr int32_t kNoSet = SetChoiceModel::kNoSet;
 
   // No database.
   explicit CDlgChooseSet(CWnd* parent = nullptr);
@@ -36,6 +40,7 @@ class CDlgChooseSet : public CDialog {
   void FillSets();
 
   MObjectRef database_;
+  SetChoiceModel model_;
   CImageCombo sets_;
   int32_t chosen_ = kNoSet;
 };

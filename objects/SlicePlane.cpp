@@ -1,0 +1,14 @@
+#include "objects/SlicePlane.h"
+
+#include "foundation/MTransform.h"
+#include "objects/IVEngine.h"
+#include "objects/IVParParts.h"
+
+void SlicePlaneInObject(IVEngine& engine, float point[3], float normal[3]) {
+  IVParClip clip;
+  engine.GetDrawParameters(clip);
+  const MTransform& placement = engine.GetViewTransform(IVEngine::kObjectPlacement);
+  for (int k = 0; k < 3; ++k) point[k] = clip.point[k];
+  placement.ApplyInverse(point[0], point[1], point[2]);
+  MatrixTimesVector3(normal, placement.Inverse(), clip.normal);
+}
