@@ -14,6 +14,7 @@
 
 #include "cad/tests/IgesFileCheck.h"
 #include "cad/tests/OpenCascadeReader.h"
+#include "TestPaths.h"
 
 // 2025-01-02 03:04:05, stamped "250102.030405".
 inline std::tm FixedIgesTime() {

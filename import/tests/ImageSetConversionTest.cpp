@@ -15,6 +15,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/MessageBoxStyles.h"
 #include "project/MProjectData.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "import/MScsiDiskDevice.h"
 #include "import/MScsiTapeDevice.h"
 #include "import/tests/ScsiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

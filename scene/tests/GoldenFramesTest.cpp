@@ -18,6 +18,7 @@
 #include "scene/render/MScene.h"
 #include "scene/tests/DibTestSupport.h"
 #include "scene/tests/SceneFixtures.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "slices/contours/MFixParams.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -183,7 +184,8 @@ std::string Describe(const std::vector<int32_t>& xy) {
 }
 
 TEST(ContourCases, Table) {
-  const std::vector<ContourCase> cases = ReadCases(VX_TEST_DATA "/contour_cases.txt");
+  const std::vector<ContourCase> cases =
+      ReadCases(std::string(VX_TEST_DATA) + "/contour_cases.txt");
   ASSERT_GT(cases.size(), 30u);
   for (const ContourCase& c : cases) {
     SCOPED_TRACE(c.caption);

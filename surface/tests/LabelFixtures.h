@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlFacet.h"
+#include "TestPaths.h"
 
 namespace label_fixtures {
 

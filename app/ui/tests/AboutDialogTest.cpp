@@ -13,6 +13,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

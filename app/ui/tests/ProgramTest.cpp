@@ -25,6 +25,7 @@
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
+#include "TestPaths.h"
 
 extern char** environ;
 

@@ -12,6 +12,7 @@
 #include "app/ui/CDlgProcessing.h"
 #include "app/MProgress.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

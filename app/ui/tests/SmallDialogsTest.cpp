@@ -12,6 +12,7 @@
 #include "app/ui/CDlgCreationInfo.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

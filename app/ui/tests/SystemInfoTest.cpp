@@ -9,6 +9,7 @@
 #include "app/ui/MSystemInfo.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

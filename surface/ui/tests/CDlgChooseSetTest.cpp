@@ -15,6 +15,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
 #include "surface/polylines/MPolylineSet.h"
+#include "TestPaths.h"
 
 namespace {
 
