@@ -19,6 +19,7 @@
 #include "rapid/BatchWorker.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/tests/SurfaceVolumes.h"
+#include "TestPaths.h"
 
 extern char** environ;
 
