@@ -140,9 +140,12 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
     MVertex* u = nullptr;
     for (int64_t attempt = 0; attempt < attempts; ++attempt) {
       PerturbPoint(x, y, z);
+      // A place taken by a vertex with triangles is passed over without AddVertex, which would
+      // clear that vertex's class.
+      const MVertex* taken = FindVertex(x, y, z);
+      if (taken != nullptr && taken->count > 0) continue;
       u = AddVertex(x, y, z);
-      if (u == nullptr || u->count == 0) break;
-      u = nullptr;
+      break;
     }
     if (u == nullptr) {
       ReportError("Error in dividing point", "no place for a fan");

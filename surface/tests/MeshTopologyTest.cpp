@@ -172,6 +172,28 @@ TEST(MeshTopology, EdgeNeighboursAndBadWindings) {
   EXPECT_EQ(mesh.VertexSet().Count(), 5 + 2 + 2) << "a and b divided into one vertex per triangle";
 }
 
+// A second fan goes to a vertex of its own two units away on the axis the nudging is at. Where
+// a vertex with triangles already sits there (here the one the first division made), the
+// division passes it over and leaves that vertex classified.
+TEST(MeshTopology, DivisionPassesOverTakenPlacesWithoutUnclassifyingThem) {
+  // Bring the nudging to the x axis for the first division.
+  for (int32_t p[3] = {0, 0, 0}; p[2] == 0;) PerturbPoint(p[0], p[1], p[2]);
+  MTriangleMesh mesh;
+  MVertex* a = mesh.AddVertex(0, 0, 0);  // its second fan goes to (2, 0, 0)
+  mesh.AddTriangle(a, mesh.AddVertex(100, 0, 0), mesh.AddVertex(100, 100, 0));
+  mesh.AddTriangle(a, mesh.AddVertex(-100, 0, 0), mesh.AddVertex(-100, -100, 0));
+  MVertex* b = mesh.AddVertex(2, -2, 0);  // divided after a; first tries (2, 0, 0)
+  mesh.AddTriangle(b, mesh.AddVertex(2, -2, 100), mesh.AddVertex(102, -2, 100));
+  mesh.AddTriangle(b, mesh.AddVertex(2, -2, -100), mesh.AddVertex(-98, -2, -100));
+  ASSERT_TRUE(mesh.ClassifyVertices(true));
+  const Classes c = ClassesOf(mesh);
+  EXPECT_EQ(c.other, 0);
+  EXPECT_EQ(c.border, 10 + 2) << "a and b divided into one vertex per fan";
+  const MVertex* made = mesh.FindVertex(2, 0, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->count, 1);
+}
+
 TEST(MeshTopology, LoadedMeshesGetTheirTopology) {
   test_files::ScratchDirectory scratch;
   MTriangleMesh open;
