@@ -94,13 +94,10 @@ class FzPoint : public FzShape {
   }
 };
 
-// Whether the object's registry Write gives a record: the mouse hints' transfers nothing and a
-// surface whose mesh stayed in its file refuses, so such a child read inside a group is not
-// stored with it again.
-bool HasRecord(MDynBase& object) {
-  MMemFile scratch;
-  return scratch.OpenWrite(0, nullptr) && object.Write(scratch) && scratch.GetLength() > 0;
-}
+// Whether the object's registry Write gives a record: the target's own classes always do; of
+// the libraries' the mouse hints transfer nothing and a surface whose mesh stayed in its file
+// refuses, so such a child read inside a group is not stored with it again.
+bool HasRecord(MDynBase& object);
 
 // FZGRP 1.0 (MDynBase): u32 count, then that many object records, which lie inside the data;
 // children without a record (HasRecord) are left out.
@@ -204,6 +201,14 @@ void Describe(MDynBase* object, std::string& out, int depth) {
 bool IsOwnClass(MDynBase& object) {
   return object.Cast(&FzShape::classFzShape) != nullptr ||
          object.Cast(&FzGroup::classFzGroup) != nullptr;
+}
+
+// A trial write for the libraries' classes only: a group's children are not written twice at
+// every level.
+bool HasRecord(MDynBase& object) {
+  if (IsOwnClass(object)) return true;
+  MMemFile scratch;
+  return scratch.OpenWrite(0, nullptr) && object.Write(scratch) && scratch.GetLength() > 0;
 }
 
 // Walks the object, writes its record and reads it back.
