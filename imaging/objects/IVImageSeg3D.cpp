@@ -373,6 +373,8 @@ bool IVImageSeg3D::ShowInView(IVParImageSeg3D& record, IVEngine& engine) {
   scene->SetCurrentEntry(entry);
   LookAt(*scene, record);
   engine.Invalidate(0xFF);
+  // An 8-bit frame is made only with a palette.
+  engine.SetPalette(record.GetPalette());
   int32_t width = 0, height = 0;
   GetSliceSize(record, width, height);
   if (MRenderEngine* renderer = dynamic_cast<MRenderEngine*>(&engine)) {

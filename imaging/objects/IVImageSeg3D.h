@@ -131,10 +131,10 @@ class IVImageSeg3D : public virtual IVObjectMouse {
   // unchanged.
   void LookAt(IVViewPoint& viewPoint, IVParImageSeg3D& record);
   // Makes the record the view's slice: its scene entry becomes the current one, the view point
-  // looks at it (LookAt), all passes are invalidated, a render engine's frame is resized to the
-  // slice size, the viewport is set for the aspect, the view is rendered and hint code 17 (slice
-  // position) is sent with sub-code 3 and the slots 0, the slice count and the slice index (0 and
-  // 0 for types 4 and 5). → false, changing nothing, when the engine has no scene or the scene
+  // looks at it (LookAt), all passes are invalidated, the engine takes the record's palette, a
+  // render engine's frame is resized to the slice size, the viewport is set for the aspect, the
+  // view is rendered and hint code 17 (slice position) is sent with sub-code 3 and the slots 0,
+  // the slice count and the slice index (0 and 0 for types 4 and 5). → false, changing nothing, when the engine has no scene or the scene
   // does not hold this object with the record.
   bool ShowInView(IVParImageSeg3D& record, IVEngine& engine);
 

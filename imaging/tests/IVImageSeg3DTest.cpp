@@ -61,7 +61,9 @@ TEST(IVImageSeg3DTest, ObliqueSizesTakeTheSpanAlongTheDominantAxis) {
   // 128 columns so that the line from x = 100 lies inside.
   MObjectRef object("IVImageSeg3D");
   IVImageSeg3D* slice = IVImageSeg3D::From(object);
-  FillProject(*slice, 128, 4, 8);
+  Shape shape;
+  shape.x = 128, shape.y = 4;
+  FillProject(*slice, shape);
   MObjectRef record("IVParImageSeg3D");
   IVParImageSeg3D& r = Par(record);
   r.orientationType = IVParImageSeg3D::kOblique;
