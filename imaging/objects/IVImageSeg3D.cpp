@@ -365,6 +365,13 @@ void IVImageSeg3D::LookAt(IVViewPoint& viewPoint, IVParImageSeg3D& record) {
   viewPoint.SetWindow(0.0f, 0.0f, float(width - 1), float(height - 1));
 }
 
+bool IVImageSeg3D::PrepareEditRaster(IVParImageSeg3D& record) {
+  int32_t width = 0, height = 0;
+  GetSliceSize(record, width, height);
+  record.editBrush.SetAspect(GetAspectRatio(record));
+  return width > 0 && height > 0 && record.editRaster.Resize(uint32_t(width), uint32_t(height), 1);
+}
+
 bool IVImageSeg3D::ShowInView(IVParImageSeg3D& record, IVEngine& engine) {
   IVScene* scene = engine.GetScene();
   if (scene == nullptr) return false;

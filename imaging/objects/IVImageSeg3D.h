@@ -130,6 +130,10 @@ class IVImageSeg3D : public virtual IVObjectMouse {
   // height − 1) of GetSliceSize. A plane with a zero-length vector leaves the rotation
   // unchanged.
   void LookAt(IVViewPoint& viewPoint, IVParImageSeg3D& record);
+  // Sizes the record's edit raster to the slice (GetSliceSize, one plane) and gives its brush
+  // the slice's pixel aspect (GetAspectRatio) → false when the raster cannot be sized (a slice
+  // of no pixels).
+  bool PrepareEditRaster(IVParImageSeg3D& record);
   // Makes the record the view's slice: its scene entry becomes the current one, the view point
   // looks at it (LookAt), all passes are invalidated, the engine takes the record's palette, a
   // render engine's frame is resized to the slice size, the viewport is set for the aspect, the

@@ -205,6 +205,7 @@ bool IVImageSeg3D::Draw2D(IVEngine& engine, IVPar* par, CDC& dc, int pass) {
     dc.SetBkMode(mode);
     dc.SetTextColor(colour);
     dc.SetTextAlign(align);
+    record->editBrush.Redraw(dc, 0);
     return true;
   }
   if (current == nullptr || !(current->displayFlags & IVParImageSeg3D::kShowSectionLines)) {

@@ -1,11 +1,39 @@
 #include "imaging/objects/IVParImageSeg3D.h"
 
+#include <cstring>
 #include <new>
 
 MDynClass IVParImageSeg3D::classIVParImageSeg3D =
     MDynClass::Register("IVParImageSeg3D", &IVParImageSeg3D::Create, "IVParImageSeg2D");
 
 MDynBase* IVParImageSeg3D::Create() { return new (std::nothrow) IVParImageSeg3D; }
+
+IVParImageSeg3D::IVParImageSeg3D(const IVParImageSeg3D& other)
+    : IVPar(other), IVParImageSeg2D(other) {
+  *this = other;
+}
+
+IVParImageSeg3D& IVParImageSeg3D::operator=(const IVParImageSeg3D& other) {
+  if (this == &other) return *this;
+  IVParImageSeg2D::operator=(other);
+  reserved = other.reserved;
+  orientationType = other.orientationType;
+  editOperation = other.editOperation;
+  thresholdIndex = other.thresholdIndex;
+  displayFlags = other.displayFlags;
+  for (int i = 0; i < 4; ++i) markers[i] = other.markers[i];
+  std::memcpy(plane, other.plane, sizeof plane);
+  // The brush's pixel sizes as they are: built with aspect 1 and separate sizes, then the
+  // other brush's aspect and flag.
+  const MEditBrush& brush = other.editBrush;
+  editBrush.SetSameSize(false);
+  editBrush.SetAspect(1.0f);
+  editBrush.Rebuild(brush.GetWidth(), brush.GetHeight(), brush.GetRowStride(), brush.GetShape());
+  editBrush.SetAspect(brush.GetAspect());
+  editBrush.SetSameSize(brush.IsSameSize());
+  editRaster = other.editRaster;
+  return *this;
+}
 
 int32_t IVParImageSeg3D::SetOrientation(uint32_t type, float position) {
   static const float kPlanes[3][12] = {

@@ -11,10 +11,13 @@
 // coordinates (voxel units: x column, y row, z grid slice).
 //
 // Registered as "IVParImageSeg3D", base "IVParImageSeg2D", with a create function; not stored.
-// A clone copies every field and shares the palette.
+// A clone copies every field, shares the palette and the edit raster's bytes, and gets a brush
+// of its own with the same shape, sizes, row length, aspect and same-size flag.
 #include <cstdint>
 
 #include "foundation/MDynClass.h"
+#include "imaging/MBrushRaster.h"
+#include "imaging/MEditBrush.h"
 #include "imaging/objects/IVParImageSeg2D.h"
 #include "imaging/objects/MSliceMarker.h"
 
@@ -39,10 +42,11 @@ class IVParImageSeg3D : public virtual IVParImageSeg2D {
   static constexpr uint32_t kEditErase = 1;
   static constexpr uint32_t kEditThreshold = 2;
 
-  // Type 5, flags 7, edit operation 0, plane all 0, markers without axis.
+  // Type 5, flags 7, edit operation 0, plane all 0, markers without axis, a new brush, an empty
+  // raster.
   IVParImageSeg3D() = default;
-  IVParImageSeg3D(const IVParImageSeg3D& other) = default;
-  IVParImageSeg3D& operator=(const IVParImageSeg3D& other) = default;
+  IVParImageSeg3D(const IVParImageSeg3D& other);
+  IVParImageSeg3D& operator=(const IVParImageSeg3D& other);
   ~IVParImageSeg3D() override = default;
 
   // Types 1, 2, 3: the axis-aligned plane at `position` along the type's axis
@@ -72,6 +76,10 @@ class IVParImageSeg3D : public virtual IVParImageSeg2D {
   MSliceMarker markers[4];
   // Origin, normal, u, v.
   float plane[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // The brush of the Edit tool and the slice-sized raster a stroke paints into
+  // (IVImageSeg3D::PrepareEditRaster sizes it).
+  MEditBrush editBrush;
+  MBrushRaster editRaster;
 
   MDynBase* CreateNew() const override;
   const MDynClass* GetDynClass() const override;

@@ -284,6 +284,19 @@ TEST(IVImageSeg3DTest, ShowInViewMakesTheRecordTheCurrentEntry) {
   EXPECT_EQ(y1, float(kZ - 1));
 }
 
+TEST(IVImageSeg3DTest, TheEditRasterTakesTheSliceSize) {
+  Project p;
+  MObjectRef sagittal = Record(2, 3);
+  IVParImageSeg3D& r = Par(sagittal);
+  ASSERT_TRUE(p.slice->PrepareEditRaster(r));
+  EXPECT_EQ(r.editRaster.GetSize(0), uint32_t(kY));
+  EXPECT_EQ(r.editRaster.GetSize(1), uint32_t(kZ));
+  EXPECT_EQ(r.editBrush.GetAspect(), 4.0f);
+  // Before a project is attached the slice has no pixels.
+  MObjectRef bare("IVImageSeg3D");
+  EXPECT_FALSE(IVImageSeg3D::From(bare)->PrepareEditRaster(r));
+}
+
 TEST(IVImageSeg3DTest, ACloneSharesTheProjectData) {
   Project p;
   // The document gives every handle its body before anything is cloned.

@@ -131,6 +131,9 @@ TEST(IVParImageSeg3DTest, AClonesPaletteIsTheFirstRecordsPalette) {
   record.SetOrientation(2, 9.0f);
   record.markers[1].text = "A";
   record.thresholdIndex = 2;
+  record.editBrush.SetAspect(2.0f);
+  ASSERT_TRUE(record.editBrush.Rebuild(9, 9, 40, MEditBrush::kSquare));
+  ASSERT_TRUE(record.editRaster.Resize(40, 30, 1));
   MObjectRef copyHandle;
   copyHandle.AssignObject(record.CreateNew());
   IVParImageSeg3D* copy = IVParImageSeg3D::From(copyHandle.GetObject());
@@ -141,6 +144,15 @@ TEST(IVParImageSeg3DTest, AClonesPaletteIsTheFirstRecordsPalette) {
   EXPECT_STREQ(copy->markers[1].text.c_str(), "A");
   EXPECT_EQ(copy->thresholdIndex, 2);
   EXPECT_EQ(copy->GetPalette().Get(), record.GetPalette().Get());
+  // The brush's sizes as they were (9 × 9 / 2 → 9 × 3), the raster's bytes shared.
+  EXPECT_EQ(copy->editBrush.GetWidth(), 9);
+  EXPECT_EQ(copy->editBrush.GetHeight(), record.editBrush.GetHeight());
+  EXPECT_EQ(copy->editBrush.GetHeight(), 3);
+  EXPECT_EQ(copy->editBrush.GetShape(), MEditBrush::kSquare);
+  EXPECT_EQ(copy->editBrush.GetRowStride(), 40);
+  EXPECT_EQ(copy->editBrush.GetAspect(), 2.0f);
+  EXPECT_EQ(copy->editBrush.GetOffsetCount(), 27u);
+  EXPECT_EQ(copy->editRaster.GetData(), record.editRaster.GetData());
   MMaskTable masks;
   copy->UpdatePalette(masks, MGreyWindow12());
   EXPECT_TRUE(Same(Entry(record, 0), masks.GetMask(0)->GetColor()));
