@@ -56,7 +56,8 @@ int ContainedAxis(float normal[3]) {
   return -1;
 }
 
-int32_t ClampSpan(double v) { return int32_t(std::clamp(v, 0.0, 65535.0)); }
+// A span or extent in 0 .. 65535; 0 for a value that is not a number.
+int32_t ClampSpan(double v) { return v > 0.0 ? int32_t(std::min(v, 65535.0)) : 0; }
 
 }  // namespace
 
