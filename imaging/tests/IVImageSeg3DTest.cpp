@@ -347,9 +347,10 @@ TEST(IVImageSeg3DTest, MalformedRecordsGiveBoundedResults) {
     int32_t w = 0, h = 0;
     if (p.slice->GetSliceSize(r, w, h)) {
       EXPECT_GE(w, 0) << c.name;
-      EXPECT_LE(w, 65535) << c.name;
+      // No slice is larger than the volume's largest axis.
+      EXPECT_LE(w, kX) << c.name;
       EXPECT_GE(h, 0) << c.name;
-      EXPECT_LE(h, 65535) << c.name;
+      EXPECT_LE(h, kX) << c.name;
     }
     const float aspect = p.slice->GetAspectRatio(r);
     EXPECT_TRUE(std::isfinite(aspect) && aspect > 0) << c.name;
