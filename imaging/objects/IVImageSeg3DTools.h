@@ -1,0 +1,63 @@
+#pragma once
+// What the segmentation tools of the image slice (IVImageSeg3D's mouse slots,
+// IVImageSeg3DTools.cpp) need from outside the core: the cursor and the view window belong to
+// the window layer, the 16-bit grey values of a slice to whoever holds the image files. Each is
+// a hook installed once at start-up (SetSliceToolHooks); without a hook the tools go on
+// without it: the cursor is left alone and stays where it is, a marker click opens no menu, and
+// the local threshold compares the grey values the 8-bit volume can give back (the grey
+// table's 12-bit value of each display byte).
+//
+// The mouse arguments are those of IVObjectMouse: device coordinates of the engine's target
+// with the depth of that pixel, mapped into volume coordinates by the engine's object transform
+// (which the mode manager sets for the image slice before it routes an event).
+#include <cstdint>
+
+#include "foundation/MNdArray.h"
+
+class CWnd;
+class IVEngine;
+class IVImageSeg3D;
+class IVParImageSeg3D;
+
+// The mode ids of the tools (the view's mode table) that the hit test answers to.
+inline constexpr uint32_t kSliceModeSelection = 0;
+inline constexpr uint32_t kSliceModeRegionGrowing = 3;
+inline constexpr uint32_t kSliceModeCavityFill = 4;
+inline constexpr uint32_t kSliceModeEdit = 5;
+inline constexpr uint32_t kSliceModeProfile = 6;
+inline constexpr uint32_t kSliceModeReslice = 8;
+
+// The Ctrl bit of the key flags of a mouse message.
+inline constexpr uint32_t kSliceKeyControl = 0x0008;
+
+// The cursors of the parts: system cursors by their ids, the program's by resource id; 0 hides
+// the cursor (the brush outline stands in for it).
+inline constexpr uint32_t kSliceCursorHidden = 0;
+inline constexpr uint32_t kSliceCursorSizeAll = 32646;
+inline constexpr uint32_t kSliceCursorUpArrow = 32516;
+inline constexpr uint32_t kSliceCursorGrowSeed = 1204;
+inline constexpr uint32_t kSliceCursorProfile = 1205;
+inline constexpr uint32_t kSliceCursorMarker = 10004;
+inline constexpr uint32_t kSliceCursorCavitySeed = 10005;
+
+// The commands of the orientation menu: Left, Right, Anterior, Posterior, Top, Bottom.
+inline constexpr uint32_t kSliceCommandFirstLetter = 32907;
+inline constexpr uint32_t kSliceCommandLastLetter = 32912;
+
+struct SliceToolHooks {
+  // Makes the cursor `id` (above) the cursor.
+  void (*setCursor)(uint32_t id) = nullptr;
+  // Puts the mouse cursor on the device point (x, y) of the engine's view.
+  void (*moveCursor)(IVEngine& engine, int32_t x, int32_t y) = nullptr;
+  // The window of the engine's view, where a marker opens its menu; null when unknown.
+  CWnd* (*viewWindow)(IVEngine& engine) = nullptr;
+  // Fills `grey` with the 16-bit grey values of the record's slice, one per edit-raster pixel
+  // (width × height of IVImageSeg3D::GetSliceSize, dimension 0 the columns) → false when they
+  // cannot be had.
+  bool (*greySlice16)(IVImageSeg3D& slice, IVParImageSeg3D& record,
+                      MNdArray<uint16_t>& grey) = nullptr;
+};
+
+// Replaces every hook (null members: none).
+void SetSliceToolHooks(const SliceToolHooks& hooks);
+const SliceToolHooks& GetSliceToolHooks();
