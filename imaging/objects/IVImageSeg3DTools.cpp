@@ -12,6 +12,7 @@
 #include "foundation/MGeometryRecord.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
 #include "foundation/OrientationCode.h"
 #include "imaging/MRasterIterator.h"
 #include "imaging/MaskSliceEdit.h"
@@ -68,13 +69,8 @@ int32_t Round16(float v) {
   return int32_t(std::lround(v));
 }
 
-// Truncation into 32 bits with saturation; 0 for a value not finite.
-int32_t TruncSaturated(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v <= double(INT32_MIN)) return INT32_MIN;
-  if (v >= double(INT32_MAX)) return INT32_MAX;
-  return int32_t(v);
-}
+// Rounding with halves away from zero into 32 bits with saturation; 0 for NaN.
+int32_t RoundSaturated(double v) { return TruncateSaturated(v < 0 ? v - 0.5 : v + 0.5); }
 
 // The mouse point (device coordinates and depth) in volume coordinates.
 void ToVolume(IVEngine& engine, float x, float y, float z, float out[3]) {
@@ -142,8 +138,8 @@ void ToSlicePixel(IVImageSeg3D& slice, IVParImageSeg3D& record, IVEngine& engine
 void ToDevice(IVEngine& engine, const float p[3], int32_t& x, int32_t& y) {
   float q[3] = {p[0], p[1], p[2]};
   engine.GetViewTransform(IVEngine::kObjectToDevice).Apply(q[0], q[1], q[2]);
-  x = TruncSaturated(std::lround(double(q[0])));
-  y = TruncSaturated(std::lround(double(q[1])));
+  x = RoundSaturated(q[0]);
+  y = RoundSaturated(q[1]);
 }
 
 // Draws the record's brush outline at slice pixel (column, row) in the engine's object pass
@@ -192,7 +188,7 @@ void SendBrushGeometry(IVImageSeg3D& slice, IVParImageSeg3D& record, IVEngine& e
   hint.SetSubCode(1);
   hint.SetInt(0, brush.GetShape() == MEditBrush::kCircle ? 1 : 0);
   hint.SetInt(1, brush.GetWidth());
-  hint.SetInt(2, TruncSaturated(double(brush.GetHeight()) * slice.GetAspectRatio(record)));
+  hint.SetInt(2, TruncateSaturated(double(brush.GetHeight()) * slice.GetAspectRatio(record)));
   hint.SetInt(3, brush.IsSameSize() ? 1 : 0);
   hint.Send();
 }
@@ -203,8 +199,8 @@ bool FitBrush(IVImageSeg3D& slice, IVParImageSeg3D& record, int32_t width, int32
   const float r = slice.GetAspectRatio(record);
   int32_t sliceWidth = 0, sliceHeight = 0;
   slice.GetSliceSize(record, sliceWidth, sliceHeight);
-  return record.editBrush.SetSize(width, TruncSaturated(double(height) * r), sliceWidth,
-                                  TruncSaturated(double(sliceHeight) * r));
+  return record.editBrush.SetSize(width, TruncateSaturated(double(height) * r), sliceWidth,
+                                  TruncateSaturated(double(sliceHeight) * r));
 }
 
 // The 8-bit slice through the record's plane (identity window) into `image`, sized to the
@@ -258,6 +254,30 @@ void DrawBand(CDC& dc, const int16_t start[2], const int16_t current[2]) {
 }  // namespace
 
 void SetSliceToolHooks(const SliceToolHooks& hooks) { gHooks = hooks; }
+
+bool ApplyEditSettings(IVImageSeg3D& slice, IVParImageSeg3D& record, const MUpdateInfo& hint) {
+  if (hint.GetCode() != MUpdateInfo::kEditSettings) return false;
+  const int32_t subCode = hint.GetSubCode();
+  MEditBrush& brush = record.editBrush;
+  if (subCode & 1) {
+    uint16_t shape = brush.GetShape();
+    if (hint.GetInt(0) == 1) shape = MEditBrush::kCircle;
+    if (hint.GetInt(0) == 0) shape = MEditBrush::kSquare;
+    brush.SetSameSize(hint.GetInt(3) != 0);
+    brush.SetAspect(slice.GetAspectRatio(record));
+    const MBrushRaster& raster = record.editRaster;
+    const int32_t rowLength =
+        raster.GetElementCount() != 0 ? int32_t(raster.GetSize(0)) : brush.GetRowStride();
+    brush.Rebuild(hint.GetInt(1), hint.GetInt(2), rowLength, shape);
+  }
+  if (subCode & 2) {
+    const int32_t operation = hint.GetInt(4);
+    if (operation >= 0 && operation <= 2) record.editOperation = uint32_t(operation);
+    const int32_t pair = hint.GetInt(5);
+    if (pair >= 0 && pair <= 2) record.thresholdIndex = uint16_t(pair);
+  }
+  return true;
+}
 const SliceToolHooks& GetSliceToolHooks() { return gHooks; }
 
 bool IVImageSeg3D::AppendPopupMenu(IVPar*, CMenu&, uint32_t) {

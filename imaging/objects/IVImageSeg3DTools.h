@@ -15,6 +15,7 @@
 #include "foundation/MNdArray.h"
 
 class CWnd;
+class MUpdateInfo;
 class IVEngine;
 class IVImageSeg3D;
 class IVParImageSeg3D;
@@ -61,3 +62,13 @@ struct SliceToolHooks {
 // Replaces every hook (null members: none).
 void SetSliceToolHooks(const SliceToolHooks& hooks);
 const SliceToolHooks& GetSliceToolHooks();
+
+// What a view does with a code 11 hint (the Drawing bar's brush and edit settings, or a
+// slice's own clamped brush) for a record of the image slice: with sub-code bit 0 the brush
+// takes slot 0's shape (1 circle, 0 square; another value keeps the shape), slot 3's same-size
+// flag and slots 1 and 2's width and height, and is rebuilt for the row length of the record's
+// edit raster (its own row length while the raster is empty) with the slice's pixel aspect;
+// with bit 1 the edit operation becomes slot 4 (0 draw, 1 erase, 2 threshold; another value
+// keeps it) and the threshold pair slot 5 (0 to 2; another value keeps it). → false, nothing
+// changed, for a hint of another code.
+bool ApplyEditSettings(IVImageSeg3D& slice, IVParImageSeg3D& record, const MUpdateInfo& hint);

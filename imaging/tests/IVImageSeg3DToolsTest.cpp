@@ -281,6 +281,38 @@ TEST(ImageSliceTools, ABrushStrokeChangesExactlyTheStampedCircles) {
   }
 }
 
+// A new record's brush is built for rows of 512; the sagittal raster is 48 pixels wide and its
+// pixels twice as high as wide: the brush is fitted to the slice (and says so), rebuilt for the
+// raster's rows and stamped inside it.
+TEST(ImageSliceTools, AStrokeOnASagittalSliceFitsTheBrushToThePlane) {
+  View view;
+  view.Show(2);
+  IVParImageSeg3D& sagittal = Par(view.records[2]);
+  ASSERT_EQ(sagittal.editBrush.GetRowStride(), 512);
+  MNdArray<uint8_t> before;
+  ASSERT_TRUE(before.SetSize(48, 32, 0));
+  ASSERT_TRUE(DrawSlice(*view.slice->GetSegmentation(), before, kPlaneColumn, 32, 1u));
+  // Column y = 40, row z = 2 of the plane x = 32: outside mask 0.
+  ASSERT_TRUE(view.Down(2, 32, 40, 2, IVImageSeg3D::kPartEdit));
+  view.Up(2, 32, 40, 2, IVImageSeg3D::kPartEdit);
+  EXPECT_EQ(sagittal.editBrush.GetWidth(), 3);
+  EXPECT_EQ(sagittal.editBrush.GetHeight(), 1);
+  EXPECT_EQ(sagittal.editBrush.GetRowStride(), 48);
+  ASSERT_EQ(view.document.Codes(), (std::vector<std::pair<int32_t, int32_t>>{
+                                       {MUpdateInfo::kEditSettings, 1}, {MUpdateInfo::kModified, 0}}));
+  EXPECT_EQ(view.document.hints[0].types, (Slots{N, N, N, N, U, U, U, U}));
+  MNdArray<uint8_t> after;
+  ASSERT_TRUE(after.SetSize(48, 32, 0));
+  ASSERT_TRUE(DrawSlice(*view.slice->GetSegmentation(), after, kPlaneColumn, 32, 1u));
+  for (uint32_t row = 0; row < 32; ++row) {
+    for (uint32_t column = 0; column < 48; ++column) {
+      const size_t i = size_t(row) * 48 + column;
+      const bool stamped = row == 2 && column >= 39 && column <= 41;
+      ASSERT_EQ(after.GetData()[i], stamped ? 1 : before.GetData()[i]) << column << "," << row;
+    }
+  }
+}
+
 TEST(ImageSliceTools, AThresholdStrokeKeepsOnlyTheGreyValuesOfThePair) {
   View view;
   view.Show(1);
@@ -488,6 +520,45 @@ TEST(ImageSliceTools, TheCursorFollowsThePart) {
                                             kSliceCursorHidden, kSliceCursorUpArrow,
                                             kSliceCursorProfile}));
   EXPECT_TRUE(axial.editBrush.IsOutlineShown());
+}
+
+TEST(ImageSliceTools, EditSettingsHintsRebuildTheBrushForTheSlice) {
+  View view;
+  view.Show(2);
+  IVParImageSeg3D& sagittal = Par(view.records[2]);
+  ASSERT_TRUE(view.slice->PrepareEditRaster(sagittal));  // 48 × 32, pixels twice as high as wide
+  struct Case {
+    int32_t subCode, shape, width, height, same, operation, pair;
+    uint16_t wantShape;
+    int32_t wantWidth, wantHeight;
+    uint32_t wantOperation;
+    uint16_t wantPair;
+  };
+  const Case cases[] = {
+      {1, 1, 9, 1, 1, 9, 9, MEditBrush::kCircle, 9, 3, 0, 0},
+      {3, 0, 4, 12, 0, 2, 1, MEditBrush::kSquare, 3, 5, 2, 1},
+      {2, 1, 99, 99, 1, 1, 2, MEditBrush::kSquare, 3, 5, 1, 2},      // no geometry
+      {1, 7, 5000, 0, 0, 1, 2, MEditBrush::kSquare, 1023, 1, 1, 2},  // held to 1..1024
+      {2, 1, 5, 5, 1, 5, 7, MEditBrush::kSquare, 1023, 1, 1, 2},     // unknown values kept
+  };
+  for (const Case& c : cases) {
+    MUpdateInfo hint;
+    hint.SetCode(MUpdateInfo::kEditSettings);
+    hint.SetSubCode(c.subCode);
+    const int32_t slots[6] = {c.shape, c.width, c.height, c.same, c.operation, c.pair};
+    for (int i = 0; i < 6; ++i) hint.SetInt(i, slots[i]);
+    ASSERT_TRUE(ApplyEditSettings(*view.slice, sagittal, hint));
+    SCOPED_TRACE(testing::Message() << "sub-code " << c.subCode << " width " << c.width);
+    EXPECT_EQ(sagittal.editBrush.GetShape(), c.wantShape);
+    EXPECT_EQ(sagittal.editBrush.GetWidth(), c.wantWidth);
+    EXPECT_EQ(sagittal.editBrush.GetHeight(), c.wantHeight);
+    EXPECT_EQ(sagittal.editBrush.GetRowStride(), 48);
+    EXPECT_EQ(sagittal.editOperation, c.wantOperation);
+    EXPECT_EQ(sagittal.thresholdIndex, c.wantPair);
+  }
+  MUpdateInfo other;
+  other.SetCode(MUpdateInfo::kModified);
+  EXPECT_FALSE(ApplyEditSettings(*view.slice, sagittal, other));
 }
 
 }  // namespace
