@@ -23,6 +23,7 @@
 #include "objects/MUpdateInfo.h"
 #include "scene/render/MRenderEngine.h"
 #include "scene/render/MScene.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
 #include "scene/tests/DibTestSupport.h"
 
 using namespace slicefixture;
@@ -519,7 +520,16 @@ TEST(ImageSliceTools, TheCursorFollowsThePart) {
                                             kSliceCursorCavitySeed, kSliceCursorMarker,
                                             kSliceCursorHidden, kSliceCursorUpArrow,
                                             kSliceCursorProfile}));
-  EXPECT_TRUE(axial.editBrush.IsOutlineShown());
+  // The outline stands around the pixel under the mouse, scaled with the view (4 device
+  // pixels per slice pixel here).
+  ASSERT_TRUE(axial.editBrush.IsOutlineShown());
+  float d[3];
+  view.Device(20, 20, 16, d);
+  const CRect& rect = axial.editBrush.GetLastRect();
+  EXPECT_NEAR(rect.CenterPoint().x, d[0], 4.0f);
+  EXPECT_NEAR(rect.CenterPoint().y, d[1], 4.0f);
+  EXPECT_GE(rect.Width(), 3 * 4);
+  vx::platform::testing::SavePicture(view.target.dc()->m_hDC, "slice_tools_brush_outline.png");
 }
 
 TEST(ImageSliceTools, EditSettingsHintsRebuildTheBrushForTheSlice) {
