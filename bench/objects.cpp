@@ -12,6 +12,12 @@
 // Times are the process's CPU time, best of a few runs: the work is single-threaded, and wall time
 // on a machine shared with other jobs says more about them than about the reading.
 //
+// The image slice: one 512 × 512 background pass of the slice with two masks (the grey reslice,
+// the mask overlay, the depth fill and the clip plane), beside a plain grey-window lookup of the
+// same pixels (a table lookup of each display value into the frame) in the same run (the goal is
+// within 2× of it); and Ctrl+Up stepping through 300 slices of 512² (the next slice and a
+// render of the view), in milliseconds per step.
+//
 //   bench_objects
 #include <algorithm>
 #include <cmath>
@@ -23,13 +29,23 @@
 #include <vector>
 
 #include "foundation/MChunkDirectory.h"
+#include "foundation/MGeometryRecord.h"
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MUID.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
+#include "imaging/MImageVolume.h"
+#include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/IVDependency.h"
 #include "objects/MDependency.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiBitmap.h"
+#include "scene/MGreyWindow12.h"
+#include "scene/render/MRenderEngine.h"
+#include "scene/render/MScene.h"
 
 namespace {
 
@@ -163,9 +179,130 @@ double BrushStroke(bool plain, uint32_t& checksum) {
   return best;
 }
 
+// --- The image slice ------------------------------------------------------------------------------
+
+constexpr uint16_t kSliceSize = 512;
+constexpr uint16_t kSlices = 300;
+
+// A 512 × 512 × 300 volume whose grey value rises along each row, with mask 0 a box over the
+// middle and mask 1 a box over the lower right, both through every slice.
+bool FillSliceProject(IVImageSeg3D& slice) {
+  MImageVolume& volume = *slice.GetVolume();
+  if (!volume.Create(kSliceSize, kSliceSize, kSlices)) return false;
+  std::vector<uint16_t> row(kSliceSize);
+  for (uint16_t x = 0; x < kSliceSize; ++x) row[x] = uint16_t(x * 8);
+  const MGreyWindow12 window;
+  uint16_t min = 4096, max = 0;
+  for (uint16_t z = 0; z < kSlices; ++z) {
+    volume.SetSlicePosition(z, float(z));
+    for (uint16_t y = 0; y < kSliceSize; ++y)
+      volume.SetRun(y, z, row.data(), 0, kSliceSize - 1, window, min, max);
+  }
+  volume.GetGeometry().Get()->pixelSize = 1.0f;
+  if (!volume.BuildSliceGrid()) return false;
+  MSegmentation& masks = *slice.GetSegmentation();
+  if (!masks.Create(kSliceSize, kSliceSize, kSlices, 0, 0, 0) ||
+      !masks.SetSliceOrder(volume.GetSliceOrder()))
+    return false;
+  masks.UseMask(0);
+  masks.UseMask(1);
+  for (uint16_t z = 0; z < kSlices; ++z)
+    for (uint16_t y = 0; y < kSliceSize; ++y) {
+      MMaskRun runs[3];
+      uint16_t n = 0;
+      const bool middle = y >= 128 && y < 384, lower = y >= 300 && y < 480;
+      if (middle && lower) {
+        runs[n++].Set(128, 299, 1u), runs[n++].Set(300, 383, 3u), runs[n++].Set(384, 479, 2u);
+      } else if (middle) {
+        runs[n++].Set(128, 383, 1u);
+      } else if (lower) {
+        runs[n++].Set(300, 479, 2u);
+      }
+      if (!masks.GetRow(y, z)->Merge(runs, n)) return false;
+    }
+  return true;
+}
+
+// A 32-bit memory device context for the view's output.
+struct SliceTarget {
+  SliceTarget() {
+    BITMAPINFO info{};
+    info.bmiHeader = {40, kSliceSize, -int32_t(kSliceSize), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap = vx::platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr);
+    dc.CreateCompatibleDC(nullptr);
+    previous = dc.SelectObject(bitmap);
+  }
+  ~SliceTarget() {
+    dc.SelectObject(previous);
+    vx::platform::DeleteObject(bitmap);
+  }
+  HBITMAP bitmap = nullptr;
+  HBITMAP previous = nullptr;
+  CDC dc;
+};
+
+void ImageSliceCases() {
+  MObjectRef object("IVImageSeg3D");
+  IVImageSeg3D& slice = *IVImageSeg3D::From(object);
+  if (!FillSliceProject(slice)) {
+    std::fprintf(stderr, "the image slice project cannot be built\n");
+    return;
+  }
+  MObjectRef recordHandle("IVParImageSeg3D");
+  IVParImageSeg3D& record = *IVParImageSeg3D::From(recordHandle.GetObject());
+  record.SetOrientation(IVParImageSeg3D::kAxial, kSlices / 2);
+  record.UpdatePalette(*slice.GetSegmentation(), *slice.GetGreyTable());
+  MScene scene;
+  scene.AddObject(object, recordHandle);
+  MRenderEngine engine;
+  engine.SetSettings(IVParEngine(IVParEngine::kKeepAspect, IVEngine::kPixelIndexed, 15));
+  engine.SetScene(&scene);
+  engine.SetSliceState(true);
+  engine.SetViewport(0, 0, kSliceSize - 1, kSliceSize - 1, 1.0f);
+  SliceTarget target;
+  engine.SetDC(&target.dc);
+  if (!slice.ShowInView(record, engine)) {
+    std::fprintf(stderr, "the slice cannot be shown\n");
+    return;
+  }
+
+  // One background pass against a plain lookup of the same pixels.
+  IVFrameImage frame = engine.GetFrameImage();
+  const size_t pixels = size_t(frame.rowLength) * size_t(frame.rows);
+  std::vector<uint8_t> display(pixels);
+  const uint8_t* lut = record.greyWindow.GetTable();
+  slice.GetVolume()->GetSlice(kSlices / 2, display.data(), uint32_t(pixels), lut);
+  double pass = 1e300, lookup = 1e300;
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    double start = CpuSeconds();
+    slice.DrawExtra(frame, engine, &record, scene);
+    pass = std::min(pass, CpuSeconds() - start);
+    start = CpuSeconds();
+    for (size_t i = 0; i < pixels; ++i) frame.pixels[i] = lut[display[i]];
+    lookup = std::min(lookup, CpuSeconds() - start);
+  }
+  std::printf("image slice background pass 512 x 512, two masks: %8.3f ms; grey-window lookup "
+              "%7.3f ms (%.1fx, goal 2x)\n",
+              pass * 1e3, lookup * 1e3, pass / lookup);
+
+  // Ctrl+Up through the volume: the next slice and a render of the view.
+  slice.SetSliceIndex(record, 0);
+  const double start = CpuSeconds();
+  int steps = 0;
+  while (slice.NextSlice(record)) {
+    engine.Invalidate(IVObject::kPassBackground);
+    engine.Render();
+    ++steps;
+  }
+  const double stepping = CpuSeconds() - start;
+  std::printf("image slice stepping through %d slices of 512 x 512: %8.3f ms per step\n",
+              steps + 1, stepping / steps * 1e3);
+}
+
 }  // namespace
 
 int main() {
+  ImageSliceCases();
   constexpr int kSizes = 3;
   const int sizes[kSizes] = {1000, 10000, 100000};
   double total[kSizes][2] = {};

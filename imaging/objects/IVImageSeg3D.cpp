@@ -56,7 +56,8 @@ int ContainedAxis(float normal[3]) {
   return -1;
 }
 
-int32_t ClampSpan(double v) { return int32_t(std::clamp(v, 0.0, 65535.0)); }
+// A span or extent in 0 .. 65535; 0 for a value that is not a number.
+int32_t ClampSpan(double v) { return v > 0.0 ? int32_t(std::min(v, 65535.0)) : 0; }
 
 }  // namespace
 
@@ -111,20 +112,22 @@ bool IVImageSeg3D::GetSliceSize(IVParImageSeg3D& record, int32_t& width, int32_t
   const auto span = [&](int a) {
     double s = origin[a], l = u[a];
     if (u[a] <= 0.0f) s = double(sizes[a]) - origin[a], l = -double(u[a]);
-    return ClampSpan(std::trunc(s + l + 0.9999) - std::trunc(s));
+    return std::min(ClampSpan(std::trunc(s + l + 0.9999) - std::trunc(s)), sizes[a]);
   };
-  const auto extent = [](float value) { return ClampSpan(std::trunc(std::fabs(double(value)))); };
+  const auto extent = [&](int a) {
+    return std::min(ClampSpan(std::trunc(std::fabs(double(v[a])))), sizes[a]);
+  };
   switch (ContainedAxis(record.Normal())) {
     case 2:
       width = span(std::fabs(u[1]) > std::fabs(u[0]) ? 1 : 0);
-      height = extent(v[2]);
+      height = extent(2);
       return true;
     case 1:
       width = span(std::fabs(u[2]) > std::fabs(u[0]) ? 2 : 0);
-      height = extent(v[1]);
+      height = extent(1);
       return true;
     case 0:
-      width = extent(v[0]);
+      width = extent(0);
       height = span(std::fabs(u[1]) > std::fabs(u[2]) ? 1 : 2);
       return true;
     default:

@@ -86,7 +86,9 @@ class IVImageSeg3D : public virtual IVObjectMouse {
   // height the span along y or z); the span of u along a is trunc(s + l + 0.9999) − trunc(s)
   // with s = origin.a, l = u.a for u.a > 0, else s = size of a − origin.a, l = −u.a. → false,
   // leaving width and height as passed, for type 5 or an oblique normal without a small
-  // component. Spans are clamped to 0 .. 65535.
+  // component. No oblique span or extent exceeds the size of its axis (a plane made by the reslice
+  // tool lies inside the volume; a record with a stray plane must not ask for a frame of
+  // gigabytes).
   bool GetSliceSize(IVParImageSeg3D& record, int32_t& width, int32_t& height);
   // The horizontal and vertical pixel scale (only their ratio matters): type 1 (1, 1); types 2
   // and 3 (1, d / p); type 4 by the contained axis (z: (|sqrt(u.x² + u.y²)·p / u.m|, d), m the

@@ -317,3 +317,56 @@ TEST(IVImageSeg3DTest, ACloneSharesTheProjectData) {
   EXPECT_NE(IVParImageSeg3D::From(copy->CreatePar().GetObject()), nullptr);
   EXPECT_NE(IVObjectMouse::From(clone.GetObject()), nullptr);
 }
+
+TEST(IVImageSeg3DTest, MalformedRecordsGiveBoundedResults) {
+  Project p;
+  const float inf = INFINITY, nan = NAN, big = FLT_MAX;
+  struct Case {
+    const char* name;
+    uint32_t type;
+    float plane[12];
+  };
+  // Planes as a broken reslice or a stray write could leave them.
+  const Case cases[] = {
+      {"nan origin", 1, {nan, nan, nan, 0, 0, 1, 1, 0, 0, 0, 1, 0}},
+      {"infinite index", 2, {inf, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"huge negative index", 3, {0, -big, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1}},
+      {"oblique nan u", 4, {0, 0, 0, 0, 1, 0, nan, nan, 0, 0, 0, 8}},
+      {"oblique infinite v", 4, {0, 0, 0, 0, 1, 0, 5, 0, 0, 0, 0, inf}},
+      {"oblique huge u", 4, {big, 0, 0, 1, 0.0001f, 0, 0, -big, big, big, 0, 0}},
+      {"oblique zero vectors", 4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"oblique nan normal", 4, {0, 0, 0, nan, nan, nan, 1, 0, 0, 0, 0, 1}},
+      {"type out of range", 77, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  MObjectRef axial = Record(1, 3), sagittal = Record(2, 3), coronal = Record(3, 3);
+  for (const Case& c : cases) {
+    MObjectRef handle("IVParImageSeg3D");
+    IVParImageSeg3D& r = Par(handle);
+    r.orientationType = c.type;
+    for (int k = 0; k < 12; ++k) r.plane[k] = c.plane[k];
+    int32_t w = 0, h = 0;
+    if (p.slice->GetSliceSize(r, w, h)) {
+      EXPECT_GE(w, 0) << c.name;
+      // No slice is larger than the volume's largest axis.
+      EXPECT_LE(w, kX) << c.name;
+      EXPECT_GE(h, 0) << c.name;
+      EXPECT_LE(h, kX) << c.name;
+    }
+    const float aspect = p.slice->GetAspectRatio(r);
+    EXPECT_TRUE(std::isfinite(aspect) && aspect > 0) << c.name;
+    p.slice->NextSlice(r);
+    p.slice->PreviousSlice(r);
+    for (MObjectRef* other : {&axial, &sagittal, &coronal}) {
+      float points[2][3];
+      const int32_t a = p.slice->GetSectionLine(Par(*other), r, points);
+      const int32_t b = p.slice->GetSectionLine(r, Par(*other), points);
+      EXPECT_TRUE(a == 0 || a == 2) << c.name;
+      EXPECT_TRUE(b == 0 || b == 2) << c.name;
+    }
+    IVViewPoint view;
+    p.slice->LookAt(view, r);
+    float x0, y0, x1, y1;
+    view.GetWindow(x0, y0, x1, y1);
+    EXPECT_TRUE(std::isfinite(x1) && std::isfinite(y1)) << c.name;
+  }
+}

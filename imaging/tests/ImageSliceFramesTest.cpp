@@ -93,6 +93,11 @@ struct View {
   Target target{kWidth, kHeight, RGB(0, 0, 0)};
 };
 
+// Text is drawn smoothed: a yellow pixel is bright in red and green and dark in blue.
+bool IsYellowish(uint32_t pixel) {
+  return (pixel >> 16 & 0xFF) > 160 && (pixel >> 8 & 0xFF) > 160 && (pixel & 0xFF) < 100;
+}
+
 bool IsGrey(uint32_t pixel) {
   return (pixel >> 16 & 0xFF) == (pixel >> 8 & 0xFF) && (pixel & 0xFF) == (pixel >> 8 & 0xFF);
 }
@@ -128,6 +133,8 @@ TEST(ImageSliceFramesTest, TheThreeOrientationsWithTheirSectionLines) {
         {3, "slice_coronal", {{3, 2, 'g'}, {10, 6, 'c'}, {45, 10, 'y'}, {32, 28, 'w'},
                               {50, 16, 'w'}, {60, 28, 'g'}}},
     };
+    // The letters of the left, top, right and bottom markers for the code "RPB".
+    const char* letters[4] = {"", "RPLA", "ATPB", "RTLB"};
     for (const Case& c : cases) {
       view.target.dc()->FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
       view.Show(Par(view.records[c.type]), c.name + suffix);
@@ -149,6 +156,14 @@ TEST(ImageSliceFramesTest, TheThreeOrientationsWithTheirSectionLines) {
             EXPECT_TRUE(view.LineNear(p.column, p.row)) << where;
         }
       }
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Par(view.records[c.type]).markers[i].text.c_str()[0], letters[c.type][i])
+            << c.name << " marker " << i;
+      // The position text in yellow near the top left corner.
+      int yellowText = 0;
+      for (int32_t y = 5; y < 20; ++y)
+        for (int32_t x = 5; x < 50; ++x) yellowText += IsYellowish(view.target.At(x, y));
+      EXPECT_GT(yellowText, 10) << c.name << suffix;
       // Grey rises with the column in the axial and coronal slices.
       if (c.type != 2) EXPECT_LT(view.At(2, 2) & 0xFF, view.At(60, 2) & 0xFF) << c.name << suffix;
     }
@@ -168,6 +183,13 @@ TEST(ImageSliceFramesTest, TurningSectionLinesOffAndThePreviewShadeChoice) {
   EXPECT_FALSE(view.LineNear(50, 24));
   EXPECT_TRUE(IsGrey(view.At(10, 10)));
   EXPECT_TRUE(IsGrey(view.At(45, 35)));
+  // Mask display choice 1: only the current mask; mask 1 shows grey.
+  axial.shadeChoice = 0;
+  axial.maskDisplayChoice = 1;
+  axial.UpdatePalette(*view.slice->GetSegmentation(), *view.slice->GetGreyTable());
+  view.Show(axial, "slice_axial_current_mask_only");
+  EXPECT_TRUE(IsGrey(view.At(45, 35)));
+  EXPECT_FALSE(IsGrey(view.At(10, 10)));
   // The sagittal view still shows the axial line.
   view.Show(Par(view.records[2]), "slice_sagittal_beside_preview");
   EXPECT_TRUE(view.LineNear(40, 16));
@@ -190,9 +212,12 @@ TEST(ImageSliceFramesTest, AnObliqueSliceAndThe3DView) {
   EXPECT_EQ(h, 32);
   // Mask 0 near the start of the line (x, y about 10, 7.5) in slices 4..27; mask 1 further on
   // (x 40, y 30) in slices 8..19.
-  // The axial slice's line at z = 16; no position text or markers (no yellow in the corner).
+  // The axial slice's line at z = 16; no position text or markers: no yellow outside mask 1.
   EXPECT_TRUE(view.LineNear(30, 16));
-  EXPECT_TRUE(IsGrey(view.At(1, 31)));
+  int yellow = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 60; ++x) yellow += IsYellowish(view.target.At(x, y));
+  EXPECT_EQ(yellow, 0);
   EXPECT_TRUE(IsGrey(view.At(10, 2)));
   const uint32_t masked = view.At(12, 16);
   EXPECT_FALSE(IsGrey(masked)) << std::hex << masked;
