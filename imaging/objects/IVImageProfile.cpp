@@ -10,6 +10,7 @@
 #include "foundation/Point3.h"
 #include "imaging/MRasterIterator.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVEngine.h"
 #include "objects/IVParParts.h"
@@ -137,6 +138,10 @@ uint32_t IVImageProfile::HitTest(IVPar*, IVEngine& engine, float x, float y, flo
   const Point3f a{first_[0], first_[1], first_[2]};
   const Point3f b{second_[0], second_[1], second_[2]};
   return IsPointNearSegment(a, b, Point3f{x, y, z}, 1.0f) ? 1 : 0;
+}
+
+void IVImageProfile::SetCursor(IVPar*, IVEngine&, float, float, float, uint32_t part) {
+  if (part != 0) object_cursor::Show(object_cursor::kCross);
 }
 
 MDynBase* IVImageProfile::CreateNew() const { return CopyObject(*this, classIVImageProfile); }

@@ -77,6 +77,8 @@ class IVImageProfile : public virtual IVObjectMouse {
   // orientation type.
   uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
                    uint32_t modeId) override;
+  // For a part other than 0, the system's cross cursor (object_cursor).
+  void SetCursor(IVPar* record, IVEngine& engine, float x, float y, float z, uint32_t part) override;
 
   // --- Registry operations -----------------------------------------------------------------------
   MDynBase* CreateNew() const override;

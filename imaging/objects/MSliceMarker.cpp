@@ -2,20 +2,17 @@
 
 #include <cstring>
 
+#include "imaging/objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiConstants.h"
 
 namespace {
 
 MSliceMarker::MenuHook menuHook = nullptr;
-MSliceMarker::CursorHook cursorHook = nullptr;
 
 }  // namespace
 
-void MSliceMarker::SetWindowHooks(MenuHook menu, CursorHook cursor) {
-  menuHook = menu;
-  cursorHook = cursor;
-}
+void MSliceMarker::SetMenuHook(MenuHook menu) { menuHook = menu; }
 
 void MSliceMarker::Draw(CDC& dc) {
   const bool unknown = std::strcmp(text.c_str(), "X") == 0;
@@ -32,6 +29,6 @@ bool MSliceMarker::OnClick(CWnd* window, int32_t x, int32_t y) {
 
 bool MSliceMarker::SetCursor(int32_t x, int32_t y) {
   if (!HitTest(x, y)) return false;
-  if (cursorHook != nullptr) cursorHook(kMarkerCursor);
+  object_cursor::Show(kMarkerCursor);
   return true;
 }

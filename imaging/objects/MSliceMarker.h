@@ -5,8 +5,8 @@
 // draws its annotations; a click on one opens the orientation menu ("&Orientation": "&Anterior"
 // 32909, "&Posterior" 32910, "&Top" 32911, "&Bottom" 32912, "&Left" 32907, "&Right" 32908).
 //
-// The menu and the cursor belong to the window layer: it installs them with SetWindowHooks;
-// without hooks a click is not taken and the cursor is left alone.
+// The menu belongs to the window layer: it installs it with SetMenuHook; without it a click is
+// not taken. The cursor goes through object_cursor (ObjectCursor.h).
 #include <cstdint>
 
 #include "imaging/objects/MHotSpot.h"
@@ -16,8 +16,6 @@ class MSliceMarker : public MHotSpot {
   // The orientation menu (menu resource 176, its first submenu) at the screen point of the
   // device point (x, y) of `window` → true when it was shown.
   using MenuHook = bool (*)(CWnd* window, int32_t x, int32_t y);
-  // The program's cursor resource `id` becomes the cursor.
-  using CursorHook = void (*)(uint32_t id);
   static constexpr uint32_t kMarkerCursor = 10004;
   static constexpr int16_t kNoAxis = -1;
 
@@ -30,7 +28,7 @@ class MSliceMarker : public MHotSpot {
   // When the point lies in the rectangle, cursor 10004 → true.
   bool SetCursor(int32_t x, int32_t y) override;
 
-  static void SetWindowHooks(MenuHook menu, CursorHook cursor);
+  static void SetMenuHook(MenuHook menu);
 
   // 0 the low end of its axis, 1 the high end.
   uint8_t side = 0;

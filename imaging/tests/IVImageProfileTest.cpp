@@ -10,6 +10,7 @@
 #include "imaging/MRasterIterator.h"
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "imaging/tests/ImageSliceFixture.h"
 #include "objects/IVParParts.h"
 #include "objects/tests/RecordingEngine.h"
@@ -123,6 +124,14 @@ TEST(IVImageProfileTest, DrawnAndHitOnlyOnSlicesOfItsOrientation) {
   EXPECT_EQ(profile.HitTest(nullptr, engine, 5, 3.5f, 0, 0), 0u);
   // Beyond the second end, on the extended line.
   EXPECT_EQ(profile.HitTest(nullptr, engine, 12.5f, 2, 0, 0), 0u);
+
+  static uintptr_t cursor = 0;
+  object_cursor::Install([](uintptr_t id) { cursor = id; });
+  profile.SetCursor(nullptr, engine, 0, 0, 0, 0);
+  EXPECT_EQ(cursor, 0u);
+  profile.SetCursor(nullptr, engine, 0, 0, 0, 1);
+  EXPECT_EQ(cursor, object_cursor::kCross);
+  object_cursor::Install(nullptr);
 
   MTransform shift;
   shift.SetTranslationFor(0, 0, 0, 1, 2, 3);

@@ -7,6 +7,7 @@
 #include "imaging/MMaskTable.h"
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "imaging/objects/MSliceMarker.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "objects/MPalette.h"
 #include "scene/MGreyWindow12.h"
 
@@ -175,13 +176,14 @@ TEST(IVParImageSeg3DTest, MarkerHotSpots) {
   EXPECT_TRUE(marker.SetCursor(10, 20));
   EXPECT_FALSE(marker.SetCursor(30, 20));
   static int shownAt = -1;
-  static uint32_t cursor = 0;
-  MSliceMarker::SetWindowHooks([](CWnd*, int32_t x, int32_t) { return shownAt = x, true; },
-                               [](uint32_t id) { cursor = id; });
+  static uintptr_t cursor = 0;
+  MSliceMarker::SetMenuHook([](CWnd*, int32_t x, int32_t) { return shownAt = x, true; });
+  object_cursor::Install([](uintptr_t id) { cursor = id; });
   EXPECT_TRUE(marker.OnClick(nullptr, 11, 20));
   EXPECT_EQ(shownAt, 11);
   EXPECT_FALSE(marker.OnClick(nullptr, 40, 20));
   EXPECT_TRUE(marker.SetCursor(10, 20));
   EXPECT_EQ(cursor, 10004u);
-  MSliceMarker::SetWindowHooks(nullptr, nullptr);
+  MSliceMarker::SetMenuHook(nullptr);
+  object_cursor::Install(nullptr);
 }

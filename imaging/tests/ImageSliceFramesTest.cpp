@@ -165,7 +165,9 @@ TEST(ImageSliceFramesTest, TheThreeOrientationsWithTheirSectionLines) {
         for (int32_t x = 5; x < 50; ++x) yellowText += IsYellowish(view.target.At(x, y));
       EXPECT_GT(yellowText, 10) << c.name << suffix;
       // Grey rises with the column in the axial and coronal slices.
-      if (c.type != 2) EXPECT_LT(view.At(2, 2) & 0xFF, view.At(60, 2) & 0xFF) << c.name << suffix;
+      if (c.type != 2) {
+        EXPECT_LT(view.At(2, 2) & 0xFF, view.At(60, 2) & 0xFF) << c.name << suffix;
+      }
     }
   }
 }
