@@ -18,6 +18,7 @@
 #include "imaging/MaskSliceEdit.h"
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/IVParParts.h"
@@ -234,9 +235,6 @@ bool GreySlice16(IVImageSeg3D& slice, IVParImageSeg3D& record, MNdArray<uint16_t
   return true;
 }
 
-void SetCursorTo(uint32_t id) {
-  if (gHooks.setCursor != nullptr) gHooks.setCursor(id);
-}
 
 void MoveCursorTo(IVEngine& engine, const float volumePoint[3]) {
   if (gHooks.moveCursor == nullptr) return;
@@ -351,14 +349,14 @@ void IVImageSeg3D::SetCursor(IVPar* par, IVEngine& engine, float x, float y, flo
   if (record == nullptr) return;
   record->currentPart = part;
   switch (part) {
-    case kPartSectionLine: SetCursorTo(kSliceCursorSizeAll); break;
-    case kPartGrowSeed: SetCursorTo(kSliceCursorGrowSeed); break;
-    case kPartCavitySeed: SetCursorTo(kSliceCursorCavitySeed); break;
-    case kPartMarker: SetCursorTo(kSliceCursorMarker); break;
-    case kPartReslice: SetCursorTo(kSliceCursorUpArrow); break;
-    case kPartProfile: SetCursorTo(kSliceCursorProfile); break;
+    case kPartSectionLine: object_cursor::Show(object_cursor::kSizeAll); break;
+    case kPartGrowSeed: object_cursor::Show(kSliceCursorGrowSeed); break;
+    case kPartCavitySeed: object_cursor::Show(kSliceCursorCavitySeed); break;
+    case kPartMarker: object_cursor::Show(kSliceCursorMarker); break;
+    case kPartReslice: object_cursor::Show(object_cursor::kUpArrow); break;
+    case kPartProfile: object_cursor::Show(kSliceCursorProfile); break;
     case kPartEdit: {
-      SetCursorTo(kSliceCursorHidden);
+      object_cursor::Show(kSliceCursorHidden);
       int32_t column = 0, row = 0;
       ToSlicePixel(*this, *record, engine, x, y, z, column, row);
       DrawBrushAt(*this, *record, engine, column, row, 0);

@@ -1,11 +1,12 @@
 #pragma once
 // What the segmentation tools of the image slice (IVImageSeg3D's mouse slots,
-// IVImageSeg3DTools.cpp) need from outside the core: the cursor and the view window belong to
-// the window layer, the 16-bit grey values of a slice to whoever holds the image files. Each is
-// a hook installed once at start-up (SetSliceToolHooks); without a hook the tools go on
-// without it: the cursor is left alone and stays where it is, a marker click opens no menu, and
-// the local threshold compares the grey values the 8-bit volume can give back (the grey
-// table's 12-bit value of each display byte).
+// IVImageSeg3DTools.cpp) need from outside the core: moving the mouse cursor and the view
+// window belong to the window layer, the 16-bit grey values of a slice to whoever holds the
+// image files. Each is a hook installed once at start-up (SetSliceToolHooks); without a hook
+// the tools go on without it: the mouse cursor stays where it is, a marker click opens no menu,
+// and the local threshold compares the grey values the 8-bit volume can give back (the grey
+// table's 12-bit value of each display byte). The cursor shape of each part goes through
+// object_cursor (ObjectCursor.h).
 //
 // The mouse arguments are those of IVObjectMouse: device coordinates of the engine's target
 // with the depth of that pixel, mapped into volume coordinates by the engine's object transform
@@ -31,23 +32,20 @@ inline constexpr uint32_t kSliceModeReslice = 8;
 // The Ctrl bit of the key flags of a mouse message.
 inline constexpr uint32_t kSliceKeyControl = 0x0008;
 
-// The cursors of the parts: system cursors by their ids, the program's by resource id; 0 hides
-// the cursor (the brush outline stands in for it).
-inline constexpr uint32_t kSliceCursorHidden = 0;
-inline constexpr uint32_t kSliceCursorSizeAll = 32646;
-inline constexpr uint32_t kSliceCursorUpArrow = 32516;
-inline constexpr uint32_t kSliceCursorGrowSeed = 1204;
-inline constexpr uint32_t kSliceCursorProfile = 1205;
-inline constexpr uint32_t kSliceCursorMarker = 10004;
-inline constexpr uint32_t kSliceCursorCavitySeed = 10005;
+// The cursors of the parts (object_cursor ids): the program's by resource id, besides the
+// system's object_cursor::kSizeAll (section lines) and kUpArrow (reslice); 0 hides the cursor
+// (the brush outline stands in for it).
+inline constexpr uintptr_t kSliceCursorHidden = 0;
+inline constexpr uintptr_t kSliceCursorGrowSeed = 1204;
+inline constexpr uintptr_t kSliceCursorProfile = 1205;
+inline constexpr uintptr_t kSliceCursorMarker = 10004;
+inline constexpr uintptr_t kSliceCursorCavitySeed = 10005;
 
 // The commands of the orientation menu: Left, Right, Anterior, Posterior, Top, Bottom.
 inline constexpr uint32_t kSliceCommandFirstLetter = 32907;
 inline constexpr uint32_t kSliceCommandLastLetter = 32912;
 
 struct SliceToolHooks {
-  // Makes the cursor `id` (above) the cursor.
-  void (*setCursor)(uint32_t id) = nullptr;
   // Puts the mouse cursor on the device point (x, y) of the engine's view.
   void (*moveCursor)(IVEngine& engine, int32_t x, int32_t y) = nullptr;
   // The window of the engine's view, where a marker opens its menu; null when unknown.

@@ -18,6 +18,7 @@
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVImageSeg3DTools.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "imaging/tests/ImageSliceFixture.h"
 #include "objects/IVParParts.h"
 #include "objects/MUpdateInfo.h"
@@ -503,11 +504,9 @@ TEST(ImageSliceTools, PopupCommands) {
 TEST(ImageSliceTools, TheCursorFollowsThePart) {
   View view;
   view.Show(1);
-  static std::vector<uint32_t> cursors;
+  static std::vector<uintptr_t> cursors;
   cursors.clear();
-  SliceToolHooks hooks;
-  hooks.setCursor = [](uint32_t id) { cursors.push_back(id); };
-  SetSliceToolHooks(hooks);
+  object_cursor::Install([](uintptr_t id) { cursors.push_back(id); });
   IVParImageSeg3D& axial = Par(view.records[1]);
   for (uint32_t part = 1; part <= 7; ++part) {
     float d[3];
@@ -515,11 +514,11 @@ TEST(ImageSliceTools, TheCursorFollowsThePart) {
     view.slice->SetCursor(&axial, view.engine, d[0], d[1], d[2], part);
     EXPECT_EQ(axial.currentPart, part);
   }
-  SetSliceToolHooks(SliceToolHooks());
-  EXPECT_EQ(cursors, (std::vector<uint32_t>{kSliceCursorSizeAll, kSliceCursorGrowSeed,
-                                            kSliceCursorCavitySeed, kSliceCursorMarker,
-                                            kSliceCursorHidden, kSliceCursorUpArrow,
-                                            kSliceCursorProfile}));
+  object_cursor::Install(nullptr);
+  EXPECT_EQ(cursors, (std::vector<uintptr_t>{object_cursor::kSizeAll, kSliceCursorGrowSeed,
+                                             kSliceCursorCavitySeed, kSliceCursorMarker,
+                                             kSliceCursorHidden, object_cursor::kUpArrow,
+                                             kSliceCursorProfile}));
   // The outline stands around the pixel under the mouse, scaled with the view (4 device
   // pixels per slice pixel here).
   ASSERT_TRUE(axial.editBrush.IsOutlineShown());
