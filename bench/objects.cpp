@@ -6,6 +6,9 @@
 // how much the whole read grows from each size to the next (10: linear; 100: quadratic; the goal
 // is at most 10 from 10^3 to 10^4, where the growing working set leaving the caches adds a little
 // and 10^5 shows the trend), beside a plain scan of the same bytes' chunk headers in the same run.
+// The edit brush: stamps per second of a circle 101 pixels across along a stroke of 1000 steps
+// on a 512 x 512 edit raster, beside a plain loop that writes the same pixels of each stamp by
+// testing the disc's equation, in the same run (the ratio of the two times).
 // Times are the process's CPU time, best of a few runs: the work is single-threaded, and wall time
 // on a machine shared with other jobs says more about them than about the reading.
 //
@@ -17,10 +20,12 @@
 //
 //   bench_objects
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/MChunkDirectory.h"
@@ -28,6 +33,8 @@
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MUID.h"
+#include "imaging/MBrushRaster.h"
+#include "imaging/MEditBrush.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/objects/IVImageSeg3D.h"
@@ -118,6 +125,57 @@ double ScanAll(const std::string& bytes) {
     directory.ScanTree(stream, 0, -1);
     best = std::min(best, CpuSeconds() - start);
   }
+  return best;
+}
+
+// The centres of a stroke of `steps` steps: a loop around the middle of a 512 x 512 raster,
+// partly beyond its border (where the stamp moves the brush back inside).
+std::vector<std::pair<int32_t, int32_t>> Stroke(int steps) {
+  std::vector<std::pair<int32_t, int32_t>> centres;
+  for (int k = 0; k < steps; ++k) {
+    const double t = 6.283185307179586 * k / steps;
+    centres.emplace_back(int32_t(256 + 230 * std::cos(3 * t)), int32_t(256 + 230 * std::sin(2 * t)));
+  }
+  return centres;
+}
+
+// The best of a few strokes, in seconds: the brush's stamps, or the plain loop writing the
+// pixels of the same disc (centres limited as the stamp limits them) into the same raster.
+double BrushStroke(bool plain, uint32_t& checksum) {
+  constexpr int kSize = 512, kWidth = 101, kSteps = 1000;
+  const std::vector<std::pair<int32_t, int32_t>> centres = Stroke(kSteps);
+  MBrushRaster raster;
+  raster.Resize(kSize, kSize, 0);
+  MEditBrush brush;
+  brush.Rebuild(kWidth, kWidth, kSize, MEditBrush::kCircle);
+  const int h = kWidth / 2;
+  const float a = (kWidth * 0.5f) * (kWidth * 0.5f);
+  double best = 1e300;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    raster.Resize(kSize, kSize, 0);
+    std::fill_n(raster.GetData(), kSize * kSize, uint8_t(0));
+    const double start = CpuSeconds();
+    uint8_t value = uint8_t(1 + repeat);
+    for (const auto& [x0, y0] : centres) {
+      int32_t x = x0, y = y0;
+      if (!plain) {
+        raster.Stamp(brush, x, y, value);
+        continue;
+      }
+      x = std::clamp(x, h, kSize - h - 1);
+      y = std::clamp(y, h, kSize - h - 1);
+      uint8_t* data = raster.GetData();
+      for (int dy = -h; dy <= h; ++dy) {
+        for (int dx = -h; dx <= h; ++dx) {
+          if (dy == 0 || dx == 0 || float(dx * dx) * a + float(dy * dy) * a < a * a)
+            data[(y + dy) * kSize + x + dx] = value;
+        }
+      }
+    }
+    best = std::min(best, CpuSeconds() - start);
+  }
+  checksum = 0;
+  for (int i = 0; i < kSize * kSize; ++i) checksum += raster.GetData()[i] != 0;
   return best;
 }
 
@@ -265,5 +323,12 @@ int main() {
     for (int order = 0; order < 2; ++order)
       std::printf("reading %d over %d records, %s: %.1fx (10x is linear)\n", sizes[s], sizes[s - 1],
                   order == 0 ? "forward" : "reverse", total[s][order] / total[s - 1][order]);
+  uint32_t brushPixels = 0, plainPixels = 0;
+  const double brush = BrushStroke(false, brushPixels);
+  const double plain = BrushStroke(true, plainPixels);
+  std::printf("edit brush, 101-pixel circle, 1000 stamps on 512 x 512: %.0f stamps/s (%.3f ms); "
+              "plain disc loop %.0f stamps/s (%.3f ms); ratio %.2fx%s\n",
+              1000 / brush, brush * 1e3, 1000 / plain, plain * 1e3, brush / plain,
+              brushPixels == plainPixels ? "" : " (the two wrote different pixels)");
   return 0;
 }

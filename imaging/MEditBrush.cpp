@@ -137,6 +137,17 @@ void MEditBrush::DrawShape(CDC& dc, uint16_t shape, const RECT& rect) {
   }
 }
 
+void MEditBrush::FillShape(CDC& dc, uint16_t shape, const RECT& rect, COLORREF colour) {
+  CBrush fill(colour);
+  const HGDIOBJ oldPen = dc.SelectStockObject(NULL_PEN);
+  const HBRUSH oldBrush = dc.SelectObject(&fill);
+  const int32_t oldMode = dc.SetROP2(R2_COPYPEN);
+  DrawShape(dc, shape, rect);
+  dc.SetROP2(oldMode);
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+}
+
 void MEditBrush::DrawOutline(CDC& dc, int32_t x, int32_t y, bool eraseOld, COLORREF fillColour) {
   const int32_t saved = dc.SaveDC();
   dc.SelectStockObject(HOLLOW_BRUSH);
@@ -151,16 +162,7 @@ void MEditBrush::DrawOutline(CDC& dc, int32_t x, int32_t y, bool eraseOld, COLOR
   dc.SetViewportOrg(0, 0);
   dc.SetWindowOrg(0, 0);
   if (eraseOld && outlineShown_) DrawShape(dc, lastShape_, lastRect_);
-  if (fillColour != 0) {
-    CBrush fill(fillColour);
-    const HGDIOBJ oldPen = dc.SelectStockObject(NULL_PEN);
-    const HBRUSH oldBrush = dc.SelectObject(&fill);
-    dc.SetROP2(R2_COPYPEN);
-    DrawShape(dc, shape_, rect);
-    dc.SetROP2(R2_NOT);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(oldPen);
-  }
+  if (fillColour != 0) FillShape(dc, shape_, rect, fillColour);
   DrawShape(dc, shape_, rect);
   lastRect_ = rect;
   outlineShown_ = true;
@@ -175,16 +177,8 @@ void MEditBrush::Redraw(CDC& dc, COLORREF fillColour) {
   dc.SetViewportOrg(0, 0);
   dc.SetWindowOrg(0, 0);
   dc.SelectStockObject(HOLLOW_BRUSH);
-  if (fillColour != 0) {
-    CBrush fill(fillColour);
-    const HGDIOBJ oldPen = dc.SelectStockObject(NULL_PEN);
-    const HBRUSH oldBrush = dc.SelectObject(&fill);
-    dc.SetROP2(R2_COPYPEN);
-    DrawShape(dc, shape_, lastRect_);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(oldPen);
-  }
   dc.SetROP2(R2_NOT);
+  if (fillColour != 0) FillShape(dc, shape_, lastRect_, fillColour);
   DrawShape(dc, shape_, lastRect_);
   dc.RestoreDC(saved);
 }

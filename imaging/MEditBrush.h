@@ -109,6 +109,9 @@ class MEditBrush {
   int32_t PixelHeight(int32_t h) const;
   // The outline of `shape` at `rect` in the current raster operation.
   static void DrawShape(CDC& dc, uint16_t shape, const RECT& rect);
+  // `shape` at `rect` filled with a solid brush of `colour`, without a pen, copying; the
+  // device context's brush, pen and raster operation are as before afterwards.
+  static void FillShape(CDC& dc, uint16_t shape, const RECT& rect, COLORREF colour);
 
   MArray<BrushSpan> spans_;
   MArray<int32_t> offsets_;

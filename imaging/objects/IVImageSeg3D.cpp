@@ -372,7 +372,7 @@ bool IVImageSeg3D::PrepareEditRaster(IVParImageSeg3D& record) {
   int32_t width = 0, height = 0;
   GetSliceSize(record, width, height);
   record.editBrush.SetAspect(GetAspectRatio(record));
-  return width > 0 && height > 0 && record.editRaster.Resize(uint32_t(width), uint32_t(height), 1);
+  return width > 0 && height > 0 && record.editRaster.Resize(uint32_t(width), uint32_t(height), 0);
 }
 
 bool IVImageSeg3D::ShowInView(IVParImageSeg3D& record, IVEngine& engine) {
