@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <new>
 
+#include "cad/CadCurveRecord.h"
 #include "cad/CadPopupCommands.h"
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkHeader.h"
@@ -52,16 +53,7 @@ void IVLine::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, 
   SplitBox(box, minX, maxX, minY, maxY, minZ, maxZ);
 }
 
-MObjectRef IVLine::CreatePar() const {
-  MObjectRef record("IVParLine");
-  if (IVParBaseLine* line = IVParBaseLine::From(record.GetObject())) {
-    line->color = MColor(255, 255, 0);
-    line->penStyle = 0;
-    line->mixMode = 13;
-    line->penWidth = 1;
-  }
-  return record;
-}
+MObjectRef IVLine::CreatePar() const { return CreateKeyboardCurveRecord("IVParLine"); }
 
 bool IVLine::ApplyTransform(const MTransform& t) {
   if (GetDependencyCount() != 0) return true;

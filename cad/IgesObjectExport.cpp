@@ -1,6 +1,7 @@
 #include "cad/IgesObjectExport.h"
 
 #include "cad/CadIgesEntities.h"
+#include "cad/IVCircle.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVLine.h"
@@ -24,6 +25,10 @@ bool WriteIgesObject(IgesWriter& writer, MDynBase* object, MString* error) {
   if (IVPlane* plane = IVPlane::From(object)) {
     const PlaneShape& p = plane->GetShape();
     return WriteIgesPlane(writer, p.point, p.normal, error);
+  }
+  if (IVCircle* circle = IVCircle::From(object)) {
+    const CircleShape& c = circle->GetShape();
+    return WriteIgesCircle(writer, c.centre, c.normal, c.radius, error);
   }
   if (IVCylinder* cylinder = IVCylinder::From(object)) {
     const CylinderShape& c = cylinder->GetShape();
