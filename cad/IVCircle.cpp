@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "cad/CadCurveRecord.h"
 #include "foundation/MBinaryFile.h"
@@ -59,47 +60,15 @@ void IVCircle::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY
 
 MObjectRef IVCircle::CreatePar() const { return CreateKeyboardCurveRecord("IVParCircle"); }
 
-bool IVCircle::ApplyTransform(const MTransform& t) {
-  if (GetDependencyCount() != 0) return true;
-  shape_.ApplyTransform(t);
-  return IVCurveBased::ApplyTransform(t);
-}
+bool IVCircle::Write(MBinaryFile& stream) { return WriteRecord(stream, classIVCircle); }
 
-uint32_t IVCircle::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, uint32_t) {
-  if (z == -FLT_MAX) return 0;
-  engine.SetTransformForObject(*this, 0);
-  float q[3] = {x, y, z};
-  engine.DeviceToObject(q[0], q[1], q[2]);
-  return shape_.IsHit(q) ? 1 : 0;
-}
+bool IVCircle::Read(MBinaryFile& stream) { return ReadRecord(stream, classIVCircle); }
 
-bool IVCircle::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
-  return RunCadPopupCommand(*this, commandId, engine);
-}
-
-MDynBase* IVCircle::CreateNew() const {
-  bool copied = true;
-  MDynBase* made = CreateFilledCopy<IVCircle>(&classIVCircle, [this, &copied](IVCircle& copy) {
-    static_cast<IVDependency&>(copy) = *this;
-    copy.CopySourcesFrom(*this);
-    copied = copy.CopyCurveFrom(*this);
-    copy.shape_ = shape_;
-  });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
-}
-
-bool IVCircle::Write(MBinaryFile& stream) {
-  MChunkHeader outer, data;
+bool IVCircle::WriteFields(MBinaryFile& stream) const {
   uint32_t n = points.GetCount();
-  return BeginPart(stream, classIVCircle, outer) && WriteData(stream) &&
-         BeginData(stream, classIVCircle, data) && shape_.WriteFields(stream) &&
-         stream.Write32(&n, 1) == 1 &&
-         (n == 0 || stream.Write32(points.GetData(), int32_t(n)) == int32_t(n)) &&
-         EndPart(stream, data, outer);
+  std::vector<float> copy(points.GetData(), points.GetData() + n);
+  return shape_.WriteFields(stream) && stream.Write32(&n, 1) == 1 &&
+         (n == 0 || stream.Write32(copy.data(), int32_t(n)) == int32_t(n));
 }
 
 bool IVCircle::ReadFields(MBinaryFile& stream, uint32_t available) {
@@ -123,28 +92,27 @@ bool IVCircle::ReadFields(MBinaryFile& stream, uint32_t available) {
   return true;
 }
 
-bool IVCircle::Read(MBinaryFile& stream) {
-  PartReader part(stream, classIVCircle);
-  if (!part.Open()) return false;
-  if (!part.IsNested() && part.GetOuter().GetMajor() != 1) return false;
-  if (part.FindBase(classIVCurveBased) && !ReadData(stream)) return false;
-  if (!part.FindData()) return true;
-  return ReadFields(stream, part.GetData().GetLength());
-}
-
-bool IVCircle::TakeStateFrom(MDynBase& read) {
-  IVCircle* other = From(&read);
-  if (other == nullptr || !IVCurveBased::TakeStateFrom(read)) return false;
-  if (!SetPoints(other->points.GetData(), other->GetPointCount())) return false;
-  shape_ = other->shape_;
+bool IVCircle::CopyFieldsFrom(const IVCadCurve& other) {
+  shape_ = static_cast<const IVCircle&>(other).shape_;
   return true;
 }
+
+bool IVCircle::TakeFieldsFrom(const IVCadCurve& read) {
+  const IVCircle& other = static_cast<const IVCircle&>(read);
+  if (!SetPoints(other.points.GetData(), other.GetPointCount())) return false;
+  shape_ = other.shape_;
+  return true;
+}
+
+bool IVCircle::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
+
+void IVCircle::MoveFields(const MTransform& t) { shape_.ApplyTransform(t); }
 
 const MDynClass* IVCircle::GetDynClass() const { return &classIVCircle; }
 
 void* IVCircle::Cast(const MDynClass* descriptor) {
   return descriptor == &classIVCircle ? static_cast<IVCircle*>(this)
-                                      : IVCurveBased::Cast(descriptor);
+                                      : IVCadCurve::Cast(descriptor);
 }
 
 IVCircle* IVCircle::From(MDynBase* object) {

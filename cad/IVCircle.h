@@ -19,29 +19,21 @@
 // is no point, or points without a plane (collinear or coinciding) the circle stays as it was.
 // The update does not resample.
 //
-// Mouse: nothing under the cursor (depth −FLT_MAX) is no hit; otherwise, as for the line, the
-// circle makes its transform the engine's current one, carries the point into its coordinates
-// and is hit when the point lies within 1 mm of the sphere through the circle. 0x4001 announces
-// the deletion, 0x4002 runs EditProperties (both → true), any other command → false.
-// Rigid motion: nothing for a circle that depends on others (→ true); otherwise centre, normal,
-// radius and the polyline move.
+// Mouse, commands, motion and copies are IVCadCurve's: the circle is hit when the point lies
+// within 1 mm of the sphere through it, and its motion moves centre, normal and radius.
 //
 // Registered as "IVCircle", tag "CIRCLE", version 1.0, base "IVCurveBased".
 #include <cstdint>
 
-#include "cad/CadPopupCommands.h"
 #include "cad/CadShapes.h"
+#include "cad/IVCadCurve.h"
 #include "foundation/MDynClass.h"
-#include "objects/IVCurveBased.h"
 #include "objects/IVParCurveBased.h"
 
-class IVCircle : public IVCurveBased {
+class IVCircle : public IVCadCurve {
  public:
   static MDynClass classIVCircle;
   static MDynBase* Create();
-
-  static constexpr uint32_t kDeleteCommand = kCadDeleteCommand;
-  static constexpr uint32_t kPropertiesCommand = kCadPropertiesCommand;
 
   // Centre, normal and radius 0, named by the counter.
   IVCircle();
@@ -62,13 +54,7 @@ class IVCircle : public IVCurveBased {
                       float& maxZ) const override;
   // A new "IVParCircle" with the line colour yellow (keyboard entry).
   MObjectRef CreatePar() const override;
-  bool ApplyTransform(const MTransform& t) override;
-  uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
-                   uint32_t modeId) override;
-  bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
-  // A copy: the curve part, the links and the circle; count 0.
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -77,12 +63,16 @@ class IVCircle : public IVCurveBased {
   static IVCircle* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  bool TakeStateFrom(MDynBase& read) override;
+  bool WriteFields(MBinaryFile& stream) const override;
+  // Centre, normal, radius and the point list from a block of `available` bytes.
+  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
+  bool CopyFieldsFrom(const IVCadCurve& other) override;
+  // The circle and the points of the record read.
+  bool TakeFieldsFrom(const IVCadCurve& read) override;
+  bool IsHitAt(const float q[3]) const override;
+  void MoveFields(const MTransform& t) override;
 
  private:
-  // Centre, normal, radius and the point list from a block of `available` bytes.
-  bool ReadFields(MBinaryFile& stream, uint32_t available);
-
   CircleShape shape_;
 };
 

@@ -1,14 +1,11 @@
 #include "cad/IVNurbsCurve.h"
 
-#include <cfloat>
 #include <cinttypes>
 #include <new>
 
 #include "cad/CadShapes.h"
 #include "foundation/MBinaryFile.h"
-#include "foundation/MChunkHeader.h"
 #include "foundation/Point3.h"
-#include "objects/IVEngine.h"
 
 MDynClass IVNurbsCurve::classIVNurbsCurve = MDynClass::RegisterTagged(
     "IVNurbsCurve", "FFCURV", 1, 0, &IVNurbsCurve::Create, "IVCurveBased");
@@ -44,66 +41,33 @@ void IVNurbsCurve::GetBoundingBox(float& minX, float& maxX, float& minY, float& 
 
 MObjectRef IVNurbsCurve::CreatePar() const { return MObjectRef("IVParNurbsCurve"); }
 
-bool IVNurbsCurve::ApplyTransform(const MTransform& t) {
-  if (GetDependencyCount() != 0) return true;
-  nurbs_.ApplyTransform(t);
-  return IVCurveBased::ApplyTransform(t);
+bool IVNurbsCurve::Write(MBinaryFile& stream) { return WriteRecord(stream, classIVNurbsCurve); }
+
+bool IVNurbsCurve::Read(MBinaryFile& stream) { return ReadRecord(stream, classIVNurbsCurve); }
+
+bool IVNurbsCurve::HasFields() const { return nurbs_.IsUsable(); }
+
+bool IVNurbsCurve::WriteFields(MBinaryFile& stream) const { return nurbs_.WriteFields(stream); }
+
+bool IVNurbsCurve::ReadFields(MBinaryFile& stream, uint32_t available) {
+  return nurbs_.ReadFields(stream, available);
 }
 
-uint32_t IVNurbsCurve::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, uint32_t) {
-  if (z == -FLT_MAX) return 0;
-  engine.SetTransformForObject(*this, 0);
-  float q[3] = {x, y, z};
-  engine.DeviceToObject(q[0], q[1], q[2]);
-  return IsNearCurve(Point3f(q[0], q[1], q[2]), 1.0f) ? 1 : 0;
+bool IVNurbsCurve::CopyFieldsFrom(const IVCadCurve& other) {
+  return nurbs_.CopyFrom(static_cast<const IVNurbsCurve&>(other).nurbs_);
 }
 
-bool IVNurbsCurve::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
-  return RunCadPopupCommand(*this, commandId, engine);
+bool IVNurbsCurve::IsHitAt(const float q[3]) const {
+  return IsNearCurve(Point3f(q[0], q[1], q[2]), 1.0f);
 }
 
-MDynBase* IVNurbsCurve::CreateNew() const {
-  bool copied = true;
-  MDynBase* made =
-      CreateFilledCopy<IVNurbsCurve>(&classIVNurbsCurve, [this, &copied](IVNurbsCurve& copy) {
-        static_cast<IVDependency&>(copy) = *this;
-        copy.CopySourcesFrom(*this);
-        copied = copy.CopyCurveFrom(*this) && copy.nurbs_.CopyFrom(nurbs_);
-      });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
-}
-
-bool IVNurbsCurve::Write(MBinaryFile& stream) {
-  MChunkHeader outer, data;
-  if (!BeginPart(stream, classIVNurbsCurve, outer) || !WriteData(stream)) return false;
-  if (!nurbs_.IsUsable()) return outer.EndChunk(stream);
-  return BeginData(stream, classIVNurbsCurve, data) && nurbs_.WriteFields(stream) &&
-         EndPart(stream, data, outer);
-}
-
-bool IVNurbsCurve::Read(MBinaryFile& stream) {
-  PartReader part(stream, classIVNurbsCurve);
-  if (!part.Open()) return false;
-  if (!part.IsNested() && part.GetOuter().GetMajor() != 1) return false;
-  if (part.FindBase(classIVCurveBased) && !ReadData(stream)) return false;
-  if (!part.FindData()) return true;
-  return nurbs_.ReadFields(stream, part.GetData().GetLength());
-}
-
-bool IVNurbsCurve::TakeStateFrom(MDynBase& read) {
-  IVNurbsCurve* other = From(&read);
-  return other != nullptr && IVCurveBased::TakeStateFrom(read) && nurbs_.CopyFrom(other->nurbs_);
-}
+void IVNurbsCurve::MoveFields(const MTransform& t) { nurbs_.ApplyTransform(t); }
 
 const MDynClass* IVNurbsCurve::GetDynClass() const { return &classIVNurbsCurve; }
 
 void* IVNurbsCurve::Cast(const MDynClass* descriptor) {
   return descriptor == &classIVNurbsCurve ? static_cast<IVNurbsCurve*>(this)
-                                          : IVCurveBased::Cast(descriptor);
+                                          : IVCadCurve::Cast(descriptor);
 }
 
 IVNurbsCurve* IVNurbsCurve::From(MDynBase* object) {

@@ -15,29 +15,23 @@
 // weights not above 0) fails the read, the definition unchanged.
 //
 // A curve without a usable definition is never evaluated: Rebuild leaves its polyline as it
-// was. Mouse: nothing under the cursor (depth −FLT_MAX) is no hit; otherwise the curve makes
-// its transform the engine's current one, carries the point into its coordinates and is hit
-// within 1 mm of its polyline. 0x4001 announces the deletion, 0x4002 runs EditProperties (both
-// → true), any other command → false. Rigid motion: nothing for a curve that depends on others
-// (→ true); otherwise the control points (R·(x·w) + w·t) and the polyline move.
+// was. Mouse, commands, motion and copies are IVCadCurve's: the curve is hit within 1 mm of its
+// polyline, its motion moves the control points (R·(x·w) + w·t), and a copy gets its own copies
+// of the arrays.
 //
 // Registered as "IVNurbsCurve", tag "FFCURV", version 1.0, base "IVCurveBased"; pass mask 5.
 #include <cstdint>
 
-#include "cad/CadPopupCommands.h"
+#include "cad/IVCadCurve.h"
 #include "cad/NurbsFitting.h"
 #include "cad/OwnedNurbs.h"
 #include "foundation/MDynClass.h"
-#include "objects/IVCurveBased.h"
 #include "objects/IVParCurveBased.h"
 
-class IVNurbsCurve : public IVCurveBased, public NurbsCurveTarget {
+class IVNurbsCurve : public IVCadCurve, public NurbsCurveTarget {
  public:
   static MDynClass classIVNurbsCurve;
   static MDynBase* Create();
-
-  static constexpr uint32_t kDeleteCommand = kCadDeleteCommand;
-  static constexpr uint32_t kPropertiesCommand = kCadPropertiesCommand;
 
   // The default definition without arrays, named by the counter.
   IVNurbsCurve();
@@ -55,13 +49,7 @@ class IVNurbsCurve : public IVCurveBased, public NurbsCurveTarget {
                       float& maxZ) const override;
   // A new "IVParNurbsCurve".
   MObjectRef CreatePar() const override;
-  bool ApplyTransform(const MTransform& t) override;
-  uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
-                   uint32_t modeId) override;
-  bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
-  // A copy: the curve part, the links and its own copies of the arrays; count 0.
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -70,7 +58,13 @@ class IVNurbsCurve : public IVCurveBased, public NurbsCurveTarget {
   static IVNurbsCurve* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  bool TakeStateFrom(MDynBase& read) override;
+  // Only a usable definition is written.
+  bool HasFields() const override;
+  bool WriteFields(MBinaryFile& stream) const override;
+  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
+  bool CopyFieldsFrom(const IVCadCurve& other) override;
+  bool IsHitAt(const float q[3]) const override;
+  void MoveFields(const MTransform& t) override;
 
  private:
   OwnedNurbsCurve nurbs_;
