@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "cad/CadIgesEntities.h"
 #include "cad/IVNurbsSurface.h"
 #include "cad/IVSphere.h"
@@ -39,20 +40,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::BestMs;
 
 constexpr int32_t kNet = 40;
 constexpr int32_t kOrder = 4;
-
-double BestMs(int runs, const std::function<void()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 // The tessellation's sample parameters, line by line.
 std::vector<std::pair<double, double>> Samples() {

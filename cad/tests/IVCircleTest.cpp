@@ -23,12 +23,7 @@
 namespace {
 
 using mesh_objects::F32;
-
-Bytes Floats(std::initializer_list<float> values) {
-  Bytes out;
-  for (float v : values) out = out + F32(v);
-  return out;
-}
+using mesh_objects::Floats;
 
 void SetCircle(IVCircle& circle, float cx, float cy, float cz, float nz, float r) {
   CircleShape& s = circle.GetShape();
