@@ -249,16 +249,36 @@ void BindDrawn(wxWindow* window) {
     wxPaintDC dc(window);
     HWND h = HandleOf(window);
     if (h == nullptr) return;
-    g_paintEvent = h;
-    if (!h->invalidEmpty) Deliver(h, WM_PAINT, 0, 0);
-    g_paintEvent = nullptr;
-    if (!IsLive(h) || h->backingBitmap == nullptr) return;
     // GTK draws a window's parents too when the window is invalid (the parents' pictures lie
     // under it); the parts of a picture that children cover are theirs to show.
     wxRegion region = window->GetUpdateRegion();
     if (region.IsEmpty()) region = wxRegion(wxRect(window->GetClientSize()));
     for (wxWindow* child : window->GetChildren())
       if (!child->IsTopLevel() && child->IsShown()) region.Subtract(child->GetRect());
+    if (!h->keepsPicture) {
+      // Nothing to show from before: what the screen needs is painted now.
+      if (region.IsEmpty()) return;
+      const wxRect box = region.GetBox();
+      h->paintArea = RECT{box.x, box.y, box.GetRight() + 1, box.GetBottom() + 1};
+      h->invalidEmpty = false;
+      g_paintEvent = h;
+      Deliver(h, WM_PAINT, 0, 0);
+      g_paintEvent = nullptr;
+      if (!IsLive(h) || h->paintBitmap == nullptr) return;
+      for (wxRegionIterator part(region); part; ++part) {
+        const wxRect r = part.GetRect();
+        BlitToWx(h->paintBitmap,
+                 RECT{r.x - box.x, r.y - box.y, r.GetRight() + 1 - box.x, r.GetBottom() + 1 - box.y},
+                 dc, r.x, r.y);
+      }
+      FreePaintPicture(h);
+      ++h->picturesShown;
+      return;
+    }
+    g_paintEvent = h;
+    if (!h->invalidEmpty) Deliver(h, WM_PAINT, 0, 0);
+    g_paintEvent = nullptr;
+    if (!IsLive(h) || h->backingBitmap == nullptr) return;
     if (region.IsEmpty()) return;
     for (wxRegionIterator part(region); part; ++part) {
       const wxRect box = part.GetRect();
@@ -380,6 +400,7 @@ void CollectSubtree(wxWindow* window, std::vector<HWND>& out) {
 }
 
 void FreeBacking(HWND h) {
+  FreePaintPicture(h);
   if (h->backingDC == nullptr) return;
   vx::platform::SelectObject(h->backingDC, h->backingPrevious);
   vx::platform::DeleteObject(h->backingBitmap);
@@ -768,6 +789,8 @@ void InvalidateWhole(HWND window, bool erase) {
 
 void PaintNow(HWND window) {
   if (!IsLive(window) || window->invalidEmpty) return;
+  // Without a picture only a paint event reaches the screen.
+  if (!window->keepsPicture) return window->window->Refresh(false);
   Deliver(window, WM_PAINT, 0, 0);
   if (!IsLive(window)) return;
   window->window->Refresh(false);
@@ -805,6 +828,37 @@ HDC BackingDC(HWND window) {
   window->backingDC = dc;
   window->backingBitmap = bitmap;
   return dc;
+}
+
+HDC PaintPicture(HWND window, const RECT& area) {
+  FreePaintPicture(window);
+  using namespace vx::platform;
+  const int32_t width = std::max<int32_t>(1, area.right - area.left);
+  const int32_t height = std::max<int32_t>(1, area.bottom - area.top);
+  HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
+  if (bitmap == nullptr) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  window->paintPrevious = SelectObject(dc, bitmap);
+  window->paintDC = dc;
+  window->paintBitmap = bitmap;
+  RECT all{0, 0, width, height};
+  FillSolidRect(dc, &all, GetSysColor(COLOR_BTNFACE));
+  SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
+  return dc;
+}
+
+void FreePaintPicture(HWND window) {
+  if (window->paintDC == nullptr) return;
+  vx::platform::SelectObject(window->paintDC, window->paintPrevious);
+  vx::platform::DeleteObject(window->paintBitmap);
+  vx::platform::DeleteDC(window->paintDC);
+  window->paintDC = nullptr;
+  window->paintBitmap = nullptr;
+  window->paintPrevious = nullptr;
 }
 
 void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y) {

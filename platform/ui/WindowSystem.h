@@ -81,6 +81,14 @@ struct HWND__ {
   HBITMAP backingBitmap = nullptr;
   HBITMAP backingPrevious = nullptr;
   int picturesShown = 0;  // paint events that put (part of) the picture on the screen
+  // A window that keeps no picture (a splitter: its panes cover all but its bars) paints what
+  // its children leave uncovered in every paint event, into a picture of that part's bounding
+  // box (paintArea, client pixels) that lives for the one WM_PAINT.
+  bool keepsPicture = true;
+  RECT paintArea;
+  HDC paintDC = nullptr;
+  HBITMAP paintBitmap = nullptr;
+  HBITMAP paintPrevious = nullptr;
   // The wx event being translated for this window (null outside), the message it became, and
   // whether the class procedure let wxWidgets have it.
   wxEvent* event = nullptr;
@@ -228,6 +236,11 @@ CFont* DialogFont();
 // The picture of a window drawn by the program (client size, 32-bit); made or resized on
 // demand. The device context's bitmap is the window's picture between paints.
 HDC BackingDC(HWND window);
+// The picture of one WM_PAINT of a window that keeps none: 32-bit, the size of `area` (client
+// pixels), its device context's viewport origin at -area's top left so that drawing takes client
+// coordinates; filled with the face colour. Null when it cannot be made. FreePaintPicture ends it.
+HDC PaintPicture(HWND window, const RECT& area);
+void FreePaintPicture(HWND window);
 
 // Picture `index` of an image list as a wx bitmap, its mask as transparency.
 wxBitmap BitmapOfImage(const CImageList& images, int index);
