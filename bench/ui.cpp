@@ -107,6 +107,15 @@ void PaintNow(wxWindow* window) {
   window->Update();
 }
 
+// Runs the events until `painted` holds (the window is on the screen and was drawn once), for
+// at most five seconds.
+void WaitUntilPainted(const std::function<bool()>& painted) {
+  for (int k = 0; k < 500 && !painted(); ++k) {
+    vx::ui::FlushEvents();
+    wxMilliSleep(10);
+  }
+}
+
 constexpr UINT kDialogTemplate = 259;  // the creation-info dialog
 
 // The first dialog of this process, shown and drawn → milliseconds, printed for the parent.
@@ -179,7 +188,7 @@ int main(int argc, char** argv) {
   CWnd* view = frame->CreateView(&context);
   frame->ShowWindow(SW_SHOW);
   view->MoveWindow(0, 0, kSide, kSide);
-  vx::ui::FlushEvents();
+  WaitUntilPainted([&] { return view->GetSafeHwnd()->picturesShown > 0; });
   wxWindow* viewWindow = vx::ui::WxOf(view->GetSafeHwnd());
   const double ours = MedianMs(kRuns, [&] {
     view->Invalidate(FALSE);
@@ -193,13 +202,15 @@ int main(int argc, char** argv) {
     dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
     dc.Clear();
   }
+  int plainPaints = 0;
   panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
   panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
     wxPaintDC dc(panel);
     dc.DrawBitmap(ready, 0, 0, false);
+    ++plainPaints;
   });
   plainFrame->Show();
-  vx::ui::FlushEvents();
+  WaitUntilPainted([&] { return plainPaints > 0; });
   const double plain = MedianMs(kRuns, [&] { PaintNow(panel); });
   std::printf("repaint of a %d x %d view   ours %7.3f ms   plain wx %7.3f ms   ours / plain = %.2f"
               " (goal 1.5)\n",
@@ -262,11 +273,11 @@ int main(int argc, char** argv) {
     app.m_pMainWnd = main;
     main->ShowWindow(SW_SHOW);
     CDocument* document = docTemplate->OpenDocumentFile(nullptr);
-    vx::ui::FlushEvents();
     POSITION at = document != nullptr ? document->GetFirstViewPosition() : nullptr;
     auto* sceneView = at != nullptr ? static_cast<scene_view::SceneView*>(document->GetNextView(at))
                                     : nullptr;
     if (sceneView != nullptr) {
+      WaitUntilPainted([&] { return sceneView->frames_ > 0; });
       wxWindow* window = vx::ui::WxOf(sceneView->GetSafeHwnd());
       const wxSize size = window->GetClientSize();
       const int framesBefore = sceneView->frames_;
@@ -284,13 +295,15 @@ int main(int argc, char** argv) {
         dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
         dc.Clear();
       }
+      int plainPaints = 0;
       panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
       panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
         wxPaintDC dc(panel);
         dc.DrawBitmap(ready, 0, 0, false);
+        ++plainPaints;
       });
       plainFrame->Show();
-      vx::ui::FlushEvents();
+      WaitUntilPainted([&] { return plainPaints > 0; });
       const double plainFrameMs = MedianMs(kRuns, [&] { PaintNow(panel); });
       std::printf("render frame of a %d x %d scene view (%d frames)   ours %7.3f ms   plain wx (a ready"
                   " bitmap) %7.3f ms   ours / plain = %.2f\n",
