@@ -450,6 +450,12 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC dc = own ? vx::ui::PaintPicture(window, window->paintArea) : vx::ui::BackingDC(window);
   if (dc == nullptr) return nullptr;
   paint->rcPaint = own ? window->paintArea : window->invalidEmpty ? client : window->invalid;
+  if (!own && window->pictureScale > 1) {
+    // A picture of device pixels: the rectangle in its pixels.
+    const int s = window->pictureScale;
+    paint->rcPaint = RECT{paint->rcPaint.left * s, paint->rcPaint.top * s,
+                          paint->rcPaint.right * s, paint->rcPaint.bottom * s};
+  }
   paint->hdc = dc;
   vx::platform::SaveDC(dc);
   vx::platform::SelectObject(dc, static_cast<HFONT>(vx::ui::DialogFont()->GetSafeHandle()));

@@ -3,6 +3,7 @@
 // the views are, not from their pictures. The frame time is measured by bench/ui.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ class RenderViewTest : public vx::ui::testing::UiTest {
                                          RUNTIME_CLASS(SceneView));
     app_->AddDocTemplate(docTemplate_);
     main_ = new CMDIFrameWnd;
-    ASSERT_TRUE(main_->Create(nullptr, "Render", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 600}, nullptr,
+    // Twice the size (GDK_SCALE=2) still fits the test display of 1280 x 1024.
+    ASSERT_TRUE(main_->Create(nullptr, "Render", WS_OVERLAPPEDWINDOW, RECT{0, 0, 600, 450}, nullptr,
                               0));
     app_->m_pMainWnd = main_;
     main_->ShowWindow(SW_SHOW);
@@ -56,6 +58,13 @@ class RenderViewTest : public vx::ui::testing::UiTest {
   CMultiDocTemplate* docTemplate_ = nullptr;
   CMDIFrameWnd* main_ = nullptr;
 };
+
+// The display's device pixels per client pixel the test runs with (the ctest entry
+// surface_ui_tests/device_scale sets GDK_SCALE=2).
+int DisplayScale() {
+  const char* scale = std::getenv("GDK_SCALE");
+  return scale != nullptr && std::string(scale) == "2" ? 2 : 1;
+}
 
 bool IsPlaneColour(COLORREF colour) {
   return GetGValue(colour) == 96 && GetBValue(colour) == 160;
@@ -81,10 +90,18 @@ TEST_F(RenderViewTest, TheSceneReachesEachViewOfASplitChildFrame) {
     ASSERT_GT(client.right, 40) << k;
     ASSERT_GT(client.bottom, 40) << k;
     const std::string name = "view " + std::to_string(k);
-    // The plane's ramp at the view's left edge and near its right one: frame column = client x.
+    // The frame has the device pixels of the view: twice the client size with GDK_SCALE=2.
+    const int scale = view->scale_;
+    EXPECT_EQ(scale, DisplayScale()) << name;
+    EXPECT_GE(view->FrameWidth(), client.right * scale) << name;
+    EXPECT_LT(view->FrameWidth(), client.right * scale + 4) << name;
+    EXPECT_EQ(view->FrameHeight(), client.bottom * scale) << name;
+    // The plane's ramp at the view's left edge and near its right one: frame column = client x
+    // times the scale.
     for (int x : {3, int(client.right) - 4}) {
-      EXPECT_EQ(vx::ui::testing::ScreenPixel(view, x, 3), PlaneColour(x)) << name << " x " << x;
-      EXPECT_EQ(vx::ui::testing::ScreenPixel(view, x, client.bottom - 4), PlaneColour(x))
+      EXPECT_EQ(vx::ui::testing::ScreenPixel(view, x, 3), PlaneColour(x * scale))
+          << name << " x " << x;
+      EXPECT_EQ(vx::ui::testing::ScreenPixel(view, x, client.bottom - 4), PlaneColour(x * scale))
           << name << " x " << x;
     }
     // The shaded cube in the middle covers the plane: neither the plane nor the black

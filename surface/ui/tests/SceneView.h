@@ -71,8 +71,9 @@ class SceneDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(SceneDoc, CDocument)
 
-// The view: its engine renders the scene into a frame of the client's size at every paint, and
-// the frame reaches the view's device context unscaled at (0, 0).
+// The view: its engine renders the scene into a frame of the client's size in device pixels
+// (the view's picture has the screen's device pixels) at every paint, and the frame reaches the
+// view's device context unscaled at (0, 0).
 class SceneView : public CView {
   DECLARE_DYNCREATE(SceneView)
 
@@ -93,12 +94,17 @@ class SceneView : public CView {
     scene_.SetRotation(30, -30, 0);
     engine_.SetScene(&scene_);
   }
+  void OnInitialUpdate() override {
+    UseDevicePixels();
+    CView::OnInitialUpdate();
+  }
   void OnDraw(CDC* dc) override {
     RECT client;
     GetClientRect(&client);
     if (client.right <= 0 || client.bottom <= 0) return;
-    if (client.right != width_ || client.bottom != height_) {
-      width_ = client.right, height_ = client.bottom;
+    scale_ = GetPictureScale();
+    if (client.right * scale_ != width_ || client.bottom * scale_ != height_) {
+      width_ = client.right * scale_, height_ = client.bottom * scale_;
       int32_t w = width_, h = height_;
       if (!engine_.Resize(w, h)) return;
     }
@@ -108,8 +114,12 @@ class SceneView : public CView {
     if (engine_.Render()) ++frames_;
     engine_.SetDC(nullptr);
   }
-  // Frames rendered completely.
+  // The frame's width and height in pixels (its rows rounded up to 4 pixels).
+  int32_t FrameWidth() const { return engine_.GetFrameWidth(); }
+  int32_t FrameHeight() const { return engine_.GetFrameHeight(); }
+  // Frames rendered completely, and the device pixels per client pixel of the last.
   int frames_ = 0;
+  int scale_ = 1;
 
  private:
   MRenderEngine engine_;
