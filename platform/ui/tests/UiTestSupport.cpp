@@ -153,6 +153,21 @@ void UiTest::TearDown() {
       ADD_FAILURE() << "wxWidgets logged: " << g_log->records[k];
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  const char* previous = std::getenv(name);
+  had_ = previous != nullptr;
+  if (had_) previous_ = previous;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (had_) {
+    setenv(name_.c_str(), previous_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
 std::filesystem::path PictureFolder() {
   std::error_code error;
   const std::filesystem::path folder =

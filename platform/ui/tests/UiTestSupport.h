@@ -64,6 +64,21 @@ class UiTest : public ::testing::Test {
   size_t logsAtStart_ = 0;
 };
 
+// Sets an environment variable while the object lives and restores it (or unsets it) after:
+// a window test gives HOME a fixture folder, so that its pictures never show the machine's own
+// folders.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_, previous_;
+  bool had_ = false;
+};
+
 // Where pictures go: "pictures" beside the test binary.
 std::filesystem::path PictureFolder();
 // Writes a picture of the window there, as <name>.png.
