@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <string>
@@ -34,7 +35,6 @@
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
-#include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
@@ -79,22 +79,6 @@ class BenchView : public CView {
 };
 IMPLEMENT_DYNCREATE(BenchView, CView)
 
-class BenchChild : public CMDIChildWnd {
-  DECLARE_DYNCREATE(BenchChild)
-
- protected:
-  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-    if (!outer_.CreateStatic(this, 1, 2)) return FALSE;
-    outer_.SetColumnInfo(0, 300, 50);
-    if (!outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 300}, context)) return FALSE;
-    if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE, UINT(outer_.IdFromRowCol(0, 1))))
-      return FALSE;
-    return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 200}, context) &&
-           right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{300, 200}, context);
-  }
-  CSplitterWnd outer_, right_;
-};
-IMPLEMENT_DYNCREATE(BenchChild, CMDIChildWnd)
 
 class BenchApp : public CWinApp {
  public:
@@ -106,6 +90,34 @@ void PaintNow(wxWindow* window) {
   window->Refresh(false);
   window->Update();
 }
+
+// Plain wx beside ours: a frame whose panel draws a ready bitmap of `size` at every paint.
+struct PlainPanel {
+  explicit PlainPanel(const wxSize& size)
+      : frame(new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0),
+                          wxSize(size.x + 20, size.y + 20))),
+        panel(new wxPanel(frame, wxID_ANY, wxPoint(0, 0), size)),
+        ready(size.x, size.y, 24) {
+    {
+      wxMemoryDC dc(ready);
+      dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
+      dc.Clear();
+    }
+    panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    panel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(panel);
+      dc.DrawBitmap(ready, 0, 0, false);
+      ++paints;
+    });
+  }
+  ~PlainPanel() { frame->Destroy(); }
+  PlainPanel(const PlainPanel&) = delete;
+  PlainPanel& operator=(const PlainPanel&) = delete;
+  wxFrame* frame;
+  wxPanel* panel;
+  wxBitmap ready;
+  int paints = 0;
+};
 
 // Runs the events until `painted` holds (the window is on the screen and was drawn once), for
 // at most five seconds.
@@ -194,35 +206,22 @@ int main(int argc, char** argv) {
     view->Invalidate(FALSE);
     viewWindow->Update();
   });
-  auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0), wxSize(kSide + 20, kSide + 20));
-  auto* panel = new wxPanel(plainFrame, wxID_ANY, wxPoint(0, 0), wxSize(kSide, kSide));
-  wxBitmap ready(kSide, kSide, 24);
-  {
-    wxMemoryDC dc(ready);
-    dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
-    dc.Clear();
-  }
-  int plainPaints = 0;
-  panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
-  panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
-    wxPaintDC dc(panel);
-    dc.DrawBitmap(ready, 0, 0, false);
-    ++plainPaints;
-  });
-  plainFrame->Show();
-  WaitUntilPainted([&] { return plainPaints > 0; });
-  const double plain = MedianMs(kRuns, [&] { PaintNow(panel); });
+  auto plainView = std::make_unique<PlainPanel>(wxSize(kSide, kSide));
+  plainView->frame->Show();
+  WaitUntilPainted([&] { return plainView->paints > 0; });
+  const double plain = MedianMs(kRuns, [&] { PaintNow(plainView->panel); });
   std::printf("repaint of a %d x %d view   ours %7.3f ms   plain wx %7.3f ms   ours / plain = %.2f"
               " (goal 1.5)\n",
               kSide, kSide, ours, plain, ours / plain);
   frame->DestroyWindow();
-  plainFrame->Destroy();
+  plainView.reset();
   vx::ui::FlushEvents();
 
   // A child frame with two splitters and three views, opened and closed.
   {
+    using scene_view::SceneChild;
     BenchApp app;
-    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(BenchDoc), RUNTIME_CLASS(BenchChild),
+    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(BenchDoc), RUNTIME_CLASS(SceneChild),
                                               RUNTIME_CLASS(BenchView));
     app.AddDocTemplate(docTemplate);
     auto* main = new CMDIFrameWnd;
@@ -286,29 +285,13 @@ int main(int argc, char** argv) {
         window->Update();
       });
       const int frames = sceneView->frames_ - framesBefore;
-      auto* plainFrame =
-          new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0), wxSize(size.x + 20, size.y + 20));
-      auto* panel = new wxPanel(plainFrame, wxID_ANY, wxPoint(0, 0), size);
-      wxBitmap ready(size.x, size.y, 24);
-      {
-        wxMemoryDC dc(ready);
-        dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
-        dc.Clear();
-      }
-      int plainPaints = 0;
-      panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
-      panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
-        wxPaintDC dc(panel);
-        dc.DrawBitmap(ready, 0, 0, false);
-        ++plainPaints;
-      });
-      plainFrame->Show();
-      WaitUntilPainted([&] { return plainPaints > 0; });
-      const double plainFrameMs = MedianMs(kRuns, [&] { PaintNow(panel); });
+      PlainPanel plainView(size);
+      plainView.frame->Show();
+      WaitUntilPainted([&] { return plainView.paints > 0; });
+      const double plainFrameMs = MedianMs(kRuns, [&] { PaintNow(plainView.panel); });
       std::printf("render frame of a %d x %d scene view (%d frames)   ours %7.3f ms   plain wx (a ready"
                   " bitmap) %7.3f ms   ours / plain = %.2f\n",
                   size.x, size.y, frames, oursFrame, plainFrameMs, oursFrame / plainFrameMs);
-      plainFrame->Destroy();
     }
     if (document != nullptr) document->OnCloseDocument();
     main->DestroyWindow();

@@ -402,15 +402,20 @@ void CollectSubtree(wxWindow* window, std::vector<HWND>& out) {
   for (wxWindow* child : window->GetChildren()) CollectSubtree(child, out);
 }
 
+// Ends a picture: its device context gets back the bitmap it started with, and both go.
+void FreePicture(HDC& dc, HBITMAP& bitmap, HBITMAP& previous) {
+  if (dc == nullptr) return;
+  vx::platform::SelectObject(dc, previous);
+  vx::platform::DeleteObject(bitmap);
+  vx::platform::DeleteDC(dc);
+  dc = nullptr;
+  bitmap = nullptr;
+  previous = nullptr;
+}
+
 void FreeBacking(HWND h) {
   FreePaintPicture(h);
-  if (h->backingDC == nullptr) return;
-  vx::platform::SelectObject(h->backingDC, h->backingPrevious);
-  vx::platform::DeleteObject(h->backingBitmap);
-  vx::platform::DeleteDC(h->backingDC);
-  h->backingDC = nullptr;
-  h->backingBitmap = nullptr;
-  h->backingPrevious = nullptr;
+  FreePicture(h->backingDC, h->backingBitmap, h->backingPrevious);
 }
 
 // Code page 1252 characters 0x80 to 0x9F; the five unassigned ones keep their code points.
@@ -862,13 +867,7 @@ HDC PaintPicture(HWND window, const RECT& area) {
 }
 
 void FreePaintPicture(HWND window) {
-  if (window->paintDC == nullptr) return;
-  vx::platform::SelectObject(window->paintDC, window->paintPrevious);
-  vx::platform::DeleteObject(window->paintBitmap);
-  vx::platform::DeleteDC(window->paintDC);
-  window->paintDC = nullptr;
-  window->paintBitmap = nullptr;
-  window->paintPrevious = nullptr;
+  FreePicture(window->paintDC, window->paintBitmap, window->paintPrevious);
 }
 
 void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y, int scale) {

@@ -107,13 +107,8 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     vx::ui::FlushEvents();
   }
   void TearDown() override {
-    if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
-      app_.reset();
-    }
+    if (app_) vx::ui::testing::CloseApplication(*app_, main_);
+    app_.reset();
     UiTest::TearDown();
   }
   NumberedDoc* NewDocument() {
@@ -329,11 +324,16 @@ class SplitChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(SplitChild, CMDIChildWnd)
 
-TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAncestors) {
+// A document of its own template, shown in a SplitChild of counting views.
+CDocument* OpenSplitDocument(CWinApp& app) {
   auto* split = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(NumberedDoc),
                                       RUNTIME_CLASS(SplitChild), RUNTIME_CLASS(CountingView));
-  app_->AddDocTemplate(split);
-  CDocument* document = split->OpenDocumentFile(nullptr);
+  app.AddDocTemplate(split);
+  return split->OpenDocumentFile(nullptr);
+}
+
+TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAncestors) {
+  CDocument* document = OpenSplitDocument(*app_);
   ASSERT_NE(document, nullptr);
   POSITION at = document->GetFirstViewPosition();
   auto* view = static_cast<CountingView*>(document->GetNextView(at));
@@ -398,10 +398,7 @@ TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAnces
 
 // A drag of the outer splitter's bar with real input moves the bar and resizes the panes.
 TEST_F(ChildFrameTest, ASplitterBarFollowsADragWithTheMouse) {
-  auto* split = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(NumberedDoc),
-                                      RUNTIME_CLASS(SplitChild), RUNTIME_CLASS(CountingView));
-  app_->AddDocTemplate(split);
-  CDocument* document = split->OpenDocumentFile(nullptr);
+  CDocument* document = OpenSplitDocument(*app_);
   ASSERT_NE(document, nullptr);
   POSITION at = document->GetFirstViewPosition();
   CView* left = document->GetNextView(at);

@@ -23,6 +23,8 @@
 #include "platform/gdi/GdiDrawing.h"
 #include "platform/ui/UiSystem.h"
 
+class CFrameWnd;
+class CWinApp;
 class CWnd;
 
 namespace vx::ui::testing {
@@ -63,6 +65,10 @@ class UiTest : public ::testing::Test {
   int checksAtStart_ = 0;
   size_t logsAtStart_ = 0;
 };
+
+// Closes every document of a test's application, and its main window when that still exists
+// (a test may have destroyed it).
+void CloseApplication(CWinApp& app, CFrameWnd* main);
 
 // Sets an environment variable while the object lives and restores it (or unsets it) after:
 // a window test gives HOME a fixture folder, so that its pictures never show the machine's own

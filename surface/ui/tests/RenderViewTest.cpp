@@ -44,13 +44,8 @@ class RenderViewTest : public vx::ui::testing::UiTest {
     vx::ui::FlushEvents();
   }
   void TearDown() override {
-    if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
-      app_.reset();
-    }
+    if (app_) vx::ui::testing::CloseApplication(*app_, main_);
+    app_.reset();
     UiTest::TearDown();
   }
 
