@@ -66,8 +66,11 @@ class CInstallWizard {
   };
   CancelAction Cancel() const;
 
-  // The run (called by Next when the entered page is an auto-run page).
+  // The run (called by Next when the entered page is an auto-run page): queues the INI
+  // commands, commits the pages before the current one, then checks and commits the rest.
   bool RunInstall();
+  // Queues an INI command for every [INI] Add1, Add2, … of the script, until the first missing.
+  void QueueIniCommands();
 
   SetupContext& Context() { return context_; }
   const std::vector<CWizardPage*>& ActivePages() const { return active_; }

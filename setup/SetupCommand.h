@@ -76,6 +76,8 @@ class CFileCommand : public CSetupCommand {
 
 class CDirCommand : public CSetupCommand {
  public:
+  // Copies the tree of the source part to the target part → false when the target lies in
+  // the source tree (the copy would never end) or ExpandTree fails.
   bool Process(SetupContext& context, uint32_t index) override;
   void SetField(uint32_t index, const std::string& text) override;
   // Creates `target` (the levels made are logged) and queues a file command for every regular

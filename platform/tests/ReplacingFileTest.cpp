@@ -174,6 +174,32 @@ TEST_F(ReplacingFileTest, AFileBeyondTheSizeLimitIsNotCommitted) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"big.img"}));
 }
 
+TEST_F(ReplacingFileTest, ADeferredSyncStillPutsTheFileInPlaceAndReportsFailedWrites) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(PathOf("a.txt").c_str(), true));
+  file.DeferSync();
+  Write(file, "first");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(Contents("a.txt"), "first");
+
+  Put("big.img", "good old file");
+  ASSERT_TRUE(file.Open(PathOf("big.img").c_str(), true));
+  file.DeferSync();
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::fwrite(std::string(4000, 'x').data(), 1, 4000, file.Stream());
+  const bool committed = file.Commit();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(Contents("big.img"), "good old file");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "big.img"}));
+}
+
 TEST_F(ReplacingFileTest, ASpecialFileIsWrittenInPlaceAndItsFailureReported) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ReplacingFile file;
