@@ -55,6 +55,12 @@ std::string CInstallWizard::Title() const {
   return "Install - " + context_.productName + (context_.debug ? " - DEBUG MODE" : "");
 }
 
+std::string CInstallWizard::PicturePath() const {
+  const std::string bitmap = context_.Script("General", "Bitmap");
+  if (bitmap.empty() || !IsRelativePart(bitmap)) return {};
+  return JoinPath(context_.sourceDir, NativePart(bitmap));
+}
+
 CWizardPage* CInstallWizard::FindPage(const std::string& name) {
   CWizardPage* pages[] = {&intro,  &mainDir,  &dataDir,  &copy,
                           &folder, &extro, &userInfo, &registerPage};

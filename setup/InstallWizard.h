@@ -49,6 +49,9 @@ class CInstallWizard {
   void BuildPages();
   // The window title: "Install - " + product, + " - DEBUG MODE" in debug mode.
   std::string Title() const;
+  // The wizard picture: [General] Bitmap below the source directory; empty when the script
+  // names none or names a path that is not a relative part.
+  std::string PicturePath() const;
 
   WizardButtons UpdateButtons() const;
   // Checks the current page and moves on; entering an auto-run page starts the run. False
