@@ -170,8 +170,15 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     Click(&dialog, IDCANCEL);
     Click(&dialog, CDlgInstallWizard::kNext);
     EXPECT_EQ(wizard.Current(), &wizard.mainDir);
-    EXPECT_EQ(ItemText(dialog.PageWindow(&wizard.mainDir), CPageDirectoryWnd::kPath), main);
+    auto* directory = static_cast<CPageDirectoryWnd*>(dialog.PageWindow(&wizard.mainDir));
+    EXPECT_EQ(ItemText(directory, CPageDirectoryWnd::kPath), main);
+    // The tree shows the nearest folder of the path that exists; the edit keeps the path.
+    EXPECT_EQ(std::string(directory->Tree().GetPath().c_str()), home_ + "/opt");
     SavePicture(&dialog, "setup_install_main_directory");
+    // A folder chosen in the tree becomes the path.
+    ASSERT_TRUE(directory->Tree().SelectPath((home_ + "/Desktop").c_str()));
+    EXPECT_EQ(ItemText(directory, CPageDirectoryWnd::kPath), home_ + "/Desktop");
+    directory->SetDlgItemText(CPageDirectoryWnd::kPath, main.c_str());
     Click(&dialog, CDlgInstallWizard::kNext);
     EXPECT_EQ(wizard.Current(), &wizard.folder);
     SavePicture(&dialog, "setup_install_folder");
