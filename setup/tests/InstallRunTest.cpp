@@ -94,6 +94,15 @@ TEST_F(InstallRunTest, StepListsAndTitles) {
   EXPECT_EQ(wizard_.intro.steps, "- Selection of the main program folder.");
   EXPECT_EQ(wizard_.folder.folderName, "Quorvandeel");
   EXPECT_TRUE(wizard_.folder.desktopIcons);
+  EXPECT_EQ(wizard_.PicturePath(), "");
+  // The picture lies below the source directory; a path that leads elsewhere names none.
+  for (const auto& [bitmap, path] : std::vector<std::pair<std::string, std::string>>{
+           {"art\\wizard.bmp", source_ + "/art/wizard.bmp"},
+           {"..\\..\\x.bmp", ""},
+           {"/etc/x.bmp", ""}}) {
+    Put(source_ + "/Install.ini", "[General]\nBitmap=" + bitmap + "\nStep1=Intro,,1\n");
+    EXPECT_EQ(wizard_.PicturePath(), path) << bitmap;
+  }
 
   CInstallWizard empty;
   Put(source_ + "/Install.ini", "[General]\nName=X\nStep1=Unknown\n");
