@@ -247,7 +247,7 @@ bool CFileCommand::CopyFile(SetupContext& context) {
     return false;
   }
   // A new file has no earlier version to protect: the run syncs all of them together at its
-  // end (SyncInstalledFiles). A replaced file is synced before it takes the old one's place.
+  // end (CPageCopy::CommitPage). A replaced file is synced before it takes the old one's place.
   if (!replacing) out.DeferSync();
   bool ok = CopyStream(in, out.Stream()) && fchmod(fileno(out.Stream()), mode) == 0;
   std::fclose(in);

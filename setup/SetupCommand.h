@@ -53,7 +53,8 @@ class CFileCommand : public CSetupCommand {
 
   // Copies source to target: creates the missing directories (logged), asks before replacing
   // a file the user owns (one the earlier log does not list) or a read-only one, writes through
-  // the replacing file with the source's permission bits and times, logs the target.
+  // the replacing file with the source's permission bits and times, logs the target. A new
+  // target is not synced here: the run syncs the file system at its end; a replaced one is.
   bool CopyFile(SetupContext& context);
   // The menu entry "<program folder>/<folderLink>.desktop"; never fails the command unless its
   // log entry cannot be written.
