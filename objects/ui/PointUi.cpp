@@ -10,4 +10,4 @@ bool PointUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part
   return true;
 }
 
-bool PointUi::EditProperties(IVObjectMouse&, CWnd*) const { return false; }
+bool PointUi::EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const { return false; }
