@@ -43,8 +43,8 @@ class LabelUiTest : public UiTest {
         vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgLabelProperties::kTemplate);
     ASSERT_FALSE(layout.empty());
     vx::ui::testing::Resources().Add(RT_DIALOG, CDlgLabelProperties::kTemplate, layout);
-    static const bool registered = RegisterSurfaceObjectUi(ObjectUiRegistry::Global());
-    ASSERT_TRUE(registered);
+    // Registered at start-up; a second registration keeps the entry.
+    ASSERT_TRUE(RegisterSurfaceObjectUi(ObjectUiRegistry::Global()));
     ASSERT_TRUE(font_.IsReady());
     ASSERT_TRUE(IVLabel::SetFontFile(font_.Name()));
     IVLabel::SetDrawParams(200, 100, 50, 0, 0.5f, 0);
