@@ -13,10 +13,10 @@
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/SlicePlane.h"
 #include "platform/MessageBoxService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiConstants.h"
-#include "objects/SlicePlane.h"
 #include "surface/labels/MLabelFont.h"
 #include "surface/objects/IVParSTLData.h"
 #include "surface/objects/IVParSection.h"
@@ -148,8 +148,8 @@ bool IVLabel::SetMask(int32_t index) {
 
 // --- Placement ---------------------------------------------------------------------------------
 
-void IVLabel::SetDrawParams(float xExtent, float yExtent, float zExtent, float tiltDegrees,
-                            float, float bandHeight) {
+void IVLabel::SetDrawParams(float xExtent, float yExtent, float zExtent, float tiltDegrees, float,
+                            float bandHeight) {
   VolumeLimits& v = Limits();
   v.xLimit = xExtent - kVolumeMargin;
   v.yLimit = yExtent - kVolumeMargin;
@@ -306,9 +306,8 @@ uint32_t IVLabel::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, u
   engine.DeviceToObject(x, y, z);
   if (!(z >= start[2] && z <= start[2] + depth)) return 0;
   const bool horizontal = end[0] != start[0];
-  const bool inside = horizontal
-                          ? Between(x, start[0], end[0]) && Between(y, start[1], corner[1])
-                          : Between(x, start[0], corner[0]) && Between(y, start[1], end[1]);
+  const bool inside = horizontal ? Between(x, start[0], end[0]) && Between(y, start[1], corner[1])
+                                 : Between(x, start[0], corner[0]) && Between(y, start[1], end[1]);
   return inside ? PartForView(engine) : 0;
 }
 
@@ -341,8 +340,8 @@ void IVLabel::MousePoint(IVEngine& engine, float x, float y, float q[3]) const {
   engine.DeviceToObject(q[0], q[1], q[2]);
 }
 
-void IVLabel::BandOutline(IVEngine& engine, const float s[3], const float e[3],
-                          const float c[3], float thickness, uint32_t part, POINT out[4]) {
+void IVLabel::BandOutline(IVEngine& engine, const float s[3], const float e[3], const float c[3],
+                          float thickness, uint32_t part, POINT out[4]) {
   const MTransform& toDevice = engine.GetViewTransform(IVEngine::kObjectToDevice);
   const POINT a = DevicePoint(toDevice, s[0], s[1], s[2], 0);
   const POINT b = DevicePoint(toDevice, e[0], e[1], e[2], 0);
@@ -357,8 +356,8 @@ void IVLabel::BandOutline(IVEngine& engine, const float s[3], const float e[3],
   }
   out[0] = a;
   out[1] = b;
-  out[2] = POINT{TruncateSaturated(double(b.x) + d.x - a.x),
-                 TruncateSaturated(double(b.y) + d.y - a.y)};
+  out[2] =
+      POINT{TruncateSaturated(double(b.x) + d.x - a.x), TruncateSaturated(double(b.y) + d.y - a.y)};
   out[3] = d;
 }
 

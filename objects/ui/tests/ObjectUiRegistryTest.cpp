@@ -18,8 +18,8 @@ MDynClass gBase = MDynClass::Register("UiRegistryTestBase", nullptr, "MDynBase")
 MDynClass gMiddle = MDynClass::Register("UiRegistryTestMiddle", nullptr, "UiRegistryTestBase");
 MDynClass gLeaf = MDynClass::Register("UiRegistryTestLeaf", nullptr, "UiRegistryTestMiddle");
 MDynClass gOther = MDynClass::Register("UiRegistryTestOther", nullptr, "MDynBase");
-MDynClass gMixed =
-    MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther", "UiRegistryTestMiddle");
+MDynClass gMixed = MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther",
+                                       "UiRegistryTestMiddle");
 
 // An entry that answers a fixed value and counts its calls, appending nothing.
 class FakeUi : public IVObjectUi {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "foundation/MObjectRef.h"
 #include "imaging/MMaskTable.h"
 #include "objects/tests/RecordingEngine.h"
@@ -24,7 +25,6 @@
 #include "surface/ui/CDlgLabelProperties.h"
 #include "surface/ui/LabelUi.h"
 #include "surface/ui/SurfaceObjectUi.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST_F(LabelUiTest, AHitLabelOffersDeleteAndProperties) {
   MObjectRef record = label_->CreatePar();
   EXPECT_FALSE(ObjectUiRegistry::Global().AppendPopupMenu(*label_, nullptr, menu, 0));
   EXPECT_EQ(menu.GetMenuItemCount(), 0u);
-  ASSERT_TRUE(ObjectUiRegistry::Global().AppendPopupMenu(
-      *label_, IVPar::From(record.GetObject()), menu, IVLabel::kKeepZ));
+  ASSERT_TRUE(ObjectUiRegistry::Global().AppendPopupMenu(*label_, IVPar::From(record.GetObject()),
+                                                         menu, IVLabel::kKeepZ));
   ASSERT_EQ(menu.GetMenuItemCount(), 2u);
   const std::pair<UINT, const char*> expected[] = {{16385, "&Delete"}, {16386, "&Properties"}};
   for (int i = 0; i < 2; ++i) {
@@ -142,7 +142,8 @@ TEST_F(LabelUiTest, ThePresetDialogAndTheLabelChangedOnOK) {
     CWnd* edit = dialog.GetDlgItem(CDlgLabelProperties::kText);
     CRect client;
     edit->GetClientRect(&client);
-    const COLORREF ground = vx::ui::testing::ScreenPixel(edit, client.right - 20, client.bottom / 2);
+    const COLORREF ground =
+        vx::ui::testing::ScreenPixel(edit, client.right - 20, client.bottom / 2);
     EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 600);
     int marked = 0;
     for (int x = 0; x < 40; ++x)
