@@ -8,14 +8,14 @@
 // OSMesa are the peers tools/bench installs; without them the benchmark measures ours alone.
 //
 //   bench_objects_DrawingObjectsBench
-#include <algorithm>
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <tuple>
 #include <vector>
 
+#include "bench/MeshPeers.h"
 #include "foundation/MObjectRef.h"
 #include "objects/IVObject.h"
 #include "objects/IVParParts.h"
@@ -32,15 +32,6 @@
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #endif
-#ifdef VX_HAVE_VTK
-#include <vtkCellArray.h>
-#include <vtkCutter.h>
-#include <vtkNew.h>
-#include <vtkPlane.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkStripper.h>
-#endif
 
 namespace {
 
@@ -48,41 +39,7 @@ constexpr int32_t kSize = 1024;
 // The torus: radii 30 mm and 10 mm in mesh units of 1/10000 mm.
 constexpr double kRadius = 300000, kTube = 100000;
 
-// The median of the times of runs of `step`, repeated for at least `seconds` and 3 runs, in ms.
-double Time(const std::function<void()>& step, double seconds = 1.0) {
-  step();
-  std::vector<double> times;
-  double total = 0;
-  while (times.size() < 3 || total < seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    times.push_back(ms);
-    total += ms / 1000;
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-#ifdef VX_HAVE_VTK
-// The mesh as VTK's poly data.
-void ToPolyData(const MTriangleMesh& mesh, vtkPolyData* data) {
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> triangles;
-  uint32_t index = 0;
-  for (HashSetNode* node = mesh.VertexSet().Head(); node != nullptr; node = node->next) {
-    node->vertex.number = index++;
-    points->InsertNextPoint(node->vertex.x, node->vertex.y, node->vertex.z);
-  }
-  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    const vtkIdType ids[3] = {t->vertex[0]->number, t->vertex[1]->number, t->vertex[2]->number};
-    triangles->InsertNextCell(3, ids);
-  }
-  data->SetPoints(points);
-  data->SetPolys(triangles);
-}
-#endif
+using vx::bench::Time;
 
 void Section(const MObjectRef& meshObject) {
   MObjectRef object("IVSection");
@@ -95,31 +52,14 @@ void Section(const MObjectRef& meshObject) {
               IVSTLData::From(meshObject)->GetMesh().TriangleCount(),
               section.GetPolylines().Count(), ours);
 #ifdef VX_HAVE_VTK
-  vtkNew<vtkPolyData> data;
-  ToPolyData(IVSTLData::From(meshObject)->GetMesh(), data);
-  vtkNew<vtkPlane> plane;
-  plane->SetOrigin(point[0], point[1], point[2]);
-  plane->SetNormal(normal[0], normal[1], normal[2]);
-  vtkNew<vtkCutter> cutter;
-  cutter->SetCutFunction(plane);
-  cutter->SetInputData(data);
-  const double cut = Time([&] {
-    cutter->Modified();
-    cutter->Update();
-  });
-  vtkNew<vtkStripper> stripper;
-  stripper->SetInputConnection(cutter->GetOutputPort());
-  stripper->JoinContiguousSegmentsOn();
-  stripper->SetMaximumLength(100000);
-  const double stripped = Time([&] {
-    cutter->Modified();
-    stripper->Update();
-  });
+  const double n[3] = {normal[0], normal[1], normal[2]}, p[3] = {point[0], point[1], point[2]};
+  size_t lines = 0;
+  const auto [cut, stripped] =
+      vx::bench::VtkCuts(IVSTLData::From(meshObject)->GetMesh(), n, p, lines);
   std::printf(
-      " | vtkCutter %.2f ms, ours %.2fx | vtkCutter + vtkStripper %.2f ms (%lld lines), ours "
+      " | vtkCutter %.2f ms, ours %.2fx | vtkCutter + vtkStripper %.2f ms (%zu lines), ours "
       "%.2fx",
-      cut, cut / ours, stripped, static_cast<long long>(stripper->GetOutput()->GetNumberOfLines()),
-      stripped / ours);
+      cut, cut / ours, stripped, lines, stripped / ours);
 #endif
   std::printf("\n");
 }

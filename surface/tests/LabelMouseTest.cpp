@@ -25,9 +25,7 @@
 
 namespace {
 
-using label_fixtures::BoxFacets;
 using label_fixtures::FontBesideProgram;
-using label_fixtures::GlyphEntry;
 
 // An engine whose slice plane has the given normal (in the label's coordinates: the placement
 // is the identity) and whose object-to-device transform is set by the test.
@@ -82,13 +80,7 @@ class LabelMouse : public ::testing::Test {
     engine_.SetDocument(&log_);
     // "aa" 4 mm high and 2 mm thick from (10, 20, 5): the box 10 … 26 × 20 … 24 × 5 … 7.
     label_ = IVLabel::From(object_);
-    ASSERT_TRUE(label_->SetText("aa"));
-    const float start[3] = {10, 20, 5}, along[3] = {11, 20, 5};
-    std::memcpy(label_->start, start, sizeof start);
-    std::memcpy(label_->end, along, sizeof along);
-    label_->size = 4;
-    label_->depth = 2;
-    ASSERT_TRUE(label_->PlaceWithClassFont());
+    ASSERT_TRUE(label_fixtures::PlaceCubeLabel(*label_));
   }
   void TearDown() override { IVLabel::SetFontFile(MLabelFont().fontFile); }
 
@@ -96,7 +88,7 @@ class LabelMouse : public ::testing::Test {
     return label_->HitTest(nullptr, engine_, 2 * x, 2 * y, z, 0);
   }
 
-  FontBesideProgram font_{GlyphEntry("sa.stl", BoxFacets(0, 0, 0, 1, 1, 1))};
+  FontBesideProgram font_{label_fixtures::CubeGlyphFont()};
   vx::platform::ScriptMessageBoxSink boxes_;
   vx::platform::ScopedMessageBoxSink scope_{boxes_};
   SliceEngine engine_;

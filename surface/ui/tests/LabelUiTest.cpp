@@ -28,9 +28,7 @@
 
 namespace {
 
-using label_fixtures::BoxFacets;
 using label_fixtures::FontBesideProgram;
-using label_fixtures::GlyphEntry;
 using vx::ui::ModalRun;
 using vx::ui::testing::UiTest;
 
@@ -50,14 +48,8 @@ class LabelUiTest : public UiTest {
     IVLabel::SetDrawParams(200, 100, 50, 0, 0.5f, 0);
     // "aa" 4 mm high, 2 mm thick, of mask 3, from (10, 20, 5).
     label_ = IVLabel::From(object_);
-    ASSERT_TRUE(label_->SetText("aa"));
-    const float start[3] = {10, 20, 5}, along[3] = {11, 20, 5};
-    std::memcpy(label_->start, start, sizeof start);
-    std::memcpy(label_->end, along, sizeof along);
-    label_->size = 4;
-    label_->depth = 2;
     ASSERT_TRUE(label_->SetMask(3));
-    ASSERT_TRUE(label_->PlaceWithClassFont());
+    ASSERT_TRUE(label_fixtures::PlaceCubeLabel(*label_));
     for (uint16_t i : {0, 3, 7}) masks_.UseMask(i);
     masks_.GetMask(3)->SetName("Bone");
     LabelEntry().SetMaskTable(&masks_);
@@ -84,7 +76,7 @@ class LabelUiTest : public UiTest {
     return dialog.GetDlgItem(int(id))->SendMessage(BM_GETCHECK) == BST_CHECKED;
   }
 
-  FontBesideProgram font_{GlyphEntry("sa.stl", BoxFacets(0, 0, 0, 1, 1, 1))};
+  FontBesideProgram font_{label_fixtures::CubeGlyphFont()};
   MObjectRef object_{"IVLabel"};
   IVLabel* label_ = nullptr;
   MMaskTable masks_;
