@@ -3,7 +3,6 @@
 #include <wx/mdi.h>
 
 #include <wx/popupwin.h>
-#include <wx/statbox.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -64,14 +63,11 @@ long WxStyleOf(DWORD style, DWORD exStyle) {
   return wx;
 }
 
-// The direct children of a window in Win32's sense: the nearest handles below it. A group box
-// is a sibling of the controls it frames there, while wxWidgets makes them its children (a
-// static box sizer of a layout): they count as the window's children too.
+// The direct children of a window in Win32's sense: the nearest handles below it.
 void CollectChildren(wxWindow* window, std::vector<HWND>& out) {
   for (wxWindow* child : window->GetChildren()) {
     if (HWND h = vx::ui::HandleOf(child)) {
       if (!child->IsTopLevel()) out.push_back(h);
-      if (dynamic_cast<wxStaticBox*>(child) != nullptr) CollectChildren(child, out);
     } else {
       CollectChildren(child, out);
     }
@@ -239,8 +235,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   CollectChildren(m_hWnd->window, children);
   for (HWND child : children) {
     ::SendMessage(child, message, wParam, lParam);
-    // A group box's controls were collected with it.
-    if (deep && IsLive(child) && dynamic_cast<wxStaticBox*>(child->window) == nullptr)
+    if (deep && IsLive(child))
       FromHandle(child)->SendMessageToDescendants(message, wParam, lParam, deep);
   }
 }
