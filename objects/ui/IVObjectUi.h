@@ -26,3 +26,8 @@ class IVObjectUi {
   // with: the hints the change sends take their sender and document from it.
   virtual bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const = 0;
 };
+
+// The menu most objects offer on a hit part (nonzero): "&Delete" (0x4001) and "&Properties"
+// (0x4002), which the object's OnPopupCommand handles → true; on part 0 nothing is appended
+// and the answer false cancels the menu.
+bool AppendDeleteAndProperties(CMenu& menu, uint32_t part);

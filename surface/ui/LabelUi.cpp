@@ -2,16 +2,13 @@
 
 #include "objects/IVEngine.h"
 #include "platform/MessageBoxService.h"
-#include "platform/ui/CMenu.h"
 #include "surface/objects/IVLabel.h"
 #include "surface/objects/LabelProperties.h"
 #include "surface/ui/CDlgLabelProperties.h"
 
 bool LabelUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part) const {
-  if (part == 0) return false;
-  menu.AppendMenu(MF_STRING, IVLabel::kDeleteCommand, "&Delete");
-  menu.AppendMenu(MF_STRING, IVLabel::kPropertiesCommand, "&Properties");
-  return true;
+  static_assert(IVLabel::kDeleteCommand == 0x4001 && IVLabel::kPropertiesCommand == 0x4002);
+  return AppendDeleteAndProperties(menu, part);
 }
 
 bool LabelUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
