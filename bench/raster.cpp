@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/MeshPeers.h"
 #include "foundation/MDynClass.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/Point3.h"
@@ -29,26 +30,17 @@
 #include "objects/IVParParts.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/Raster.h"
-#include "scene/render/MRenderEngine.h"
-#include "scene/render/MScene.h"
 #include "scene/raster/MSelectionBuffer.h"
 #include "scene/raster/MZBuffer.h"
-#include "surface/section/MPlaneSection.h"
+#include "scene/render/MRenderEngine.h"
+#include "scene/render/MScene.h"
 #include "surface/mesh/MTriangleMesh.h"
+#include "surface/section/MPlaneSection.h"
 #include "surface/tests/SectionFixtures.h"
 
 #ifdef VX_HAVE_OSMESA
 #include <GL/gl.h>
 #include <GL/osmesa.h>
-#endif
-#ifdef VX_HAVE_VTK
-#include <vtkCellArray.h>
-#include <vtkCutter.h>
-#include <vtkNew.h>
-#include <vtkPlane.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkStripper.h>
 #endif
 
 namespace {
@@ -101,22 +93,7 @@ constexpr float kMinimumIntensity = 0.3f;
 enum Mode { kPlain, kShaded, kClipped, kLayered, kModes };
 const char* const kModeNames[kModes] = {"plain", "shaded", "clip plane", "layered K=3"};
 
-// The median of the times of runs of `frame`, repeated for at least `seconds` and 3 runs, in ms.
-double Time(const std::function<void()>& frame, double seconds = 1.0) {
-  frame();
-  std::vector<double> times;
-  double total = 0;
-  while (times.size() < 3 || total < seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    times.push_back(ms);
-    total += ms / 1000;
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using vx::bench::Time;
 
 // Our frames of the scene in each mode → ms per frame.
 std::vector<double> OurFrames(const Scene& scene) {
@@ -415,48 +392,6 @@ std::vector<double> Frames(const char* name, const Scene& scene) {
   return peers.empty() ? std::vector<double>() : peers[0];
 }
 
-#ifdef VX_HAVE_VTK
-// VTK's cut of the same mesh: its cutter alone, and its cutter with the stripper → ms each.
-std::pair<double, double> VtkCuts(const MTriangleMesh& mesh, const double n[3], const double p[3],
-                                  size_t& loops) {
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> triangles;
-  uint32_t index = 0;
-  for (HashSetNode* node = mesh.VertexSet().Head(); node != nullptr; node = node->next) {
-    node->vertex.number = index++;
-    points->InsertNextPoint(node->vertex.x, node->vertex.y, node->vertex.z);
-  }
-  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    const vtkIdType ids[3] = {t->vertex[0]->number, t->vertex[1]->number, t->vertex[2]->number};
-    triangles->InsertNextCell(3, ids);
-  }
-  vtkNew<vtkPolyData> data;
-  data->SetPoints(points);
-  data->SetPolys(triangles);
-  vtkNew<vtkPlane> plane;
-  plane->SetOrigin(p[0], p[1], p[2]);
-  plane->SetNormal(n[0], n[1], n[2]);
-  vtkNew<vtkCutter> cutter;
-  cutter->SetCutFunction(plane);
-  cutter->SetInputData(data);
-  const double cut = Time([&] {
-    cutter->Modified();
-    cutter->Update();
-  });
-  vtkNew<vtkStripper> stripper;
-  stripper->SetInputConnection(cutter->GetOutputPort());
-  stripper->JoinContiguousSegmentsOn();
-  // A strip stops at the stripper's maximum length, 1000 segments unless it is raised.
-  stripper->SetMaximumLength(100000);
-  const double stripped = Time([&] {
-    cutter->Modified();
-    stripper->Update();
-  });
-  loops = size_t(stripper->GetOutput()->GetNumberOfLines());
-  return {cut, stripped};
-}
-#endif
-
 void Section() {
   MTriangleMesh torus;
   section_fixtures::BuildTorus(torus, 300000, 100000, 1000, 500);
@@ -470,7 +405,7 @@ void Section() {
               section.Polylines().Count(), ours);
 #ifdef VX_HAVE_VTK
   size_t loops = 0;
-  const auto [cut, stripped] = VtkCuts(torus, n, p, loops);
+  const auto [cut, stripped] = vx::bench::VtkCuts(torus, n, p, loops);
   std::printf(
       " | vtkCutter %.2f ms, ours %.2fx | vtkCutter + vtkStripper %.2f ms (%zu loops), "
       "ours %.2fx",

@@ -12,7 +12,7 @@ bool CadObjectUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t 
   return AppendDeleteAndProperties(menu, part);
 }
 
-bool CadObjectUi::EditProperties(IVObjectMouse&, CWnd*) const { return false; }
+bool CadObjectUi::EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const { return false; }
 
 bool RegisterCadObjectUi(ObjectUiRegistry& registry) {
   static const CadObjectUi entry;

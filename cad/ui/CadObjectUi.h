@@ -13,7 +13,7 @@ class CadObjectUi : public IVObjectUi {
  public:
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
                        uint32_t part) const override;
-  bool EditProperties(IVObjectMouse& object, CWnd* parent) const override;
+  bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const override;
 };
 
 // Attaches the entry to each of the six classes in `registry` (the program's at start-up:

@@ -7,6 +7,7 @@
 
 class CMenu;
 class CWnd;
+class IVEngine;
 class IVObjectMouse;
 class IVPar;
 
@@ -21,8 +22,9 @@ class IVObjectUi {
                                uint32_t part) const = 0;
   // Opens the object's property dialog over `parent` (null: the main window) → true when the
   // user confirmed and the object took the edited values; false when cancelled or when the
-  // class has no property dialog, the object unchanged.
-  virtual bool EditProperties(IVObjectMouse& object, CWnd* parent) const = 0;
+  // class has no property dialog, the object unchanged. `engine` is the one the object was hit
+  // with: the hints the change sends take their sender and document from it.
+  virtual bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const = 0;
 };
 
 // The menu most objects offer on a hit part (nonzero): "&Delete" (0x4001) and "&Properties"

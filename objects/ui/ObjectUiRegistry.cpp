@@ -48,7 +48,7 @@ bool ObjectUiRegistry::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMe
   return entry->AppendPopupMenu(object, record, menu, part);
 }
 
-bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, CWnd* parent) const {
+bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
   const IVObjectUi* entry = Find(object.GetDynClass());
-  return entry != nullptr && entry->EditProperties(object, parent);
+  return entry != nullptr && entry->EditProperties(object, engine, parent);
 }

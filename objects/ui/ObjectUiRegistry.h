@@ -20,6 +20,7 @@
 
 class CMenu;
 class CWnd;
+class IVEngine;
 class IVObjectMouse;
 class IVObjectUi;
 class IVPar;
@@ -44,7 +45,7 @@ class ObjectUiRegistry {
   // IVObjectMouse::AppendPopupMenu (by default nothing, true). → false cancels the menu.
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu, uint32_t part) const;
   // The entry's property dialog → false when the class has none or the user cancelled.
-  bool EditProperties(IVObjectMouse& object, CWnd* parent) const;
+  bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const;
 
  private:
   const IVObjectUi* FindExact(const MDynClass* descriptor) const;

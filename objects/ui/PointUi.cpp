@@ -4,4 +4,4 @@ bool PointUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part
   return AppendDeleteAndProperties(menu, part);
 }
 
-bool PointUi::EditProperties(IVObjectMouse&, CWnd*) const { return false; }
+bool PointUi::EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const { return false; }

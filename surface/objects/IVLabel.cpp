@@ -1,5 +1,6 @@
 #include "surface/objects/IVLabel.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -8,9 +9,14 @@
 #include "foundation/MChunkDirectory.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "objects/DevicePoint.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
+#include "objects/MUpdateInfo.h"
 #include "objects/SlicePlane.h"
+#include "platform/MessageBoxService.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiConstants.h"
 #include "surface/labels/MLabelFont.h"
 #include "surface/objects/IVParSTLData.h"
 #include "surface/objects/IVParSection.h"
@@ -58,6 +64,57 @@ float LowerY(float z) {
   return (v.zExtent - z) * v.tiltSine + 4.0f;
 }
 
+// Moves the three points together by the smallest shift that brings them into the volume for
+// a text `depth` thick: first against the lower limits, then against the upper ones.
+void KeepPointsInVolume(float* start, float* end, float* corner, float depth) {
+  const VolumeLimits& v = Limits();
+  float* points[3] = {start, end, corner};
+  const bool tilted = v.tiltSine != 0.0f;
+
+  float shift[3] = {0.0f, 0.0f, 0.0f};
+  for (float* p : points) {
+    shift[0] = std::fmax(shift[0], IVLabel::kVolumeMargin - p[0]);
+    shift[2] = std::fmax(shift[2], -p[2]);
+    if (!tilted) {
+      shift[1] = std::fmax(shift[1], IVLabel::kVolumeMargin - p[1]);
+    } else {
+      shift[1] = std::fmax(shift[1], LowerY(p[2]) - p[1]);
+      shift[1] = std::fmax(shift[1], LowerY(p[2] + depth) - p[1]);
+    }
+  }
+  for (float* p : points)
+    for (int k = 0; k < 3; ++k) p[k] += shift[k];
+
+  shift[0] = shift[1] = shift[2] = 0.0f;
+  for (float* p : points) {
+    shift[0] = std::fmax(shift[0], p[0] - v.xLimit);
+    shift[2] = std::fmax(shift[2], p[2] - (v.zExtent - depth));
+    if (!tilted) {
+      shift[1] = std::fmax(shift[1], p[1] - v.yLimit);
+    } else {
+      shift[1] = std::fmax(shift[1], p[1] - (LowerY(p[2]) + v.bandHeight - 8.0f));
+      shift[1] = std::fmax(shift[1], p[1] - (LowerY(p[2] + depth) + v.bandHeight - 8.0f));
+    }
+  }
+  for (float* p : points)
+    for (int k = 0; k < 3; ++k) p[k] -= shift[k];
+}
+
+// The label's font file for the mouse and the dialog (SetFontFile).
+MString& ClassFontFile() {
+  static MString name = [] {
+    MString initial;
+    initial = MLabelFont().fontFile;
+    return initial;
+  }();
+  return name;
+}
+
+// Whether (value − first) and (second − value) have the same sign, zero counting as positive.
+bool Between(float value, float first, float second) {
+  return (value - first >= 0.0f) == (second - value >= 0.0f);
+}
+
 }  // namespace
 
 MDynBase* IVLabel::Create() { return new (std::nothrow) IVLabel; }
@@ -91,8 +148,8 @@ bool IVLabel::SetMask(int32_t index) {
 
 // --- Placement ---------------------------------------------------------------------------------
 
-void IVLabel::SetDrawParams(float xExtent, float yExtent, float zExtent, float tiltDegrees,
-                            float, float bandHeight) {
+void IVLabel::SetDrawParams(float xExtent, float yExtent, float zExtent, float tiltDegrees, float,
+                            float bandHeight) {
   VolumeLimits& v = Limits();
   v.xLimit = xExtent - kVolumeMargin;
   v.yLimit = yExtent - kVolumeMargin;
@@ -104,6 +161,20 @@ void IVLabel::SetDrawParams(float xExtent, float yExtent, float zExtent, float t
 float IVLabel::GetXLimit() { return Limits().xLimit; }
 float IVLabel::GetYLimit() { return Limits().yLimit; }
 float IVLabel::GetZExtent() { return Limits().zExtent; }
+
+bool IVLabel::SetFontFile(const char* name) {
+  if (name == nullptr || std::strlen(name) >= size_t(kLabelFontFileSize)) return false;
+  ClassFontFile() = name;
+  return true;
+}
+
+const char* IVLabel::GetFontFile() { return ClassFontFile().c_str(); }
+
+bool IVLabel::PlaceWithClassFont(MString* error) {
+  MLabelFont font;
+  std::strcpy(font.fontFile, ClassFontFile().c_str());
+  return PlaceOnAxis(font, error);
+}
 
 void IVLabel::SyncMemberAxes() {
   for (IVObject* member : {static_cast<IVObject*>(&textMesh_), static_cast<IVObject*>(&section_)}) {
@@ -210,36 +281,163 @@ void IVLabel::Relayout(bool vertical, bool fromTop) {
 void IVLabel::KeepInVolume() {
   const VolumeLimits& v = Limits();
   if (v.zExtent > 0.0f && depth > v.zExtent) depth = v.zExtent;
-  float* points[3] = {start, end, corner};
-  const bool tilted = v.tiltSine != 0.0f;
+  KeepPointsInVolume(start, end, corner, depth);
+}
 
-  float shift[3] = {0.0f, 0.0f, 0.0f};
-  for (float* p : points) {
-    shift[0] = std::fmax(shift[0], kVolumeMargin - p[0]);
-    shift[2] = std::fmax(shift[2], -p[2]);
-    if (!tilted) {
-      shift[1] = std::fmax(shift[1], kVolumeMargin - p[1]);
-    } else {
-      shift[1] = std::fmax(shift[1], LowerY(p[2]) - p[1]);
-      shift[1] = std::fmax(shift[1], LowerY(p[2] + depth) - p[1]);
-    }
-  }
-  for (float* p : points)
-    for (int k = 0; k < 3; ++k) p[k] += shift[k];
+// --- Mouse -------------------------------------------------------------------------------------
 
-  shift[0] = shift[1] = shift[2] = 0.0f;
-  for (float* p : points) {
-    shift[0] = std::fmax(shift[0], p[0] - v.xLimit);
-    shift[2] = std::fmax(shift[2], p[2] - (v.zExtent - depth));
-    if (!tilted) {
-      shift[1] = std::fmax(shift[1], p[1] - v.yLimit);
-    } else {
-      shift[1] = std::fmax(shift[1], p[1] - (LowerY(p[2]) + v.bandHeight - 8.0f));
-      shift[1] = std::fmax(shift[1], p[1] - (LowerY(p[2] + depth) + v.bandHeight - 8.0f));
-    }
+uint32_t IVLabel::PartForView(IVEngine& engine) {
+  if (!engine.IsSliceState()) return 0;
+  float point[3], normal[3];
+  SlicePlaneInObject(engine, point, normal);
+  const float ax = std::fabs(normal[0]), ay = std::fabs(normal[1]), az = std::fabs(normal[2]);
+  const float largest = std::fmax(ax, std::fmax(ay, az));
+  if (!(largest > 0.0f) || !std::isfinite(largest)) return 0;
+  // Only the largest component may be more than rounding noise.
+  const float noise = largest * 1e-5f;
+  const int across = int(ax > noise) + int(ay > noise) + int(az > noise);
+  if (across != 1) return 0;
+  if (az == largest) return kKeepZ;
+  return ay == largest ? kKeepY : kKeepX;
+}
+
+uint32_t IVLabel::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, uint32_t) {
+  if (z == -FLT_MAX) return 0;
+  engine.DeviceToObject(x, y, z);
+  if (!(z >= start[2] && z <= start[2] + depth)) return 0;
+  const bool horizontal = end[0] != start[0];
+  const bool inside = horizontal ? Between(x, start[0], end[0]) && Between(y, start[1], corner[1])
+                                 : Between(x, start[0], corner[0]) && Between(y, start[1], end[1]);
+  return inside ? PartForView(engine) : 0;
+}
+
+bool IVLabel::BeginDrag(IVEngine& engine, float x, float y, uint32_t part) {
+  if (part != kKeepZ && part != kKeepY && part != kKeepX) return false;
+  std::memcpy(dragStart_, start, sizeof start);
+  std::memcpy(dragEnd_, end, sizeof end);
+  std::memcpy(dragCorner_, corner, sizeof corner);
+  float c[3], q[3];
+  DragCentre(c);
+  MousePoint(engine, x, y, q);
+  for (int k = 0; k < 3; ++k) dragGrab_[k] = q[k] - c[k];
+  if (!AllFinite(dragGrab_, 3)) dragGrab_[0] = dragGrab_[1] = dragGrab_[2] = 0.0f;
+  dragPart_ = part;
+  bandShown = 0;
+  return true;
+}
+
+void IVLabel::DragCentre(float c[3]) const {
+  for (int k = 0; k < 3; ++k) c[k] = (dragEnd_[k] + dragCorner_[k]) / 2.0f;
+}
+
+void IVLabel::MousePoint(IVEngine& engine, float x, float y, float q[3]) const {
+  float c[3];
+  DragCentre(c);
+  engine.GetViewTransform(IVEngine::kObjectToDevice).Apply(c[0], c[1], c[2]);
+  q[0] = x;
+  q[1] = y;
+  q[2] = c[2];
+  engine.DeviceToObject(q[0], q[1], q[2]);
+}
+
+void IVLabel::BandOutline(IVEngine& engine, const float s[3], const float e[3], const float c[3],
+                          float thickness, uint32_t part, POINT out[4]) {
+  const MTransform& toDevice = engine.GetViewTransform(IVEngine::kObjectToDevice);
+  const POINT a = DevicePoint(toDevice, s[0], s[1], s[2], 0);
+  const POINT b = DevicePoint(toDevice, e[0], e[1], e[2], 0);
+  POINT d = DevicePoint(toDevice, c[0], c[1], c[2], 0);
+  if (part == kKeepY || part == kKeepX) {
+    // Seen from the side the text's height may project onto its baseline: the edge into the
+    // depth shows the box then.
+    const POINT deep = DevicePoint(toDevice, s[0], s[1], s[2] + thickness, 0);
+    const double up = std::hypot(double(d.x) - a.x, double(d.y) - a.y);
+    const double down = std::hypot(double(deep.x) - a.x, double(deep.y) - a.y);
+    if (down > up) d = deep;
   }
-  for (float* p : points)
-    for (int k = 0; k < 3; ++k) p[k] -= shift[k];
+  out[0] = a;
+  out[1] = b;
+  out[2] =
+      POINT{TruncateSaturated(double(b.x) + d.x - a.x), TruncateSaturated(double(b.y) + d.y - a.y)};
+  out[3] = d;
+}
+
+void IVLabel::DrawBand(IVEngine& engine) {
+  CDC* dc = engine.GetDC();
+  if (dc == nullptr) return;
+  POINT outline[4];
+  BandOutline(engine, dragStart_, dragEnd_, dragCorner_, depth, dragPart_, outline);
+  const int32_t previous = dc->SetROP2(R2_NOT);
+  dc->MoveTo(outline[0]);
+  for (int k = 1; k <= 4; ++k) dc->LineTo(outline[k % 4]);
+  dc->SetROP2(previous);
+}
+
+void IVLabel::HideBand(IVEngine& engine) {
+  if (bandShown != 0) DrawBand(engine);
+  bandShown = 0;
+}
+
+void IVLabel::Drag(IVEngine& engine, float x, float y) {
+  if (dragPart_ == 0) return;
+  float c[3], q[3];
+  DragCentre(c);
+  MousePoint(engine, x, y, q);
+  float shift[3] = {q[0] - dragGrab_[0] - c[0], q[1] - dragGrab_[1] - c[1],
+                    q[2] - dragGrab_[2] - c[2]};
+  shift[dragPart_ == kKeepZ ? 2 : dragPart_ == kKeepY ? 1 : 0] = 0.0f;
+  if (!AllFinite(shift, 3)) return;
+  HideBand(engine);
+  for (int k = 0; k < 3; ++k) {
+    dragStart_[k] += shift[k];
+    dragEnd_[k] += shift[k];
+    dragCorner_[k] += shift[k];
+  }
+  KeepPointsInVolume(dragStart_, dragEnd_, dragCorner_, depth);
+  DrawBand(engine);
+  bandShown = 1;
+}
+
+bool IVLabel::EndDrag(IVEngine& engine, float x, float y, MString* error) {
+  if (dragPart_ == 0) return true;
+  Drag(engine, x, y);
+  HideBand(engine);
+  std::memcpy(start, dragStart_, sizeof start);
+  std::memcpy(end, dragEnd_, sizeof end);
+  std::memcpy(corner, dragCorner_, sizeof corner);
+  dragPart_ = 0;
+  return PlaceWithClassFont(error);
+}
+
+void IVLabel::CancelDrag(IVEngine& engine) {
+  if (dragPart_ == 0) return;
+  HideBand(engine);
+  dragPart_ = 0;
+}
+
+bool IVLabel::LButtonDown(IVPar*, IVEngine& engine, uint32_t, float x, float y, float,
+                          uint32_t part) {
+  return BeginDrag(engine, x, y, part);
+}
+
+void IVLabel::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float, uint32_t) {
+  Drag(engine, x, y);
+}
+
+void IVLabel::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float x, float y, float, uint32_t) {
+  if (dragPart_ == 0) return;
+  MString error;
+  if (!EndDrag(engine, x, y, &error))
+    vx::platform::ShowMessageBox(error.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  MUpdateInfo hint(engine);
+  hint.SetCode(MUpdateInfo::kObjectChanged);
+  hint.SetObject(0, this);
+  hint.Send();
+}
+
+bool IVLabel::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
+  if (commandId != kDeleteCommand) return false;
+  AnnounceDeletion(engine);
+  return true;
 }
 
 // --- The 3DD label record ----------------------------------------------------------------------

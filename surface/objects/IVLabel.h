@@ -29,6 +29,18 @@
 // writer refuses (false, nothing written) the fields the reader would refuse, such as the
 // initial size and depth of 0 of a label never sized: a written record always reads back.
 //
+// Mouse (the engine holds the label's transform while it is offered an event): a pick with a
+// depth is carried into the label's coordinates and hits when it lies within the text box
+// (z from start.z to start.z + depth; x and y between start and end and between start and
+// corner, bounds in descending order excluded). The part code names the axis kept while
+// dragging, from the slice view's plane in the label's coordinates: a plane across z (axial)
+// gives 1 (z kept), across y gives 2 (y kept), across x gives 3 (x kept); an oblique slice and a
+// 3D view are not hit (0). A drag moves copies of start, end and corner (an outline in inverted
+// pixels follows the mouse); the button up writes them back, places the text again with the
+// class-wide font file and sends hint 16; CancelDrag (a lost capture) leaves the label as it
+// was. Popup commands: kDeleteCommand announces the deletion (hint 18); kPropertiesCommand is
+// the window layer's (the property dialog, through ObjectUiRegistry).
+//
 // Registered as "IVLabel", tag "ILABEL", version 1.0, base "IVObjectMouse", with a create
 // function. Pass mask 3 (3D and overlay passes).
 #include <cstdint>
@@ -36,6 +48,7 @@
 #include "foundation/MDynClass.h"
 #include "foundation/MString.h"
 #include "objects/IVObjectMouse.h"
+#include "platform/gdi/GdiTypes.h"
 #include "surface/objects/IVSTLData.h"
 #include "surface/objects/IVSection.h"
 
@@ -55,6 +68,13 @@ class IVLabel : public virtual IVObjectMouse {
   static constexpr uint32_t kFixedFieldBytes = 43;
   // Distance of the volume limits from the volume's edge in x and y, mm.
   static constexpr float kVolumeMargin = 3.0f;
+  // Popup commands.
+  static constexpr uint32_t kDeleteCommand = 16385;
+  static constexpr uint32_t kPropertiesCommand = 16386;
+  // Part codes of a hit: the axis kept while dragging.
+  static constexpr uint32_t kKeepZ = 1;
+  static constexpr uint32_t kKeepY = 2;
+  static constexpr uint32_t kKeepX = 3;
 
   IVLabel();
   IVLabel(const IVLabel&) = delete;
@@ -93,6 +113,13 @@ class IVLabel : public virtual IVObjectMouse {
   static float GetXLimit();
   static float GetYLimit();
   static float GetZExtent();
+  // Class-wide: the glyph font file the mouse and the property dialog place labels with (an
+  // MLabelFont's fontFile; at first MLabelFont's default). A name that does not fit the font
+  // record's field is refused (false, the name unchanged).
+  static bool SetFontFile(const char* name);
+  static const char* GetFontFile();
+  // PlaceOnAxis with a font of the class-wide font file.
+  bool PlaceWithClassFont(MString* error = nullptr);
 
   // Empties the section's cut, builds the text STL with `font` (its font file; the label's
   // text, an empty one as the empty string) and reads it into the text mesh, its normals
@@ -114,6 +141,45 @@ class IVLabel : public virtual IVObjectMouse {
   // lower limits (3 mm in x and y, 0 in z; with a tilt the y limit follows z), then against
   // the upper ones.
   void KeepInVolume();
+
+  // --- Mouse ----------------------------------------------------------------------------------
+
+  // The part code for the engine's current view (see above): kKeepZ, kKeepY, kKeepX or 0.
+  static uint32_t PartForView(IVEngine& engine);
+  // Starts a drag of `part` (kKeepZ … kKeepX) grabbed at the device point (x, y): the copies
+  // take start, end and corner, no outline is shown yet → false (nothing started) for another
+  // part.
+  bool BeginDrag(IVEngine& engine, float x, float y, uint32_t part);
+  // The copies moved with the mouse: the device point (x, y), taken at the depth of the
+  // label's centre, keeps the offset from the centre of end and corner it was grabbed at; the
+  // component along the kept axis is dropped and the copies are kept in the volume; the
+  // previous outline erased and the new one drawn. Nothing without a drag.
+  void Drag(IVEngine& engine, float x, float y);
+  // Ends the drag at (x, y): the outline erased, the copies written to start, end and corner,
+  // the text placed again (PlaceWithClassFont) → PlaceOnAxis's answer; true without a drag.
+  bool EndDrag(IVEngine& engine, float x, float y, MString* error = nullptr);
+  // Ends the drag without a change: the outline erased, the label as before BeginDrag.
+  void CancelDrag(IVEngine& engine);
+  bool IsDragging() const { return dragPart_ != 0; }
+  // The outline the drag would draw for the given corners, as device points: start, end, the
+  // fourth corner, the corner (on side views the edge into the depth when it projects longer
+  // than the edge to the corner).
+  static void BandOutline(IVEngine& engine, const float start[3], const float end[3],
+                          const float corner[3], float depth, uint32_t part, POINT out[4]);
+
+  uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
+                   uint32_t modeId) override;
+  // A hit part starts a drag at the mouse (BeginDrag) → true.
+  bool LButtonDown(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                   uint32_t part) override;
+  void LDragMove(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                 uint32_t part) override;
+  // EndDrag, then hint 16 (object changed, slot 0 the label) from the engine; a placement that
+  // failed is shown in a message box (the label keeps its previous text mesh).
+  void LButtonUp(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
+                 uint32_t part) override;
+  // kDeleteCommand: the deletion announced from the engine → true; anything else false.
+  bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
   // --- The 3DD label record ------------------------------------------------------------------
 
@@ -161,9 +227,24 @@ class IVLabel : public virtual IVObjectMouse {
   MObjectRef MeshHandle();
   // The members get the label's axis with the scale of mesh units.
   void SyncMemberAxes();
+  // The centre of the copies' end and corner.
+  void DragCentre(float c[3]) const;
+  // The device point (x, y) at the depth of that centre, in the label's coordinates.
+  void MousePoint(IVEngine& engine, float x, float y, float q[3]) const;
+  // Draws the outline of the drag copies in inverted pixels on the engine's device context.
+  void DrawBand(IVEngine& engine);
+  // Erases a shown outline.
+  void HideBand(IVEngine& engine);
 
   IVSTLData textMesh_;
   IVSection section_;
   MString text_;
   int32_t mask_ = 0;
+  // The drag: its part (0: none) and the copies of start, end and corner it moves.
+  uint32_t dragPart_ = 0;
+  float dragStart_[3] = {0.0f, 0.0f, 0.0f};
+  float dragEnd_[3] = {0.0f, 0.0f, 0.0f};
+  float dragCorner_[3] = {0.0f, 0.0f, 0.0f};
+  // Where the mouse grabbed the label, from the centre of end and corner.
+  float dragGrab_[3] = {0.0f, 0.0f, 0.0f};
 };

@@ -18,15 +18,10 @@
 
 namespace {
 
-using label_fixtures::BoxFacets;
 using label_fixtures::FontBesideProgram;
-using label_fixtures::GlyphEntry;
 using mesh_objects::F32;
 using vx::platform::ScopedMessageBoxSink;
 using vx::platform::ScriptMessageBoxSink;
-
-// The glyph of 'a' is a 1 mm cube; with the font's gap of 2 mm "aa" is 4 mm long, 1 mm high.
-std::string CubeFont() { return GlyphEntry("sa.stl", BoxFacets(0, 0, 0, 1, 1, 1)); }
 
 class LabelPlacing : public ::testing::Test {
  protected:
@@ -36,7 +31,7 @@ class LabelPlacing : public ::testing::Test {
     IVLabel::SetDrawParams(200, 100, 50, 0, 0.5f, 0);
   }
 
-  FontBesideProgram font_{CubeFont()};
+  FontBesideProgram font_{label_fixtures::CubeGlyphFont()};
   MLabelFont labelFont_;
   ScriptMessageBoxSink boxes_;
   ScopedMessageBoxSink scope_{boxes_};
@@ -137,7 +132,8 @@ TEST(IVLabelTest, FitSizeAndKeepInVolume) {
     std::memcpy(label.corner, c.corner, sizeof c.corner);
     label.depth = c.depth;
     label.KeepInVolume();
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(label.start[k], c.startAfter[k]) << c.start[0] << " " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(label.start[k], c.startAfter[k]) << c.start[0] << " " << k;
     EXPECT_EQ(label.end[0] - label.start[0], 10.0f);
     EXPECT_EQ(label.corner[1] - label.start[1], 5.0f);
     EXPECT_EQ(label.depth, c.depthAfter);
@@ -322,8 +318,8 @@ TEST(IVLabelTest, MalformedAndOlderRecords) {
        Chunk("ILABEL", 2, 1, Chunk("DATA", 1, 0, Fields(kStart, kEnd, nan, 16, 2, 3, 1, "x"))),
        false, "old"},
       {"size 0",
-       Chunk("ILABEL", 2, 1, Chunk("DATA", 1, 0, Fields(kStart, kEnd, 0, 16, 2, 3, 1, "x"))),
-       false, "old"},
+       Chunk("ILABEL", 2, 1, Chunk("DATA", 1, 0, Fields(kStart, kEnd, 0, 16, 2, 3, 1, "x"))), false,
+       "old"},
       {"depth negative",
        Chunk("ILABEL", 2, 1, Chunk("DATA", 1, 0, Fields(kStart, kEnd, 4, 16, -2, 3, 1, "x"))),
        false, "old"},

@@ -11,13 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "TestPaths.h"
 #include "foundation/MByteOrder.h"
 #include "foundation/MFileName.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlFacet.h"
-#include "TestPaths.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/objects/IVLabel.h"
 
 namespace label_fixtures {
 
@@ -140,6 +141,23 @@ inline bool IsClosedSolid(const MTriangleMesh& mesh) {
     if (count != 1 || reverse == edges.end() || reverse->second != 1) return false;
   }
   return !edges.empty();
+}
+
+// --- Labels ----------------------------------------------------------------------------------
+
+// The font whose glyph of 'a' is a 1 mm cube (with the font's gap of 2 mm "aa" is 4 mm long).
+inline std::string CubeGlyphFont() { return GlyphEntry("sa.stl", BoxFacets(0, 0, 0, 1, 1, 1)); }
+
+// The label "aa" of CubeGlyphFont, 4 mm high and 2 mm thick from (10, 20, 5) along +x, placed
+// with the class-wide font file: the box 10 … 26 × 20 … 24 × 5 … 7 → whether it was placed.
+inline bool PlaceCubeLabel(IVLabel& label) {
+  if (!label.SetText("aa")) return false;
+  const float start[3] = {10, 20, 5}, along[3] = {11, 20, 5};
+  std::memcpy(label.start, start, sizeof start);
+  std::memcpy(label.end, along, sizeof along);
+  label.size = 4;
+  label.depth = 2;
+  return label.PlaceWithClassFont();
 }
 
 }  // namespace label_fixtures

@@ -19,6 +19,7 @@
 #include "foundation/MDynClass.h"
 #include "foundation/MObjectRef.h"
 #include "objects/IVObjectMouse.h"
+#include "objects/tests/RecordingEngine.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -71,7 +72,8 @@ TEST_F(CadObjectUiTest, HitObjectsOfferDeleteAndProperties) {
   EXPECT_EQ(Menu(IVNurbsSurface::classIVNurbsSurface, 1), "");
   // No property dialog yet.
   MObjectRef line("IVLine");
-  EXPECT_FALSE(registry_.EditProperties(*IVObjectMouse::From(line.GetObject()), nullptr));
+  RecordingEngine engine;
+  EXPECT_FALSE(registry_.EditProperties(*IVObjectMouse::From(line.GetObject()), engine, nullptr));
   // A second registration keeps the first entries.
   EXPECT_FALSE(RegisterCadObjectUi(registry_));
 }

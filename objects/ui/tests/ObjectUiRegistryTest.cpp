@@ -5,6 +5,7 @@
 #include "foundation/MDynClass.h"
 #include "objects/IVParPoint.h"
 #include "objects/IVPoint.h"
+#include "objects/tests/RecordingEngine.h"
 #include "objects/ui/IVObjectUi.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "objects/ui/PointUi.h"
@@ -17,8 +18,8 @@ MDynClass gBase = MDynClass::Register("UiRegistryTestBase", nullptr, "MDynBase")
 MDynClass gMiddle = MDynClass::Register("UiRegistryTestMiddle", nullptr, "UiRegistryTestBase");
 MDynClass gLeaf = MDynClass::Register("UiRegistryTestLeaf", nullptr, "UiRegistryTestMiddle");
 MDynClass gOther = MDynClass::Register("UiRegistryTestOther", nullptr, "MDynBase");
-MDynClass gMixed =
-    MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther", "UiRegistryTestMiddle");
+MDynClass gMixed = MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther",
+                                       "UiRegistryTestMiddle");
 
 // An entry that answers a fixed value and counts its calls, appending nothing.
 class FakeUi : public IVObjectUi {
@@ -28,7 +29,7 @@ class FakeUi : public IVObjectUi {
     ++menus;
     return answer_;
   }
-  bool EditProperties(IVObjectMouse&, CWnd*) const override {
+  bool EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const override {
     ++dialogs;
     return answer_;
   }
@@ -90,23 +91,24 @@ TEST(ObjectUiRegistryTest, ASecondRegistrationIsRefusedAndTheFirstStays) {
 TEST(ObjectUiRegistryTest, TheViewsCallsGoToTheEntryElseToTheObjectsDefault) {
   IVPoint point(1, 2, 3);
   IVParPoint record;
+  RecordingEngine engine;
   CMenu menu;  // not created: neither the fake entry nor the default touches it
 
   ObjectUiRegistry empty;
   EXPECT_TRUE(empty.AppendPopupMenu(point, &record, menu, 1));  // IVObjectMouse's default
-  EXPECT_FALSE(empty.EditProperties(point, nullptr));
+  EXPECT_FALSE(empty.EditProperties(point, engine, nullptr));
 
   // An entry on a base of IVPoint answers for the point.
   ObjectUiRegistry registry;
   FakeUi refusing(false);
   ASSERT_TRUE(registry.Register(IVObjectMouse::classIVObjectMouse, refusing));
   EXPECT_FALSE(registry.AppendPopupMenu(point, &record, menu, 1));
-  EXPECT_FALSE(registry.EditProperties(point, nullptr));
+  EXPECT_FALSE(registry.EditProperties(point, engine, nullptr));
   EXPECT_EQ(refusing.menus, 1);
   EXPECT_EQ(refusing.dialogs, 1);
 
   // The point has no property dialog yet: it stays as it is.
-  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(point, nullptr));
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(point, engine, nullptr));
   float x = 0, y = 0, z = 0;
   point.GetPosition(x, y, z);
   EXPECT_EQ(x, 1.0f);
