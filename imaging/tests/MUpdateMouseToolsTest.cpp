@@ -52,7 +52,9 @@ void CheckToolHint(const MDynClass& own, const char* name,
        {&MUpdateMouseThreshold::classMUpdateMouseThreshold,
         &MUpdateMouseRegGrow::classMUpdateMouseRegGrow,
         &MUpdateMouseCavity::classMUpdateMouseCavity, &MUpdateMouseEdit::classMUpdateMouseEdit}) {
-    if (other != &own) EXPECT_EQ(hint.Cast(other), nullptr) << other->GetName();
+    if (other != &own) {
+      EXPECT_EQ(hint.Cast(other), nullptr) << other->GetName();
+    }
   }
 
   MDynBase* made = hint.CreateNew();
