@@ -129,10 +129,12 @@ bool MDocument::MakeSurface(uint16_t index, const MFileName& stl, uint8_t qualit
     return false;
   }
   MObjectRef object("IVSrf");
-  MObjectRef record("IVParSrf");
   IVSrf* surface = IVSrf::From(object);
-  if (surface == nullptr || record.GetObject() == nullptr || !surface->OpenSTLFile(stl.GetPath())) {
-    WarningBox("%s", kSurfaceFailed);
+  MObjectRef record = surface != nullptr ? surface->CreatePar() : MObjectRef();
+  MString error;
+  if (surface == nullptr || record.GetObject() == nullptr ||
+      !surface->OpenSTLFile(stl.GetPath(), &error)) {
+    WarningBox("%s\n%s", kSurfaceFailed, error.c_str());
     return false;
   }
   const MMask* mask = project_.FindSegmentation()->GetMask(index);
@@ -163,9 +165,10 @@ bool MDocument::CalculateSurface(const MFileName& stl, const MFileName& volume, 
       RoundToInt(double(settings.GetTolerance()) * double(geometry.pixelSize) * 10000.0);
   p.xyResolution = float(settings.GetXyResolution()) * geometry.pixelSize;
   p.zResolution = float(settings.GetZResolution()) * geometry.sliceSpacing;
-  // The slice range limits nothing: from the lowest slice to the highest.
-  p.firstPosition = -FLT_MAX;
-  p.lastPosition = FLT_MAX;
+  // The slice range limits nothing: from the first slice of the series to its last.
+  const std::vector<float>& positions = project_.SlicePositions();
+  p.firstPosition = positions.empty() ? 0.0f : positions.front();
+  p.lastPosition = positions.empty() ? 0.0f : positions.back();
   return job.Run();
 }
 
