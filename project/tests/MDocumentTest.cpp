@@ -250,13 +250,13 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
     }
     std::filesystem::remove(dir.Path("check.stl"));
 
-    // Polylines of mask 1, then a sphere fitted on them.
+    // Polylines of mask 1, then a plane fitted on them.
     ASSERT_TRUE(doc->CalculatePolylinesForMask(1)) << boxes.Texts();
     MLayerdBaseGlobal* database = static_cast<MLayerdBaseGlobal*>(
         doc->GetModel()->GetPolylineDatabase().GetObject()->Cast(
             &MLayerdBaseGlobal::classMLayerdBaseGlobal));
     EXPECT_NE(database->IsSetUsed(1), 0);
-    EXPECT_TRUE(doc->FitOnPolylines(MDocument::FitKind::kSphere, 1)) << boxes.Texts();
+    EXPECT_TRUE(doc->FitOnPolylines(MDocument::FitKind::kPlane, 1)) << boxes.Texts();
 
     // Two STL files, one of them damaged: the other still loads.
     dir.Write("broken.stl", "solid nothing\n");
@@ -287,7 +287,7 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
       golden.insert(entry.name.c_str());
     const std::vector<std::string> listing = dir.Listing();
     EXPECT_EQ(std::set<std::string>(listing.begin(), listing.end()), golden);
-    // Polyline database, surface, sphere, STL link: each has a file.
+    // Polyline database, surface, plane, STL link: each has a file.
     EXPECT_EQ(doc->GetProject().Objects().size(), 4u);
     objectCount = doc->GetObjects().GetCount();
     EXPECT_EQ(objectCount, 4u);
