@@ -31,7 +31,6 @@ struct VolumeFrame {
 VolumeFrame FrameOf(MProjectData& project) {
   VolumeFrame f;
   MImageVolume* volume = project.FindVolume();
-  MSegmentation* segmentation = project.FindSegmentation();
   const MGeometryRecord& geometry = project.Geometry();
   f.pixel = geometry.pixelSize;
   f.step = geometry.tiltedSliceDistance;
@@ -43,8 +42,7 @@ VolumeFrame FrameOf(MProjectData& project) {
     if (const MTiltTable* tilt = volume->GetTiltHelper())
       f.band = float(tilt->tiltedRows) - float(tilt->untiltedRows);
   }
-  f.columns = segmentation != nullptr && segmentation->GetXSize() != 0 ? segmentation->GetXSize()
-                                                                        : f.rowLength;
+  f.columns = project.GetColumns() != 0 ? project.GetColumns() : f.rowLength;
   return f;
 }
 

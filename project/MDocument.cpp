@@ -298,12 +298,14 @@ void MDocument::RegisterCreated(MUpdateInfo& hint) {
   bool listed = false;
   for (uint32_t i = 0; i < objects_.GetCount() && !listed; ++i)
     listed = objects_.GetAt(i)->GetObject() == object;
+  // An object listed already is in the container already: filing it again would leave a second
+  // entry there that its deletion does not remove.
   if (!listed) {
     MObjectRef record;
     if (hint.IsSet(1)) record.AssignObject(hint.GetObject(1));
     AppendObject(handle, record);
+    if (model_.GetPtr() != nullptr) model_.Get()->AddObject(handle);
   }
-  if (model_.GetPtr() != nullptr) model_.Get()->AddObject(handle);
   if (IVSTLBased* mesh = IVSTLBased::From(object))
     mesh->InitTransformFromAxis(&axes_[1]);
   else if (IVCurveBased* curve = IVCurveBased::From(object))

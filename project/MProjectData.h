@@ -275,6 +275,9 @@ class MProjectData {
   uint16_t spare = 10;
   uint8_t tiltApplied = 0;
   bool ImagesUnloaded() const { return imagesUnloaded_ != 0; }
+  // The columns of the images read last (the volume's rows are rounded up to 4 bytes); 0 before
+  // ReadImages.
+  uint16_t GetColumns() const { return columns_; }
 
  private:
   // Image header values → false when the file cannot be read as an image file.
@@ -298,6 +301,7 @@ class MProjectData {
 
   MFileName path_;
   uint8_t imagesUnloaded_ = 0;
+  uint16_t columns_ = 0;
   std::vector<MString> obsoleteFiles_;
   std::vector<MString> stlFiles_;
   std::vector<MString> segmentFiles_;

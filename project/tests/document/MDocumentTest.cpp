@@ -391,13 +391,204 @@ TEST_F(MDocumentTest, AxesAndSliceStartsFollowTheVolume) {
   ASSERT_NE(link, nullptr);
   MString error;
   ASSERT_TRUE(link->SaveMeshFile(temp.Path("a.stl").c_str(), error));
-  for (const char* code : {"RTP", "RBP"}) {
-    std::memcpy(doc.GetProject().Geometry().orientation, code, 3);
-    Send(doc, MUpdateInfo::kImageOrientation, 0);
-  }
+  std::memcpy(doc.GetProject().Geometry().orientation, "RTP", 3);
+  Send(doc, MUpdateInfo::kImageOrientation, 0);
+  EXPECT_STREQ(doc.GetFirstAxis()->GetCode(), "RBP");
+  ASSERT_TRUE(link->SaveMeshFile(temp.Path("m.stl").c_str(), error));
+  EXPECT_NE(temp.Read("a.stl"), temp.Read("m.stl"));  // mirrored
+  std::memcpy(doc.GetProject().Geometry().orientation, "RBP", 3);
+  Send(doc, MUpdateInfo::kImageOrientation, 0);
   ASSERT_TRUE(link->SaveMeshFile(temp.Path("b.stl").c_str(), error));
   EXPECT_EQ(temp.Read("a.stl"), temp.Read("b.stl"));
   EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(MDocumentTest, SegmentationHintsFollowTheirRules) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  MSegmentation& seg = *doc.GetProject().FindSegmentation();
+  // A default low of 1250 above a grey window high of 1000 becomes 500.
+  doc.GetProject().storedHigh = 1000;
+  seg.UseMask(4);
+  seg.GetMask(4)->SetThreshold(1250, 3000, 0, 0);
+  ASSERT_TRUE(doc.ThresholdDefault(4));
+  EXPECT_EQ(seg.GetMask(4)->GetLow(0), 500);
+  EXPECT_EQ(seg.GetMask(4)->GetHigh(0), 3000);
+  EXPECT_NE(seg.GetMask(4)->GetFlag(), 0);
+
+  // Single-layer region growing from (10.4, 20.6, 3.5) in a slice view: column 10, row 21 of
+  // slice 4 (the slice order is the identity for evenly spaced images). Row 21 lies outside the
+  // 20 rows, so nothing grows and nothing is marked.
+  seg.SetCurrent(0);
+  seg.UseMask(0);
+  SendInts(doc, MUpdateInfo::kThreshold, 1, 1000, 4095);
+  seg.SetGrowMultiLayer(0);
+  seg.SetSource(0);
+  seg.SetTarget(MMaskTable::kNoMask);
+  doc.SetModifiedFlag(false);
+  Send(doc, MUpdateInfo::kRegionGrowing, 0, {10.4f, 20.6f, 3.5f}, 1);
+  EXPECT_FALSE(doc.IsModified());
+  // Row 12.6 rounds to 13: only slice 4 grows into the new mask.
+  Send(doc, MUpdateInfo::kRegionGrowing, 0, {10.4f, 12.6f, 3.5f}, 1);
+  EXPECT_TRUE(doc.IsModified());
+  const uint16_t grown = 1;
+  ASSERT_TRUE(seg.GetMask(grown)->IsUsed());
+  uint16_t bounds[6];
+  ASSERT_TRUE(seg.GetMaskBounds(bounds, seg.GetMaskBit(grown)));
+  EXPECT_EQ(bounds[4], 4);
+  EXPECT_EQ(bounds[5], 4);
+  // A column view in single-layer mode is refused with the warning.
+  doc.SetModifiedFlag(false);
+  Send(doc, MUpdateInfo::kRegionGrowing, 0, {10.0f, 12.0f, 3.0f}, 2);
+  EXPECT_NE(boxes.Texts().find("Single layer region growing in this orientation"),
+            std::string::npos);
+  EXPECT_FALSE(doc.IsModified());
+
+  // Hint 3 with slot 0 at 0 changes nothing; with 1 it stores the contrast.
+  SendInts(doc, MUpdateInfo::kContrast, 0, 0, 7);
+  EXPECT_FALSE(doc.IsModified());
+  MUpdateInfo contrast(&doc);
+  contrast.SetCode(MUpdateInfo::kContrast);
+  contrast.SetInt(0, 1);
+  contrast.SetInt(1, 100);
+  contrast.SetInt(2, 900);
+  contrast.Send();
+  EXPECT_EQ(doc.GetProject().contrastLow, 100);
+  EXPECT_EQ(doc.GetProject().contrastHigh, 900);
+  EXPECT_TRUE(doc.IsModified());
+
+  // A new mask with thresholds while a 3D view has unloaded the images is refused; without
+  // thresholds it is made.
+  SetUnload2D(true);
+  MDocument::ViewsIn3D() = 1;
+  const uint16_t free = seg.FindFreeMask();
+  SendInts(doc, MUpdateInfo::kMask, MUpdateInfo::kMaskCreate, 0, 1);
+  EXPECT_FALSE(seg.GetMask(free)->IsUsed());
+  EXPECT_NE(boxes.Texts().find("while the image files have been unloaed"), std::string::npos);
+  SendInts(doc, MUpdateInfo::kMask, MUpdateInfo::kMaskCreate, 0, 0);
+  EXPECT_TRUE(seg.GetMask(free)->IsUsed());
+  EXPECT_EQ(seg.GetMask(free)->GetFlag(), 0);
+  MDocument::ViewsIn3D() = 0;
+  SetUnload2D(false);
+
+  // Gantry tilt: sub-code 1 applies without marking, sub-code 2 marks.
+  doc.SetModifiedFlag(false);
+  MUpdateInfo tilt(&doc);
+  tilt.SetCode(MUpdateInfo::kGantryTilt);
+  tilt.SetSubCode(1);
+  tilt.SetFloat(0, 0.0f);
+  tilt.Send();
+  EXPECT_FALSE(doc.IsModified());
+  tilt.SetSubCode(2);
+  tilt.Send();
+  EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(MDocumentTest, ObjectsComeAndGoByHints) {
+  BuildProject(dir, 6);
+  {
+    // A project whose object file holds a hint record, no visualisation object.
+    MProjectData project;
+    ASSERT_TRUE(project.Read(dir.Name("p.vpj")));
+    ASSERT_TRUE(project.ReadImages());
+    ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
+    ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
+    MObjectRef hint("MUpdateInfo");
+    ASSERT_TRUE(project.RegisterObject(hint.GetObject(), nullptr, false));
+    ASSERT_TRUE(project.Write());
+  }
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  EXPECT_NE(boxes.Texts().find("holds no visualisation object"), std::string::npos);
+  // Only the polyline database is listed.
+  EXPECT_EQ(doc.GetObjects().GetCount(), 1u);
+
+  // A path holding a format: the message and the progress title show it as it is.
+  const std::string odd = dir.Path("a%s%n.stl");
+  dir.Write("a%s%n.stl", "not an STL file");
+  EXPECT_EQ(doc.LoadStlFiles({MFileName(odd.c_str())}), 0u);
+  EXPECT_NE(boxes.Texts().find("Could not load the STL file '" + odd + "'."), std::string::npos);
+  dir.Write("tetra.stl", Tetrahedron());
+  ASSERT_EQ(doc.LoadStlFiles({dir.Name("tetra.stl")}), 1u);
+  EXPECT_TRUE(doc.IsModified());
+  MObjectRef link = *doc.GetObjects().GetAt(doc.GetObjects().GetCount() - 1);
+  ASSERT_NE(IVSTLLink::From(link), nullptr);
+  const size_t entries = doc.GetProject().Objects().size();
+
+  // Hint 13 for an object already listed lists it once.
+  MUpdateInfo again(&doc);
+  again.SetCode(MUpdateInfo::kObjectCreated);
+  again.SetObject(0, link.GetObject());
+  again.Send();
+  EXPECT_EQ(doc.GetObjects().GetCount(), 2u);
+  EXPECT_EQ(doc.GetProject().Objects().size(), entries);
+
+  // Hint 18 removes it from the lists, the record and the container, and marks the project.
+  doc.SetModifiedFlag(false);
+  MUpdateInfo gone(&doc);
+  gone.SetCode(MUpdateInfo::kObjectDeleted);
+  gone.SetObject(0, link.GetObject());
+  gone.Send();
+  EXPECT_EQ(doc.GetObjects().GetCount(), 1u);
+  EXPECT_EQ(doc.GetRecords().GetCount(), 1u);
+  EXPECT_EQ(doc.GetProject().Objects().size(), entries - 1);
+  EXPECT_EQ(doc.GetModel()->GetTriangleBased().GetCount(), 0u);
+  EXPECT_TRUE(doc.IsModified());
+  // Once more, for an object no longer held: accepted, the flag as it was.
+  doc.SetModifiedFlag(false);
+  gone.Send();
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetObjects().GetCount(), 1u);
+}
+
+TEST_F(MDocumentTest, AFailedCalculationLeavesNoTemporaryAndTheImagesLoaded) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  MSegmentation& seg = *doc.GetProject().FindSegmentation();
+  seg.SetCurrent(0);
+  seg.UseMask(0);
+  SendInts(doc, MUpdateInfo::kThreshold, 1, 1000, 4095);
+  SetUnload2D(true);
+  // Quality 3 is no quality: the calculation fails after the 3DD file was written.
+  EXPECT_FALSE(doc.Export3DD(0, true, 3, nullptr));
+  SetUnload2D(false);
+  EXPECT_NE(boxes.Texts().find("Surface Generation failed !"), std::string::npos);
+  EXPECT_TRUE(temp.Listing().empty());
+  EXPECT_FALSE(doc.GetProject().ImagesUnloaded());
+  EXPECT_TRUE(doc.GetProject().FindVolume()->HasRuns());
+  EXPECT_EQ(doc.GetModel()->GetSurfaces().GetCount(), 0u);
+  // A mask that is empty, or not thresholded, is refused before anything is written.
+  EXPECT_FALSE(doc.Export3DD(5, true, 1, nullptr));
+  EXPECT_NE(boxes.Texts().find("The mask you selected is completely empty."), std::string::npos);
+  // The plain export writes where it is told.
+  EXPECT_TRUE(doc.Export3DD(0, false, 0, nullptr));
+  ASSERT_TRUE(doc.Export3DD(0, false, 0, &static_cast<const MFileName&>(dir.Name("m.3dd"))));
+  EXPECT_GT(std::filesystem::file_size(dir.Path("m.3dd")), 0u);
+}
+
+TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {
+  // 510 columns: the row length 512 gives the column record's start 256.
+  MProjectData project;
+  project.GetPath() = dir.Path("p.vpj").c_str();
+  for (int z = 0; z < 3; ++z) {
+    const std::string name = "w" + std::to_string(z) + ".img";
+    WriteImageFile(dir.Path(name), {.position = float(z) * 2.0f, .rows = 512, .columns = 510});
+    ASSERT_TRUE(project.AddImageFile(dir.Name(name)));
+  }
+  ASSERT_TRUE(project.ReadImages());
+  ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
+  ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
+  ASSERT_TRUE(project.Write());
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  float starts[3];
+  doc.GetSliceStarts(starts);
+  EXPECT_FLOAT_EQ(starts[0], 1.5f);
+  EXPECT_FLOAT_EQ(starts[1], 256.0f);
+  EXPECT_FLOAT_EQ(starts[2], 256.0f);
+  EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], 255.0f);
 }
 
 TEST(OldProjectNameTest, FirstLineGivesTheName) {
