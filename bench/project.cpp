@@ -21,6 +21,7 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
+#include "imaging/MSegmentation.h"
 #include "objects/MDependency.h"
 #include "objects/MUpdateInfo.h"
 #include "project/MDocument.h"

@@ -9,7 +9,6 @@
 #include "app/AppSettings.h"
 #include "app/MProgress.h"
 #include "cad/MCadModel.h"
-#include "foundation/MBinaryFile.h"
 #include "foundation/MessageBoxes.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
@@ -279,15 +278,6 @@ void MDocument::RegisterLoadedObjects() {
     model_.Get()->SetGeometry(project_.GeometryHandle());
 }
 
-bool MDocument::LoadObjectMesh(IVSTLBased& object) {
-  const int32_t index = project_.FindEntryByObject(&object);
-  if (index < 0) return false;
-  MBinaryFile file;
-  if (!file.Open(project_.PathOf(project_.Objects()[index].name.c_str()), MBinaryFile::ModeRead))
-    return false;
-  return object.ReadMeshFromFile(file);
-}
-
 void MDocument::RegisterCreated(MUpdateInfo& hint) {
   MDynBase* object = hint.GetObject(0);
   IVObject* visual = IVObject::From(object);
@@ -376,11 +366,11 @@ void MDocument::OnUpdateHint(MUpdateBase& hint) {
     if (object == nullptr) return;
     if (mesh->load == 1) {
       ProgressBegin("Loading Object", false);
-      LoadObjectMesh(*object);
+      project_.LoadObjectMesh(object);
       object->IVObject::SetAxis(&axes_[1]);
       ProgressEnd();
     } else if (mesh->load == 0) {
-      object->FreeMeshCache();
+      project_.UnloadObjectMesh(object);
     }
     return;
   }

@@ -27,7 +27,6 @@
 #include "objects/IVAxis.h"
 #include "project/MProjectData.h"
 
-class IVSTLBased;
 class MCadModel;
 class MUpdateBase;
 class MUpdateInfo;
@@ -175,7 +174,6 @@ class MDocument : public MHintDocument {
   bool ReadProject(const MFileName& path);
   bool ImportOld(const MFileName& path);
   void RegisterLoadedObjects();
-  bool LoadObjectMesh(IVSTLBased& object);
   void RegisterCreated(MUpdateInfo& hint);
   void RemoveDeleted(MDynBase* object);
   void DeleteImageProfiles();

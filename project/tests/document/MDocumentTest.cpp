@@ -18,6 +18,7 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
 #include "project/tests/ProjectFixtures.h"
 #include "surface/objects/IVSTLLink.h"
@@ -308,6 +309,20 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
   ASSERT_NE(surface, nullptr);
   EXPECT_STREQ(surface->GetName().c_str(), "Bone");
   EXPECT_FALSE(doc.IsModified());
+  // The surface's mesh stays in its file until shown; a save keeps it all the same.
+  EXPECT_FALSE(surface->IsMeshLoaded());
+  SendInts(doc, MUpdateInfo::kModified, 0, 0, 0);
+  ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  MUpdateSurface show(nullptr, &doc);
+  show.requestKind = MUpdateSTLBased::kShowHide;
+  show.load = 1;
+  show.object = *doc.GetModel()->GetSurfaces().GetAt(0);
+  show.Send();
+  EXPECT_TRUE(surface->IsMeshLoaded());
+  EXPECT_EQ(surface->GetMesh().TriangleCount(), surfaceFacets);
+  show.load = 0;
+  show.Send();
+  EXPECT_FALSE(surface->IsMeshLoaded());
 }
 
 TEST_F(MDocumentTest, RefusalsAtOpenAndInTheCalculation) {
