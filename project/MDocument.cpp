@@ -225,11 +225,6 @@ void MDocument::Close() {
 
 // --- Registration ---------------------------------------------------------------------------
 
-bool MDocument::GiveAxis(MDynBase* object, IVAxisOrient& axis) {
-  IVObject* visual = IVObject::From(object);
-  return visual != nullptr && visual->IVObject::SetAxis(&axis);
-}
-
 void MDocument::AppendObject(const MObjectRef& object, const MObjectRef& record) {
   objects_.InsertAt(object, objects_.GetCount(), MObjectList::kGrowBy);
   records_.InsertAt(record, records_.GetCount(), MObjectList::kGrowBy);
@@ -341,8 +336,8 @@ void MDocument::DeleteImageProfiles() {
       hint.SetCode(MUpdateInfo::kObjectDeleted);
       hint.SetObject(0, object);
       hint.Send();
-      // The hint removed the entry: the walk stays at this position (a receiver that kept it
-      // would make the walk stop, so it steps on then).
+      // The hint removed the entry, so the walk stays at this position; should the entry still
+      // stand there, the walk steps past it rather than send the hint again.
       if (i < objects_.GetCount() && objects_.GetAt(i)->GetObject() == object) ++i;
     } else {
       ++i;

@@ -185,7 +185,6 @@ class MDocument : public MHintDocument {
   void SetLabelGeometryFromVolume();
   void AppendObject(const MObjectRef& object, const MObjectRef& record);
   void Announce(const MObjectRef& object, const MObjectRef& record);
-  bool GiveAxis(MDynBase* object, IVAxisOrient& axis);
   bool ChecksOf3DD(uint16_t mask);
   bool Write3DD(uint16_t mask, const MFileName& name, uint8_t mode);
   bool MakeSurface(uint16_t mask, const MFileName& stl, uint8_t quality, const MFileName& volume);
