@@ -417,6 +417,14 @@ void MDependency::CompleteAdoption(MDynBase& read) {
   std::unique_ptr<ReadLinks> links = reader != nullptr ? std::move(reader->read_) : nullptr;
   MUID::CompleteAdoption(read);
   if (links == nullptr) return;
+  // A dependent may so far have been one of the sources replaced here, alive only through this
+  // object's handle: it is held until it is linked (without memory for that, the old links stay).
+  MArray<MObjectRef> heldDependents;
+  for (uint32_t i = 0; i < links->readyDependents.GetCount(); ++i) {
+    MObjectRef held;
+    held.AssignObject(*links->readyDependents.GetAt(i));
+    if (!heldDependents.Insert(held, 0, kGrowBy)) return;
+  }
   ClearDependencies();
   changed_ = links->changed;
   detach_ = links->detach;

@@ -195,6 +195,25 @@ TEST(DependencyRecordTest, ReadingReplacesTheSourcesOfALiveObject) {
   EXPECT_EQ(Part(oldSource)->GetDependentCount(), 0u);
 }
 
+// A record may name as a dependent an object that so far was a source of the holder and lived
+// only through the holder's handle on it: replacing the sources must not free it before it is
+// linked. Nobody else holds it, so it goes when the read is done.
+TEST(DependencyRecordTest, AFormerSourceNamedAsDependentOutlivesTheReplacedSources) {
+  MObjectRef point = Point({0x5D, 1});
+  {
+    MObjectRef source = Point({0x5E, 1});
+    ASSERT_TRUE(Part(point)->AddDependency(source));
+  }
+  ASSERT_NE(Live({0x5E, 1}), nullptr) << "held by the point alone";
+  MObjectRef read =
+      Read(TestPointRecord(0x5D, 1, "", LinkData(0, 0, {}, {Link("TSTPNT", 0x5E, 1)}), 0, 0, 0));
+  ASSERT_EQ(read.GetObject(), point.GetObject());
+  EXPECT_EQ(Part(point)->GetDependencyCount(), 0u);
+  EXPECT_EQ(Live({0x5E, 1}), nullptr);
+  EXPECT_EQ(Part(point)->GetDependentCount(), 0u);
+  EXPECT_TRUE(Part(point)->IsRoot());
+}
+
 // Records that must not be read; none may leave a stand-by or change a live object.
 TEST(DependencyRecordTest, MalformedLinkRecordsFail) {
   const Bytes good = LinkData(0, 0, {Link("TSTPNT", 0x6A, 1)}, {});

@@ -4,6 +4,7 @@
 
 #include <wx/popupwin.h>
 #include <wx/toplevel.h>
+#include <wx/tooltip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -329,6 +330,22 @@ CWnd* CWnd::GetDlgItem(int id) const {
 
 void CWnd::SetWindowText(const char* text) {
   ::SendMessage(m_hWnd, WM_SETTEXT, 0, LPARAM(text != nullptr ? text : ""));
+}
+
+void CWnd::SetToolTipText(const char* text) {
+  wxWindow* window = vx::ui::WxOf(m_hWnd);
+  if (window == nullptr) return;
+  const wxString tip = vx::ui::ToWx(text != nullptr ? text : "");
+  if (tip.empty()) {
+    window->UnsetToolTip();
+  } else if (window->GetToolTipText() != tip) {
+    window->SetToolTip(tip);
+  }
+}
+
+CString CWnd::GetToolTipText() const {
+  wxWindow* window = vx::ui::WxOf(m_hWnd);
+  return window != nullptr ? CString(vx::ui::FromWx(window->GetToolTipText()).c_str()) : CString();
 }
 
 int CWnd::GetWindowText(char* buffer, int size) const {

@@ -93,6 +93,9 @@ class CWnd : public CCmdTarget {
   int GetWindowText(char* buffer, int size) const;
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const;
+  // The tooltip the pointer shows over the window (empty: none); a new text replaces the old.
+  void SetToolTipText(const char* text);
+  CString GetToolTipText() const;
   void SetDlgItemText(int id, const char* text);
   int GetDlgItemText(int id, CString& text) const;
   int GetDlgItemText(int id, char* buffer, int size) const;

@@ -247,6 +247,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
   if (count < 0 || (count > 0 && ids == nullptr)) return FALSE;
   panes_.clear();
+  edges_.clear();
   for (int k = 0; k < count; ++k) {
     Pane pane;
     pane.id = ids[k];
@@ -325,9 +326,42 @@ CString CStatusBar::GetPaneText(int index) const {
   return index >= 0 && index < GetCount() ? CString(panes_[size_t(index)].text.c_str()) : CString();
 }
 
+namespace {
+
+constexpr int kHorizontalBorder = 0;
+constexpr int kVerticalBorder = 2;
+constexpr int kPaneGap = 2;
+
+}  // namespace
+
+void CStatusBar::GetBorders(int& horizontal, int& vertical, int& gap) {
+  horizontal = kHorizontalBorder;
+  vertical = kVerticalBorder;
+  gap = kPaneGap;
+}
+
+BOOL CStatusBar::SetPartEdges(const int* rightEdges, int count) {
+  if (count != GetCount() || (count > 0 && rightEdges == nullptr)) return FALSE;
+  std::vector<int> edges(rightEdges, rightEdges + count);
+  if (edges == edges_) return TRUE;
+  edges_ = std::move(edges);
+  Invalidate(TRUE);
+  return TRUE;
+}
+
 std::vector<RECT> CStatusBar::PaneRects() const {
   RECT client{0, 0, 0, 0};
   if (IsWindow()) GetClientRect(&client);
+  if (!edges_.empty()) {
+    std::vector<RECT> rects;
+    int left = kHorizontalBorder;
+    for (int edge : edges_) {
+      rects.push_back(RECT{left, kVerticalBorder, std::max(left, edge),
+                           std::max(int(kVerticalBorder), int(client.bottom) - kVerticalBorder)});
+      left = std::max(left, edge) + kPaneGap;
+    }
+    return rects;
+  }
   constexpr int kGap = 2, kInset = 2;
   // Fixed panes from the right; the stretching ones share what is left.
   int fixed = 0, stretching = 0;
@@ -360,6 +394,10 @@ void CStatusBar::GetItemRect(int index, RECT* rect) const {
 
 void CStatusBar::OnPaint() {
   CPaintDC dc(this);
+  PaintPanes(dc);
+}
+
+void CStatusBar::PaintPanes(CDC& dc) {
   const std::vector<RECT> rects = PaneRects();
   dc.SelectObject(vx::ui::DialogFont());
   dc.SetBkMode(TRANSPARENT);

@@ -87,11 +87,23 @@ class CStatusBar : public CControlBar {
   CString GetPaneText(int index) const;
   // The pane's rectangle in the bar's client coordinates.
   void GetItemRect(int index, RECT* rect) const;
+  // The right edges of the panes in client coordinates, one per pane, as the native status bar
+  // takes them (SB_SETPARTS): pane k then spans from edge k − 1 plus the gap (the horizontal
+  // border for the first) to edge k, between the vertical borders. Edges stay until the next
+  // SetIndicators or SetPartEdges; without them the bar lays the panes out itself (fixed panes
+  // at their widths, stretching ones sharing the rest). False when the count is not the pane
+  // count.
+  BOOL SetPartEdges(const int* rightEdges, int count);
+  // The native bar's borders (SB_GETBORDERS): horizontal, vertical and the gap between panes.
+  static void GetBorders(int& horizontal, int& vertical, int& gap);
 
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
  protected:
+  // Draws the panes' frames and texts into `dc` (a bar's paint handler that adds to them calls
+  // it first).
+  void PaintPanes(CDC& dc);
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
@@ -106,6 +118,7 @@ class CStatusBar : public CControlBar {
   std::vector<RECT> PaneRects() const;
 
   std::vector<Pane> panes_;
+  std::vector<int> edges_;  // explicit right edges, or empty
 };
 
 class CDialogBar : public CControlBar {

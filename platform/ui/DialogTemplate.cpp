@@ -1,6 +1,7 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include <wx/mstream.h>
+#include <wx/statbox.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -123,7 +124,12 @@ std::string LoadXrcResource(uint32_t type, UINT id, std::string* message) {
 void WrapTemplateControls(wxWindow* root) {
   for (wxWindow* child : root->GetChildren()) {
     if (child->IsTopLevel()) continue;
-    if (HandleOf(child) == nullptr) {
+    // The box of a static-box sizer holds the controls it frames, where a dialog's group box is
+    // only their sibling: it stays without a handle, so that its controls are the dialog's own
+    // (found by id, reporting to the dialog).
+    const bool framing =
+        dynamic_cast<wxStaticBox*>(child) != nullptr && !child->GetChildren().empty();
+    if (HandleOf(child) == nullptr && !framing) {
       const wxString name = child->GetName();
       long id = 0;
       if (!name.empty() && name.ToLong(&id)) WrapNativeControl(child, int(id));

@@ -10,6 +10,7 @@
 #include "foundation/MFieldValue.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NumericHelpers.h"
 #include "imaging/MImageFile.h"
 #include "slices/MPolyline.h"
 #include "surface/calculation/BoundaryDistances.h"
@@ -43,13 +44,6 @@ bool TruncateExactly(double value, int32_t& out) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
   out = static_cast<int32_t>(value);
   return true;
-}
-
-int32_t TruncateSaturated(float value) {
-  if (std::isnan(value)) return 0;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(value);
 }
 
 uint32_t LittleEndian32(const uint8_t* bytes) {

@@ -1,5 +1,6 @@
 // Dialogs from templates: modal runs answered by a script, the data exchange with its refusals,
-// and the dialog keyboard.
+// and the dialog keyboard. The controls sit in a group box of the layout (a static-box sizer),
+// which frames them without being their parent.
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
@@ -21,13 +22,15 @@ const char* const kTemplate = R"(<object class="wxDialog" name="9001">
   <title>Numbers</title>
   <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
     <object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>10</border>
+     <object class="wxStaticBoxSizer"><label>Settings</label><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border>
       <object class="wxFlexGridSizer"><cols>2</cols><hgap>8</hgap><vgap>8</vgap>
         <object class="sizeritem"><flag>wxALIGN_CENTER_VERTICAL</flag>
           <object class="wxStaticText"><label>Count:</label></object></object>
         <object class="sizeritem"><object class="wxTextCtrl" name="1001"><size>120,-1</size></object></object>
         <object class="spacer"/>
         <object class="sizeritem"><object class="wxCheckBox" name="1002"><label>Smooth</label></object></object>
-      </object></object>
+      </object></object></object></object>
     <object class="sizeritem"><flag>wxALL|wxALIGN_RIGHT</flag><border>10</border>
       <object class="wxBoxSizer"><orient>wxHORIZONTAL</orient>
         <object class="sizeritem"><flag>wxRIGHT</flag><border>6</border>
