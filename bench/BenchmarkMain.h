@@ -2,8 +2,11 @@
 // The common start of the benchmark programs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/LargeBlocks.h"
 
@@ -25,6 +28,19 @@ inline void UseOneVtkThread() {
 // before timing any of them takes that cost out of every run alike.
 inline void WarmUpMemory(size_t bytes) {
   vx::platform::FreeLargeBlock(vx::platform::AllocateMappedLargeBlock(bytes));
+}
+
+// The best wall time of `runs` calls, in milliseconds, for the programs that time a path
+// themselves beside a peer.
+inline double BestMs(int runs, const std::function<void()>& run) {
+  using Clock = std::chrono::steady_clock;
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 // Runs the benchmarks the command line selects → false, with nothing run, when the command

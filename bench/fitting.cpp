@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "cad/CCircle3.h"
 #include "cad/CCylinder.h"
 #include "cad/CLine3.h"
@@ -46,7 +47,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::BestMs;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrimitivePoints = 100000;
@@ -55,17 +56,6 @@ constexpr int kRows = 40;
 constexpr int kRowPoints = 50;
 constexpr double kNurbsNoise = 0.01;
 constexpr double kOcctTolerance = 0.03;
-
-// The best wall time of `runs` calls, in milliseconds.
-double BestMs(int runs, const std::function<void()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 class Noise {
  public:

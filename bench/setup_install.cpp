@@ -1,6 +1,8 @@
 // A 10,000-file installation (100 directories of 100 files of 4 KB, copied by one directory
-// command, with the uninstall log written entry by entry) beside `cp -a` of the same tree in
-// the same run. Prints the best of three runs of each and the ratio.
+// command, with the uninstall log written entry by entry, the file system synced once at the
+// end) beside `cp -a` of the same tree in the same run, and beside `cp -a` followed by
+// `sync -f` of the copy (what the install does at its end). Prints the best of three runs of
+// each and the ratios.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ int main() {
     fs::create_directories(dir);
     for (int f = 0; f < 100; ++f) std::ofstream(dir + "/f" + std::to_string(f)) << block;
   }
-  double best[2] = {1e9, 1e9};
+  double best[3] = {1e9, 1e9, 1e9};
   for (int run = 0; run < 3; ++run) {
     const std::string main = home + "/prefix" + std::to_string(run);
     std::ofstream(source + "/Install.ini", std::ios::trunc)
@@ -59,14 +61,19 @@ int main() {
       std::fprintf(stderr, "the log holds %zu files\n", log.files.size());
       return 1;
     }
-    start = std::chrono::steady_clock::now();
-    const std::string copy = "cp -a '" + source + "/tree' '" + root + "/copy" +
-                             std::to_string(run) + "'";
-    if (std::system(copy.c_str()) != 0) return 1;
-    best[1] = std::min(best[1], Seconds(start));
+    for (int synced = 0; synced < 2; ++synced) {
+      const std::string target = root + "/copy" + std::to_string(run) + "-" +
+                                 std::to_string(synced);
+      std::string copy = "cp -a '" + source + "/tree' '" + target + "'";
+      if (synced) copy += " && sync -f '" + target + "'";
+      start = std::chrono::steady_clock::now();
+      if (std::system(copy.c_str()) != 0) return 1;
+      best[1 + synced] = std::min(best[1 + synced], Seconds(start));
+    }
   }
-  std::printf("install of 10000 files: %.3f s, cp -a: %.3f s, ratio %.2f\n", best[0], best[1],
-              best[0] / best[1]);
+  std::printf("install of 10000 files: %.3f s, cp -a: %.3f s, ratio %.2f; "
+              "cp -a and sync -f: %.3f s, ratio %.2f\n",
+              best[0], best[1], best[0] / best[1], best[2], best[0] / best[2]);
   fs::remove_all(root);
   return 0;
 }

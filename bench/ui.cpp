@@ -4,31 +4,43 @@
 // opening and closing of a child frame with two static splitters and three views (ours:
 // CMDIChildWnd, CSplitterWnd and CView; plain wx: wxMDIChildFrame, two wxSplitterWindows and
 // three panels). Prints the median time of each and our ratio to plain wx (goals: within 1.5x
-// for the repaint, within 2x for the child frame). Without a display it says so and ends.
+// for the repaint, within 2x for the child frame). Then the frame time of a view rendering a
+// scene of the render engine (a cube mesh before an image plane) in such a child frame, beside
+// plain wx putting a ready bitmap of the view's size on the screen; and the first dialog of a
+// process (ours: CDialog from the creation-info layout; plain wx: wxXmlResource loading the same
+// layout), each in a process of its own started from this one (--first-dialog ours|plain), so
+// that neither finds the other's work done. Without a display it says so and ends.
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/mdi.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <string>
 
+#include "platform/ResourceModule.h"
+#include "platform/ui/CDialog.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
-#include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowSystem.h"
+#include "surface/ui/tests/SceneView.h"
 
 namespace {
 
@@ -67,22 +79,6 @@ class BenchView : public CView {
 };
 IMPLEMENT_DYNCREATE(BenchView, CView)
 
-class BenchChild : public CMDIChildWnd {
-  DECLARE_DYNCREATE(BenchChild)
-
- protected:
-  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-    if (!outer_.CreateStatic(this, 1, 2)) return FALSE;
-    outer_.SetColumnInfo(0, 300, 50);
-    if (!outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 300}, context)) return FALSE;
-    if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE, UINT(outer_.IdFromRowCol(0, 1))))
-      return FALSE;
-    return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{300, 200}, context) &&
-           right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{300, 200}, context);
-  }
-  CSplitterWnd outer_, right_;
-};
-IMPLEMENT_DYNCREATE(BenchChild, CMDIChildWnd)
 
 class BenchApp : public CWinApp {
  public:
@@ -95,6 +91,92 @@ void PaintNow(wxWindow* window) {
   window->Update();
 }
 
+// Plain wx beside ours: a frame whose panel draws a ready bitmap of `size` at every paint.
+struct PlainPanel {
+  explicit PlainPanel(const wxSize& size)
+      : frame(new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0),
+                          wxSize(size.x + 20, size.y + 20))),
+        panel(new wxPanel(frame, wxID_ANY, wxPoint(0, 0), size)),
+        ready(size.x, size.y, 24) {
+    {
+      wxMemoryDC dc(ready);
+      dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
+      dc.Clear();
+    }
+    panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    panel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(panel);
+      dc.DrawBitmap(ready, 0, 0, false);
+      ++paints;
+    });
+  }
+  ~PlainPanel() { frame->Destroy(); }
+  PlainPanel(const PlainPanel&) = delete;
+  PlainPanel& operator=(const PlainPanel&) = delete;
+  wxFrame* frame;
+  wxPanel* panel;
+  wxBitmap ready;
+  int paints = 0;
+};
+
+// Runs the events until `painted` holds (the window is on the screen and was drawn once), for
+// at most five seconds.
+void WaitUntilPainted(const std::function<bool()>& painted) {
+  for (int k = 0; k < 500 && !painted(); ++k) {
+    vx::ui::FlushEvents();
+    wxMilliSleep(10);
+  }
+}
+
+constexpr UINT kDialogTemplate = 259;  // the creation-info dialog
+
+// The first dialog of this process, shown and drawn → milliseconds, printed for the parent.
+int FirstDialog(bool ours) {
+  const std::string layout = std::string(VX_RESOURCES) + "/dialogs/259-creation-info.xrc";
+  vx::ui::ResourceFolder folder(VX_RESOURCES);
+  vx::platform::SetProgramResources(&folder);
+  const auto start = std::chrono::steady_clock::now();
+  CDialog dialog;
+  wxDialog* plain = nullptr;
+  if (ours) {
+    if (!dialog.Create(kDialogTemplate)) return 1;
+    dialog.ShowWindow(SW_SHOW);
+  } else {
+    wxXmlResource::Get()->InitAllHandlers();
+    if (!wxXmlResource::Get()->Load(layout)) return 1;
+    plain = wxXmlResource::Get()->LoadDialog(nullptr, "259");
+    if (plain == nullptr) return 1;
+    plain->Show();
+  }
+  vx::ui::FlushEvents();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.3f\n", ms);
+  if (ours) {
+    dialog.DestroyWindow();
+  } else {
+    plain->Destroy();
+  }
+  vx::ui::FlushEvents();
+  return 0;
+}
+
+// The median of the first-dialog times of `runs` processes of this program.
+double FirstDialogMs(const char* self, const char* which, int runs) {
+  std::vector<double> times;
+  for (int k = 0; k < runs; ++k) {
+    const std::string command = std::string("'") + self + "' --first-dialog " + which;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) continue;
+    double ms = 0;
+    const bool read = std::fscanf(pipe, "%lf", &ms) == 1;
+    if (pclose(pipe) == 0 && read) times.push_back(ms);
+  }
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +184,11 @@ int main(int argc, char** argv) {
   if (!vx::ui::StartWindows(argc, argv, &message)) {
     std::printf("No display (%s): run the window benchmark under xvfb-run.\n", message.c_str());
     return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--first-dialog") {
+    const int result = FirstDialog(std::string(argv[2]) == "ours");
+    vx::ui::StopWindows();
+    return result;
   }
   constexpr int kRuns = 60;
   // The repaint of one view.
@@ -113,39 +200,28 @@ int main(int argc, char** argv) {
   CWnd* view = frame->CreateView(&context);
   frame->ShowWindow(SW_SHOW);
   view->MoveWindow(0, 0, kSide, kSide);
-  vx::ui::FlushEvents();
+  WaitUntilPainted([&] { return view->GetSafeHwnd()->picturesShown > 0; });
   wxWindow* viewWindow = vx::ui::WxOf(view->GetSafeHwnd());
   const double ours = MedianMs(kRuns, [&] {
     view->Invalidate(FALSE);
     viewWindow->Update();
   });
-  auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "Plain", wxPoint(0, 0), wxSize(kSide + 20, kSide + 20));
-  auto* panel = new wxPanel(plainFrame, wxID_ANY, wxPoint(0, 0), wxSize(kSide, kSide));
-  wxBitmap ready(kSide, kSide, 24);
-  {
-    wxMemoryDC dc(ready);
-    dc.SetBackground(wxBrush(wxColour(20, 30, 40)));
-    dc.Clear();
-  }
-  panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
-  panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
-    wxPaintDC dc(panel);
-    dc.DrawBitmap(ready, 0, 0, false);
-  });
-  plainFrame->Show();
-  vx::ui::FlushEvents();
-  const double plain = MedianMs(kRuns, [&] { PaintNow(panel); });
+  auto plainView = std::make_unique<PlainPanel>(wxSize(kSide, kSide));
+  plainView->frame->Show();
+  WaitUntilPainted([&] { return plainView->paints > 0; });
+  const double plain = MedianMs(kRuns, [&] { PaintNow(plainView->panel); });
   std::printf("repaint of a %d x %d view   ours %7.3f ms   plain wx %7.3f ms   ours / plain = %.2f"
               " (goal 1.5)\n",
               kSide, kSide, ours, plain, ours / plain);
   frame->DestroyWindow();
-  plainFrame->Destroy();
+  plainView.reset();
   vx::ui::FlushEvents();
 
   // A child frame with two splitters and three views, opened and closed.
   {
+    using scene_view::SceneChild;
     BenchApp app;
-    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(BenchDoc), RUNTIME_CLASS(BenchChild),
+    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(BenchDoc), RUNTIME_CLASS(SceneChild),
                                               RUNTIME_CLASS(BenchView));
     app.AddDocTemplate(docTemplate);
     auto* main = new CMDIFrameWnd;
@@ -183,6 +259,56 @@ int main(int argc, char** argv) {
     parent->Destroy();
     vx::ui::FlushEvents();
   }
+
+  // A frame of the render engine in a view of a split child frame.
+  {
+    BenchApp app;
+    using scene_view::SceneChild, scene_view::SceneDoc, scene_view::SceneView;
+    auto* docTemplate = new CMultiDocTemplate(0, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(SceneChild),
+                                              RUNTIME_CLASS(SceneView));
+    app.AddDocTemplate(docTemplate);
+    auto* main = new CMDIFrameWnd;
+    main->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 800}, nullptr, 0);
+    app.m_pMainWnd = main;
+    main->ShowWindow(SW_SHOW);
+    CDocument* document = docTemplate->OpenDocumentFile(nullptr);
+    POSITION at = document != nullptr ? document->GetFirstViewPosition() : nullptr;
+    auto* sceneView = at != nullptr ? static_cast<scene_view::SceneView*>(document->GetNextView(at))
+                                    : nullptr;
+    if (sceneView != nullptr) {
+      WaitUntilPainted([&] { return sceneView->frames_ > 0; });
+      wxWindow* window = vx::ui::WxOf(sceneView->GetSafeHwnd());
+      const wxSize size = window->GetClientSize();
+      const int framesBefore = sceneView->frames_;
+      const double oursFrame = MedianMs(kRuns, [&] {
+        sceneView->Invalidate(FALSE);
+        window->Update();
+      });
+      const int frames = sceneView->frames_ - framesBefore;
+      PlainPanel plainView(size);
+      plainView.frame->Show();
+      WaitUntilPainted([&] { return plainView.paints > 0; });
+      const double plainFrameMs = MedianMs(kRuns, [&] { PaintNow(plainView.panel); });
+      std::printf("render frame of a %d x %d scene view (%d frames)   ours %7.3f ms   plain wx (a ready"
+                  " bitmap) %7.3f ms   ours / plain = %.2f\n",
+                  size.x, size.y, frames, oursFrame, plainFrameMs, oursFrame / plainFrameMs);
+    }
+    if (document != nullptr) document->OnCloseDocument();
+    main->DestroyWindow();
+    vx::ui::FlushEvents();
+  }
   vx::ui::StopWindows();
+
+  // The first dialog of a process.
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const double oursDialog = FirstDialogMs(self.c_str(), "ours", 7);
+  const double plainDialog = FirstDialogMs(self.c_str(), "plain", 7);
+  if (oursDialog > 0 && plainDialog > 0) {
+    std::printf("first dialog of a process   ours %7.3f ms   plain wx %7.3f ms   ours / plain = %.2f\n",
+                oursDialog, plainDialog, oursDialog / plainDialog);
+  } else {
+    std::printf("first dialog of a process: a run failed\n");
+  }
   return 0;
 }

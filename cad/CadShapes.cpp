@@ -63,6 +63,19 @@ bool Placeable(const double centre[3], double reach) {
   return true;
 }
 
+// | |q − c| − r | < 1 mm.
+bool NearSphereSurface(const float c[3], float r, const float q[3]) {
+  return std::fabs(Length3(c, q) - r) < 1.0;
+}
+
+// c ± r on every axis.
+void BoxAround(const float c[3], float r, float box[6]) {
+  for (int i = 0; i < 3; ++i) {
+    box[2 * i] = c[i] - r;
+    box[2 * i + 1] = c[i] + r;
+  }
+}
+
 bool Refuse(MTriangleMesh& mesh) {
   mesh.Clear();
   return false;
@@ -251,14 +264,11 @@ bool SphereShape::BuildMesh(MTriangleMesh& mesh, float tolerance) const {
 }
 
 bool SphereShape::IsHit(const float q[3]) const {
-  return std::fabs(Length3(centre, q) - radius) < 1.0;
+  return NearSphereSurface(centre, radius, q);
 }
 
 void SphereShape::GetBoundingBox(float box[6]) const {
-  for (int i = 0; i < 3; ++i) {
-    box[2 * i] = centre[i] - radius;
-    box[2 * i + 1] = centre[i] + radius;
-  }
+  BoxAround(centre, radius, box);
 }
 
 void SphereShape::ApplyTransform(const MTransform& transform) {
@@ -375,4 +385,81 @@ void ConeShape::ApplyTransform(const MTransform& transform) {
   const double scale = ColumnScale(transform);
   radius1 = static_cast<float>(radius1 * scale);
   radius2 = static_cast<float>(radius2 * scale);
+}
+
+// --- Circle ----------------------------------------------------------------------------------
+
+bool CircleShape::WriteFields(MBinaryFile& stream) const {
+  return WriteGroups(stream, {{centre, 3}, {normal, 3}, {&radius, 1}});
+}
+
+bool CircleShape::ReadFields(MBinaryFile& stream, uint32_t available) {
+  float v[7];
+  if (!ReadBlock(stream, available, kFieldBytes, v)) return false;
+  std::copy(v, v + 3, centre);
+  std::copy(v + 3, v + 6, normal);
+  radius = v[6];
+  return true;
+}
+
+bool CircleShape::SetThrough(const float p1[3], const float p2[3], const float p3[3]) {
+  const Point3f a(p1[0], p1[1], p1[2]);
+  const Point3f b(p2[0], p2[1], p2[2]);
+  const Point3f c(p3[0], p3[1], p3[2]);
+  Point3f centroid;
+  Point3f n;
+  TriangleCentroidAndNormal(centroid, n, a, b, c);
+  if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) return false;
+  Point3f m;
+  float r = 0.0f;
+  CircleThrough3Points(m, r, a, b, c);
+  const float values[7] = {m.x, m.y, m.z, n.x, n.y, n.z, r};
+  if (!Finite(values, 7)) return false;
+  std::copy(values, values + 3, centre);
+  std::copy(values + 3, values + 6, normal);
+  radius = r;
+  return true;
+}
+
+bool CircleShape::Sample(float step, MBuffer<float>& xyz) const {
+  const double a = std::acos(1.0 - double(step) / double(radius));
+  const double quarter = (3.14159265359 / 2.0) / a;
+  uint32_t n = 1;
+  if (a != 0.0 && std::isfinite(quarter) && quarter >= 1.0) {
+    n = quarter >= double(kMaxSamples / 4) ? kMaxSamples / 4 : static_cast<uint32_t>(quarter);
+  }
+  const uint32_t count = 4 * n;
+  if (!xyz.Resize(3 * count)) {
+    xyz.Free();
+    return false;
+  }
+  float angles[3];
+  RotationAnglesToAxis(angles, normal, 2);
+  MTransform placing;
+  placing.SetRotationTranslation(angles[0], angles[1], angles[2], 0, 0, 0);
+  placing.SetTranslationFor(0, 0, 0, centre[0], centre[1], centre[2]);
+  float* out = xyz.GetData();
+  const double turn = 2.0 * 3.14159265359 / double(count - 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    const double theta = double(i) * turn;
+    float p[3] = {static_cast<float>(radius * std::cos(theta)),
+                  static_cast<float>(radius * std::sin(theta)), 0.0f};
+    MovePoint(placing, p);
+    std::copy(p, p + 3, out + 3 * i);
+  }
+  return true;
+}
+
+bool CircleShape::IsHit(const float q[3]) const {
+  return NearSphereSurface(centre, radius, q);
+}
+
+void CircleShape::GetBoundingBox(float box[6]) const {
+  BoxAround(centre, radius, box);
+}
+
+void CircleShape::ApplyTransform(const MTransform& transform) {
+  MovePoint(transform, centre);
+  transform.RotateVector(normal[0], normal[1], normal[2]);
+  radius = static_cast<float>(radius * ColumnScale(transform));
 }

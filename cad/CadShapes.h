@@ -10,6 +10,7 @@
 //   sphere    16 bytes: centre, radius
 //   plane     24 bytes: point, normal (the size is not stored)
 //   cone      32 bytes: point 1, point 2, radius 1, radius 2
+//   circle    28 bytes: centre, normal, radius (the sampled points follow in the record)
 // ReadFields reads a block from a chunk of `available` bytes: false, the shape unchanged, when
 // the chunk is shorter than the block, a read comes short or a value is not finite.
 //
@@ -21,6 +22,8 @@
 // any placed coordinate beyond ±214748 mm (the int32 range of the units), which is checked
 // before any conversion.
 #include <cstdint>
+
+#include "foundation/MBuffer.h"
 
 class MBinaryFile;
 class MTransform;
@@ -134,5 +137,33 @@ struct ConeShape {
   bool ReadFields(MBinaryFile& stream, uint32_t available);
   // MakeCone(radius 1, radius 2, |point 2 − point 1|, t), radius 1 at point 1.
   bool BuildMesh(MTriangleMesh& mesh, float tolerance) const;
+  void ApplyTransform(const MTransform& transform);
+};
+
+struct CircleShape {
+  static constexpr uint32_t kFieldBytes = 28;
+  // The most points a sampled circle gets (4n ≤ 65536).
+  static constexpr uint32_t kMaxSamples = 65536;
+  float centre[3] = {0, 0, 0};
+  float normal[3] = {0, 0, 0};  // unit normal of the circle's plane
+  float radius = 0;
+
+  bool WriteFields(MBinaryFile& stream) const;
+  bool ReadFields(MBinaryFile& stream, uint32_t available);
+  // The circle through three points: normal the unit normal of their plane, centre the point
+  // of that plane at equal distance from them, radius its distance from p1 → false, the
+  // circle unchanged, when the points are collinear or coincide (no plane) or the circle is
+  // not finite.
+  bool SetThrough(const float p1[3], const float p2[3], const float p3[3]);
+  // Samples the closed circle into `xyz` (x, y, z per point): n = trunc((π/2) / arccos(1 −
+  // step / radius)), 1 when that is 0 or not a number, at most kMaxSamples / 4; then 4n points
+  // at θ = i·2π / (4n − 1), turned from the z axis onto the normal and moved to the centre (the
+  // last point equals the first) → false when memory is short (`xyz` then empty).
+  bool Sample(float step, MBuffer<float>& xyz) const;
+  // | |q − centre| − radius | < 1 mm (against the sphere through the circle).
+  bool IsHit(const float q[3]) const;
+  // centre ± radius on every axis.
+  void GetBoundingBox(float box[6]) const;
+  // centre → M·c + t, normal → M·n, radius × the length of M's first column.
   void ApplyTransform(const MTransform& transform);
 };

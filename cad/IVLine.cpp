@@ -1,14 +1,11 @@
 #include "cad/IVLine.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cinttypes>
 #include <new>
 
-#include "cad/CadPopupCommands.h"
+#include "cad/CadCurveRecord.h"
 #include "foundation/MBinaryFile.h"
-#include "foundation/MChunkHeader.h"
-#include "objects/IVEngine.h"
 
 MDynClass IVLine::classIVLine = MDynClass::RegisterTagged("IVLine", "LINE", 1, 0, &IVLine::Create,
                                                           "IVCurveBased", "IVLineSource");
@@ -52,79 +49,33 @@ void IVLine::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, 
   SplitBox(box, minX, maxX, minY, maxY, minZ, maxZ);
 }
 
-MObjectRef IVLine::CreatePar() const {
-  MObjectRef record("IVParLine");
-  if (IVParBaseLine* line = IVParBaseLine::From(record.GetObject())) {
-    line->color = MColor(255, 255, 0);
-    line->penStyle = 0;
-    line->mixMode = 13;
-    line->penWidth = 1;
-  }
-  return record;
+MObjectRef IVLine::CreatePar() const { return CreateKeyboardCurveRecord("IVParLine"); }
+
+bool IVLine::Write(MBinaryFile& stream) { return WriteRecord(stream, classIVLine); }
+
+bool IVLine::Read(MBinaryFile& stream) { return ReadRecord(stream, classIVLine); }
+
+bool IVLine::WriteFields(MBinaryFile& stream) const { return shape_.WriteFields(stream); }
+
+bool IVLine::ReadFields(MBinaryFile& stream, uint32_t available) {
+  return shape_.ReadFields(stream, available);
 }
 
-bool IVLine::ApplyTransform(const MTransform& t) {
-  if (GetDependencyCount() != 0) return true;
-  shape_.ApplyTransform(t);
-  return IVCurveBased::ApplyTransform(t);
-}
-
-uint32_t IVLine::HitTest(IVPar*, IVEngine& engine, float x, float y, float z, uint32_t) {
-  if (z == -FLT_MAX) return 0;
-  engine.SetTransformForObject(*this, 0);
-  float q[3] = {x, y, z};
-  engine.DeviceToObject(q[0], q[1], q[2]);
-  return shape_.IsHit(q) ? 1 : 0;
-}
-
-bool IVLine::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
-  return RunCadPopupCommand(*this, commandId, engine);
-}
-
-MDynBase* IVLine::CreateNew() const {
-  bool copied = true;
-  MDynBase* made = CreateFilledCopy<IVLine>(&classIVLine, [this, &copied](IVLine& copy) {
-    static_cast<IVDependency&>(copy) = *this;
-    copy.CopySourcesFrom(*this);
-    copied = copy.CopyCurveFrom(*this);
-    copy.shape_ = shape_;
-  });
-  if (made != nullptr && !copied) {
-    delete made;
-    return nullptr;
-  }
-  return made;
-}
-
-bool IVLine::Write(MBinaryFile& stream) {
-  MChunkHeader outer, data;
-  return BeginPart(stream, classIVLine, outer) && WriteData(stream) &&
-         BeginData(stream, classIVLine, data) && shape_.WriteFields(stream) &&
-         EndPart(stream, data, outer);
-}
-
-bool IVLine::Read(MBinaryFile& stream) {
-  PartReader part(stream, classIVLine);
-  if (!part.Open()) return false;
-  if (!part.IsNested() && part.GetOuter().GetMajor() != 1) return false;
-  if (part.FindBase(classIVCurveBased) && !ReadData(stream)) return false;
-  if (!part.FindData()) return true;
-  return shape_.ReadFields(stream, part.GetData().GetLength());
-}
-
-bool IVLine::TakeStateFrom(MDynBase& read) {
-  IVLine* other = From(&read);
-  if (other == nullptr || !IVCurveBased::TakeStateFrom(read)) return false;
-  shape_ = other->shape_;
+bool IVLine::CopyFieldsFrom(const IVCadCurve& other) {
+  shape_ = static_cast<const IVLine&>(other).shape_;
   return true;
 }
+
+bool IVLine::IsHitAt(const float q[3]) const { return shape_.IsHit(q); }
+
+void IVLine::MoveFields(const MTransform& t) { shape_.ApplyTransform(t); }
 
 const MDynClass* IVLine::GetDynClass() const { return &classIVLine; }
 
 void* IVLine::Cast(const MDynClass* descriptor) {
   if (descriptor == &classIVLine) return static_cast<IVLine*>(this);
   if (descriptor == &IVLineSource::classIVLineSource) return static_cast<IVLineSource*>(this);
-  return IVCurveBased::Cast(descriptor);
+  return IVCadCurve::Cast(descriptor);
 }
 
 IVLine* IVLine::From(MDynBase* object) {

@@ -11,30 +11,22 @@
 // "DATA" chunk of another major version is not looked at (the points stay); a block shorter
 // than 24 bytes or holding a value that is not finite fails the read, the points unchanged.
 //
-// Mouse: nothing under the cursor (depth −FLT_MAX) is no hit; otherwise the line makes its
-// transform the engine's current one, carries the point into its coordinates
-// (IVEngine::DeviceToObject) and is hit within 1 mm of the segment. 0x4001 announces the
-// deletion, 0x4002 runs EditProperties (both → true), any other command → false.
-// Rigid motion: nothing for a line that depends on others (→ true); otherwise start and end and
-// the polyline move.
+// Mouse, commands, motion and copies are IVCadCurve's; the line is hit within 1 mm of the
+// segment, and its motion moves start and end.
 //
 // Registered as "IVLine", tag "LINE", version 1.0, bases "IVCurveBased" and "IVLineSource".
 #include <cstdint>
 
-#include "cad/CadPopupCommands.h"
 #include "cad/CadShapes.h"
+#include "cad/IVCadCurve.h"
 #include "foundation/MDynClass.h"
-#include "objects/IVCurveBased.h"
 #include "objects/IVLineSource.h"
 #include "objects/IVParCurveBased.h"
 
-class IVLine : public IVCurveBased, public IVLineSource {
+class IVLine : public IVCadCurve, public IVLineSource {
  public:
   static MDynClass classIVLine;
   static MDynBase* Create();
-
-  static constexpr uint32_t kDeleteCommand = kCadDeleteCommand;
-  static constexpr uint32_t kPropertiesCommand = kCadPropertiesCommand;
 
   // Both points at the origin, named by the counter.
   IVLine();
@@ -56,13 +48,7 @@ class IVLine : public IVCurveBased, public IVLineSource {
                       float& maxZ) const override;
   // A new "IVParLine" with the line colour yellow.
   MObjectRef CreatePar() const override;
-  bool ApplyTransform(const MTransform& t) override;
-  uint32_t HitTest(IVPar* record, IVEngine& engine, float x, float y, float z,
-                   uint32_t modeId) override;
-  bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
 
-  // A copy: the curve part, the links and the points; count 0.
-  MDynBase* CreateNew() const override;
   bool Write(MBinaryFile& stream) override;
   bool Read(MBinaryFile& stream) override;
   const MDynClass* GetDynClass() const override;
@@ -71,7 +57,11 @@ class IVLine : public IVCurveBased, public IVLineSource {
   static IVLine* From(const MObjectRef& object) { return From(object.GetObject()); }
 
  protected:
-  bool TakeStateFrom(MDynBase& read) override;
+  bool WriteFields(MBinaryFile& stream) const override;
+  bool ReadFields(MBinaryFile& stream, uint32_t available) override;
+  bool CopyFieldsFrom(const IVCadCurve& other) override;
+  bool IsHitAt(const float q[3]) const override;
+  void MoveFields(const MTransform& t) override;
 
  private:
   LineShape shape_;

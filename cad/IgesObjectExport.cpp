@@ -1,9 +1,12 @@
 #include "cad/IgesObjectExport.h"
 
 #include "cad/CadIgesEntities.h"
+#include "cad/IVCircle.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVLine.h"
+#include "cad/IVNurbsCurve.h"
+#include "cad/IVNurbsSurface.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "objects/IVPoint.h"
@@ -25,9 +28,19 @@ bool WriteIgesObject(IgesWriter& writer, MDynBase* object, MString* error) {
     const PlaneShape& p = plane->GetShape();
     return WriteIgesPlane(writer, p.point, p.normal, error);
   }
+  if (IVCircle* circle = IVCircle::From(object)) {
+    const CircleShape& c = circle->GetShape();
+    return WriteIgesCircle(writer, c.centre, c.normal, c.radius, error);
+  }
   if (IVCylinder* cylinder = IVCylinder::From(object)) {
     const CylinderShape& c = cylinder->GetShape();
     return WriteIgesCylinder(writer, c.point1, c.point2, c.radius, error);
+  }
+  if (IVNurbsCurve* curve = IVNurbsCurve::From(object)) {
+    return WriteIgesNurbsCurve(writer, curve->GetNurbs().Get(), error);
+  }
+  if (IVNurbsSurface* surface = IVNurbsSurface::From(object)) {
+    return WriteIgesNurbsSurface(writer, surface->GetNurbs().Get(), error);
   }
   if (error != nullptr) {
     *error = IVCone::From(object) != nullptr ? "Cones are not exported to IGES."

@@ -187,13 +187,18 @@ bool MCadModel::RemoveImplantAt(int32_t index) { return RemoveEntry(implants_, i
 
 bool MCadModel::RemoveResliceAt(int32_t index) { return RemoveEntry(reslices_, index); }
 
+MLayerdBaseGlobal* MCadModel::DatabaseForFit(MString* error) const {
+  MLayerdBaseGlobal* database = MLayerdBaseGlobal::From(polylineDatabase_.GetObject());
+  if (database == nullptr && error != nullptr) *error = "The project holds no polylines.";
+  return database;
+}
+
 bool MCadModel::Fit(bool (*fit)(MLayerdBaseGlobal&, uint32_t, MObjectRef&, MObjectRef&, MString*),
                     uint32_t set, MObjectRef& object, MObjectRef& record, MString* error) {
-  MLayerdBaseGlobal* database = MLayerdBaseGlobal::From(polylineDatabase_.GetObject());
+  MLayerdBaseGlobal* database = DatabaseForFit(error);
   if (database == nullptr) {
     object = MObjectRef();
     record = MObjectRef();
-    if (error != nullptr) *error = "The project holds no polylines.";
     return false;
   }
   return fit(*database, set, object, record, error);
@@ -213,4 +218,41 @@ bool MCadModel::FitCylinder(uint32_t set, MObjectRef& object, MObjectRef& record
 
 bool MCadModel::FitCone(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error) {
   return Fit(&FitConeOnSet, set, object, record, error);
+}
+
+bool MCadModel::FitLine(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error) {
+  return Fit(&FitLineOnSet, set, object, record, error);
+}
+
+bool MCadModel::FitCircle(uint32_t set, int32_t layer, MObjectRef& object, MObjectRef& record,
+                          MString* error) {
+  MLayerdBaseGlobal* database = DatabaseForFit(error);
+  if (database == nullptr) {
+    object = MObjectRef();
+    record = MObjectRef();
+    return false;
+  }
+  return FitCircleOnSet(*database, set, layer, object, record, error);
+}
+
+bool MCadModel::FitCurve(const MNurbsCurve& parameters, uint32_t set, MObjectList& objects,
+                         MObjectList& records, MString* error) {
+  MLayerdBaseGlobal* database = DatabaseForFit(error);
+  if (database == nullptr) {
+    objects.SetSize(0);
+    records.SetSize(0);
+    return false;
+  }
+  return FitCurvesOnSet(*database, parameters, set, objects, records, error);
+}
+
+bool MCadModel::FitSurface(const MNurbsSurface& parameters, uint32_t set, MObjectRef& object,
+                           MObjectRef& record, MString* error) {
+  MLayerdBaseGlobal* database = DatabaseForFit(error);
+  if (database == nullptr) {
+    object = MObjectRef();
+    record = MObjectRef();
+    return false;
+  }
+  return FitSurfaceOnSet(*database, parameters, set, object, record, error);
 }

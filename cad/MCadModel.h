@@ -34,7 +34,9 @@
 #include "objects/IVAxis.h"
 
 class MLayerdBaseGlobal;
+class MNurbsSurface;
 class MUpdateInfo;
+struct MNurbsCurve;
 
 class MCadModel : public MRefCounted, public MNearestObjectRegistry {
  public:
@@ -78,6 +80,13 @@ class MCadModel : public MRefCounted, public MNearestObjectRegistry {
   bool FitSphere(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error = nullptr);
   bool FitCylinder(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error = nullptr);
   bool FitCone(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error = nullptr);
+  bool FitLine(uint32_t set, MObjectRef& object, MObjectRef& record, MString* error = nullptr);
+  bool FitCircle(uint32_t set, int32_t layer, MObjectRef& object, MObjectRef& record,
+                 MString* error = nullptr);
+  bool FitCurve(const MNurbsCurve& parameters, uint32_t set, MObjectList& objects,
+                MObjectList& records, MString* error = nullptr);
+  bool FitSurface(const MNurbsSurface& parameters, uint32_t set, MObjectRef& object,
+                  MObjectRef& record, MString* error = nullptr);
 
   const MObjectRef& GetPolylineDatabase() const { return polylineDatabase_; }
   // The container's own lists, for the panels that read them.
@@ -93,6 +102,8 @@ class MCadModel : public MRefCounted, public MNearestObjectRegistry {
   static constexpr int kOwnListCount = 6;
   // The own list of the object's exact class, null for none (the database is apart).
   MNearestObjectQuery* OwnListOf(const MDynBase& object);
+  // The held database → null, with the reason, when there is none.
+  MLayerdBaseGlobal* DatabaseForFit(MString* error) const;
   bool Fit(bool (*fit)(MLayerdBaseGlobal&, uint32_t, MObjectRef&, MObjectRef&, MString*),
            uint32_t set, MObjectRef& object, MObjectRef& record, MString* error);
 

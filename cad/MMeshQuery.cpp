@@ -2,13 +2,17 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "cad/FitSession.h"
+#include "cad/PolylineSnapping.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
+#include "foundation/MNodeListList.h"
 #include "surface/mesh/HashSet.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "surface/mesh/PointMeshDistance.h"
 #include "surface/objects/IVSTLBased.h"
 #include "surface/objects/IVSTLData.h"
@@ -86,8 +90,55 @@ MTriangleMesh* MMeshQuery::MeshOf(MDynBase* object) const {
   return data != nullptr ? &data->GetMesh() : nullptr;
 }
 
+bool MMeshQuery::SnapToEdges(MDynBase* target, float& distance, const float point[3],
+                             float limit) {
+  const float q[3] = {static_cast<float>(point[0] * kUnits), static_cast<float>(point[1] * kUnits),
+                      static_cast<float>(point[2] * kUnits)};
+  // The nearest vertices of the sharp-edge lines: the lines and the positions along them.
+  struct Hit {
+    const MNodeList* line;
+    uint32_t node;
+  };
+  std::vector<Hit> hits;
+  float best = FLT_MAX;
+  for (uint32_t i = 0; i < GetCount(); ++i) {
+    MTriangleMesh* mesh = MeshOf(GetAt(i)->GetObject());
+    if (mesh == nullptr) continue;
+    for (const MNodeList* line = mesh->SharpEdgeLines().Lines().first; line != nullptr;
+         line = line->nextList) {
+      const MNode* node = line->head;
+      for (uint32_t k = 0; k < line->count && node != nullptr; ++k, node = node->next) {
+        const MVertex* v = reinterpret_cast<const MVertex*>(node->value);
+        const float dx = float(v->x) - q[0], dy = float(v->y) - q[1], dz = float(v->z) - q[2];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < best) {
+          best = d;
+          hits.clear();
+        }
+        if (d == best) hits.push_back({line, k});
+      }
+    }
+  }
+  if (hits.empty() || !(double(best) < double(limit) * kUnits)) return false;
+  std::vector<SnapCandidate> candidates(hits.size());
+  for (size_t c = 0; c < hits.size(); ++c) {
+    const MNodeList* line = hits[c].line;
+    candidates[c].node = hits[c].node;
+    candidates[c].chain.closed = line->closed != 0;
+    const MNode* node = line->head;
+    for (uint32_t k = 0; k < line->count && node != nullptr; ++k, node = node->next) {
+      const MVertex* v = reinterpret_cast<const MVertex*>(node->value);
+      candidates[c].chain.points.push_back(Point3f(float(v->x), float(v->y), float(v->z)));
+    }
+  }
+  return SnapTargetTo(target, candidates, q, best, true, false, distance);
+}
+
 bool MMeshQuery::Apply(MObjectRef& target, float& distance, const float point[3], float limit) {
   if (GetCount() == 0 || target.GetObject() == nullptr) return false;
+  if (SnapTargetOf(target.GetObject()) != SnapTarget::kNone) {
+    return SnapToEdges(target.GetObject(), distance, point, limit);
+  }
   const int type = PrimitiveType(target.GetObject());
   const bool otherSurface = type < 0 && meshBased_ && IVSTLBased::From(target) != nullptr;
   if (type < 0 && !otherSurface) return false;

@@ -15,8 +15,13 @@
 //   target's mesh. A failed fit is no hit and leaves the target as it was.
 // - MSTLBasedQuery only, a target of another mesh-based kind: the target comes to refer to the
 //   nearest object of the list within the limit.
-// - any other target (points, lines, circles: their snapping to edge lines is not built): no
-//   hit.
+// - a point, line or circle target: snapped to the sharp-edge lines of the meshes. Every
+//   vertex of every line is measured; the nearest (all those at exactly that distance, in
+//   order) must lie strictly within the limit. A point takes the first of them; a line the
+//   straight stretch through them whose infinite line passes nearest the query point, with its
+//   polyline rebuilt, and that distance; a circle the local circle fit from the first (a fit
+//   that fails is no hit, the circle untouched). See cad/PolylineSnapping.h.
+// - any other target: no hit.
 #include "cad/MNearestObjectQuery.h"
 
 class MTriangleMesh;
@@ -30,6 +35,7 @@ class MMeshQuery : public MNearestObjectQuery {
 
  private:
   MTriangleMesh* MeshOf(MDynBase* object) const;
+  bool SnapToEdges(MDynBase* target, float& distance, const float point[3], float limit);
   bool meshBased_;
 };
 

@@ -15,8 +15,9 @@ double Distance(const float a[3], const float b[3]) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The distance of q from the infinite line through a and b.
-double LineDistance(const float q[3], const float a[3], const float b[3]) {
+}  // namespace
+
+double DistanceToLine(const float q[3], const float a[3], const float b[3]) {
   const double length = Distance(a, b);
   if (length == 0.0) return Distance(q, a);
   const double u[3] = {(double(b[0]) - a[0]) / length, (double(b[1]) - a[1]) / length,
@@ -26,6 +27,8 @@ double LineDistance(const float q[3], const float a[3], const float b[3]) {
                        w[0] * u[1] - w[1] * u[0]};
   return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
+
+namespace {
 
 // The entry nearest by `measure` (ties keep the earlier) → true with target and distance set
 // when it lies strictly below the limit.
@@ -84,7 +87,7 @@ bool MLineQuery::Apply(MObjectRef& target, float& distance, const float point[3]
     float b[3];
     line->GetStart(a);
     line->GetEnd(b);
-    return LineDistance(point, a, b);
+    return DistanceToLine(point, a, b);
   });
 }
 

@@ -12,15 +12,18 @@
 //   MLineQuery   (a line)   for a line target: the nearest infinite line through a line's two
 //                           points (IVLineSource), |(q − a) × û| (|q − a| when a equals b)
 //   MObjectQuery (any kind) a list that never answers: planes, circles, cylinders, cones,
-//                           spheres, NURBS, reslices, implants, dental polylines, surfaces, and
-//                           for now the sections, whose polyline snapping is not built
-// The mesh handlers are in cad/MMeshQuery.h.
+//                           spheres, NURBS, reslices, implants, dental polylines, surfaces
+// The mesh handlers are in cad/MMeshQuery.h, the sections' in cad/MSectionQuery.h.
 // The kinds are named by registry name, so a kind whose class is not linked in yet simply
 // matches nothing.
 #include <cstdint>
 
 #include "foundation/MObjectList.h"
 #include "foundation/MObjectRef.h"
+
+// The distance of q from the infinite line through a and b, |(q − a) × û|; |q − a| when a
+// equals b.
+double DistanceToLine(const float q[3], const float a[3], const float b[3]);
 
 class MNearestObjectQuery : public MObjectList {
  public:

@@ -12,6 +12,7 @@
 
 #include "cad/MMeshQuery.h"
 #include "cad/MNearestObjectQuery.h"
+#include "cad/MSectionQuery.h"
 #include "foundation/MObjectRef.h"
 
 class MNearestObjectRegistry {
@@ -43,7 +44,7 @@ class MNearestObjectRegistry {
   MNearestObjectQuery* HandlerOf(const MObjectRef& object);
 
   MSTLDataQuery stlData_;
-  MObjectQuery section_;
+  MSectionQuery section_;
   MPointQuery point_;
   MLineQuery line_;
   MObjectQuery plane_;

@@ -1,6 +1,10 @@
 #include "foundation/WorkerThreads.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -30,11 +34,36 @@ int RequestedThreads() {
 }
 
 #ifdef VX_HAVE_TBB
-// The threads the machine gives the process (its processors, or what its affinity mask and
-// quota allow), 1 .. 256.
+// Address space a thread beside the caller takes under a limit of it: its stack, the heap the C
+// library reserves for it and a share of the work.
+constexpr unsigned long long kAddressPerThread = 256ull << 20;
+
+// Under a limit of the process's address space, 1 + the threads the room left below it holds
+// at kAddressPerThread each; kMaxThreads without a limit. The thread library starts its threads
+// from one of its own, where a refusal would end the program: the count must fit beforehand.
+long ThreadsTheAddressLimitHolds() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxThreads;
+  unsigned long long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const unsigned long long used = pages * (unsigned long long)(sysconf(_SC_PAGESIZE));
+  const unsigned long long cap = limit.rlim_cur;
+  if (used >= cap) return 1;
+  return long(std::min<unsigned long long>(kMaxThreads, 1 + (cap - used) / kAddressPerThread));
+}
+
+// The threads the machine gives the process (its processors, or what its affinity mask, quota
+// and address-space limit allow), 1 .. 256; taken once.
 int MachineThreads() {
-  const int processors = oneapi::tbb::info::default_concurrency();
-  return processors < 1 ? 1 : (processors > kMaxThreads ? int(kMaxThreads) : processors);
+  static const int threads = [] {
+    const long processors = oneapi::tbb::info::default_concurrency();
+    const long count = std::min(std::min(processors, kMaxThreads), ThreadsTheAddressLimitHolds());
+    return count < 1 ? 1 : int(count);
+  }();
+  return threads;
 }
 
 // One arena per thread count and use, kept to the end of the program (never destroyed, so that

@@ -4,9 +4,11 @@
 // output is the same bytes for every thread count.
 //
 // The count is the number of processors the process may run on (its affinity mask and quota
-// taken into account); VEXORA_THREADS set to a whole number from 1 to 256 asks for that many
-// instead (1 runs every loop on the calling thread), and gets at most the processors. A value
-// that is not such a number is not taken. The count is 1 in a build without oneTBB. The
+// taken into account, and under a limit of the address space no more than 1 + the room left
+// below it at 256 MB a thread, so that no thread the library would start is refused);
+// VEXORA_THREADS set to a whole number from 1 to 256 asks for that many instead (1 runs every
+// loop on the calling thread), and gets at most that count. A value that is not such a number
+// is not taken. The count is 1 in a build without oneTBB. The
 // thread library is never asked for more threads than the machine gives, so it never prints.
 #include <functional>
 #include <future>

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MChunkDirectory.h"
@@ -93,17 +94,28 @@ class FzPoint : public FzShape {
   }
 };
 
-// FZGRP 1.0 (MDynBase): u32 count, then that many object records, which lie inside the data.
+// Whether the object's registry Write gives a record: the target's own classes always do; of
+// the libraries' the mouse hints transfer nothing and a surface whose mesh stayed in its file
+// refuses, so such a child read inside a group is not stored with it again.
+bool HasRecord(MDynBase& object);
+
+// FZGRP 1.0 (MDynBase): u32 count, then that many object records, which lie inside the data;
+// children without a record (HasRecord) are left out.
 class FzGroup : public virtual MDynBase {
  public:
   static MDynClass classFzGroup;
   static MDynBase* Create() { return new (std::nothrow) FzGroup; }
   bool Write(MBinaryFile& s) override {
+    std::vector<MDynBase*> stored;
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+      MDynBase* child = children.GetAt(i)->GetObject();
+      if (HasRecord(*child)) stored.push_back(child);
+    }
     MChunkHeader outer, data;
-    uint32_t count = children.GetCount();
+    uint32_t count = uint32_t(stored.size());
     bool ok = BeginPart(s, classFzGroup, outer) && BeginData(s, classFzGroup, data) &&
               s.Write32(&count, 1) == 1;
-    for (uint32_t i = 0; ok && i < count; ++i) ok = children.GetAt(i)->GetObject()->Write(s);
+    for (size_t i = 0; ok && i < stored.size(); ++i) ok = stored[i]->Write(s);
     return ok && EndPart(s, data, outer);
   }
   bool Read(MBinaryFile& s) override {
@@ -176,11 +188,27 @@ void Describe(MDynBase* object, std::string& out, int depth) {
     for (int32_t v : point->xyz) out += " " + std::to_string(v);
   if (auto* group = static_cast<FzGroup*>(object->Cast(&FzGroup::classFzGroup))) {
     out += " {";
-    for (uint32_t i = 0; i < group->children.GetCount(); ++i)
-      Describe(group->children.GetAt(i)->GetObject(), out, depth + 1);
+    // Children without a record are not written with the group (FzGroup::Write).
+    for (uint32_t i = 0; i < group->children.GetCount(); ++i) {
+      MDynBase* child = group->children.GetAt(i)->GetObject();
+      if (child == nullptr || HasRecord(*child)) Describe(child, out, depth + 1);
+    }
     out += "}";
   }
   out += ";";
+}
+
+bool IsOwnClass(MDynBase& object) {
+  return object.Cast(&FzShape::classFzShape) != nullptr ||
+         object.Cast(&FzGroup::classFzGroup) != nullptr;
+}
+
+// A trial write for the libraries' classes only: a group's children are not written twice at
+// every level.
+bool HasRecord(MDynBase& object) {
+  if (IsOwnClass(object)) return true;
+  MMemFile scratch;
+  return scratch.OpenWrite(0, nullptr) && object.Write(scratch) && scratch.GetLength() > 0;
 }
 
 // Walks the object, writes its record and reads it back.
@@ -190,7 +218,13 @@ void CheckObject(const MObjectRef& object) {
   MMemFile stream;
   if (!stream.OpenWrite(0, nullptr)) return;
   stream.GetByteOrder().SetFileOrder(7);
-  if (!object.GetObject()->WriteTo(stream) || !stream.Seek(0, 0)) std::abort();
+  if (!object.GetObject()->WriteTo(stream)) {
+    // A library class may refuse by design (a surface whose mesh was left in its file is not in
+    // memory to be written); the target's own classes always write.
+    if (IsOwnClass(*object.GetObject())) std::abort();
+    return;
+  }
+  if (!stream.Seek(0, 0)) std::abort();
   // Classes whose registry Write transfers nothing (the mouse hints) leave nothing to read.
   if (stream.GetLength() == 0) return;
   MObjectRef again;
@@ -258,6 +292,26 @@ VX_FUZZ_SEEDS(seeds) {
   seeds.Add("flat.obj", Header("VEREZU", 2, 1, 0) +
                             Header("FZGRP", 1, 0, uint32_t(4 + pointRecord.size())) +
                             std::string(reinterpret_cast<const char*>(&one), 4) + pointRecord);
+
+  // A group holding a mouse hint record (with an identity part inside, which the hint passes
+  // over) and the point: written again, the group holds the point alone.
+  const std::string identity = Header("MUID", 0, 2, 8) + std::string(8, '\x41');
+  const std::string hint = Header("MUMOUS", 2, 1, uint32_t(identity.size())) + identity;
+  const uint32_t two = 2;
+  seeds.Add("hint.obj", Header("VEREZU", 2, 1, 0) +
+                            Header("FZGRP", 1, 0, uint32_t(4 + hint.size() + pointRecord.size())) +
+                            std::string(reinterpret_cast<const char*>(&two), 4) + hint +
+                            pointRecord);
+
+  // A surface record without its mesh-based part: it reads, but its mesh counts as left in the
+  // file, so it cannot be written again.
+  const uint32_t index = 10;
+  const std::string surfaceData =
+      Header("DATA", 1, 0, 4) + std::string(reinterpret_cast<const char*>(&index), 4);
+  seeds.Add("surface.obj",
+            Header("VEREZU", 2, 1, 0) +
+                Header("ISRFST", 2, 1, uint32_t(identity.size() + surfaceData.size())) + identity +
+                surfaceData);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -79,6 +79,7 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
   Abandon();
   systemError_.clear();
   target_.clear();
+  deferSync_ = false;
   path_ = path ? path : "";
   if (path_.empty()) {
     RecordError(ENOENT);
@@ -146,7 +147,7 @@ bool ReplacingFile::CloseStream() {
   errno = 0;
   bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
   if (!ok) RecordError(errno ? errno : EIO);
-  if (ok && !inPlace_ && ::fsync(::fileno(stream_)) != 0) {
+  if (ok && !inPlace_ && !deferSync_ && ::fsync(::fileno(stream_)) != 0) {
     RecordError(errno);
     ok = false;
   }
@@ -192,6 +193,7 @@ bool ReplacingFile::Commit(const char* backupPath) {
   }
   registration_.Clear();
   written_.clear();
+  if (deferSync_) return true;
   SyncDirectory(DirectoryOf(target_));
   if (keptPrevious) {
     const std::string backupDirectory = DirectoryOf(backupPath);

@@ -62,6 +62,11 @@ class ReplacingFile {
   // place; empty when not open.
   const char* WritePath() const { return stream_ ? written_.c_str() : ""; }
 
+  // Commit without the two syncs, for a writer of many new files that makes them last
+  // together afterwards (syncfs of their file system) before it relies on them. Rename and
+  // the other checks stay. Set after Open; Open clears it.
+  void DeferSync() { deferSync_ = true; }
+
   // Flushes, syncs and closes the stream and puts the new file in the target's place (the
   // directory entry synced too) → true. False when a write failed at any time or any step
   // fails: the new file is removed and the target is unchanged. Not open: false.
@@ -93,6 +98,7 @@ class ReplacingFile {
   // The new file's name, or the target's when it is written in place.
   std::string written_;
   bool inPlace_ = false;
+  bool deferSync_ = false;
   // The new file, for a program ended by a signal (TemporaryFiles.h).
   TemporaryRegistration registration_;
   std::string systemError_;

@@ -43,7 +43,8 @@ JobLoadResult Load(const char* jobFile, Accept accept) {
   std::unique_ptr<MBatchJob> job;
   const JobLoadResult read = Read(jobFile, accept, job);
   if (read != JobLoadResult::kDone) return read;
-  return job->Run() ? JobLoadResult::kDone : JobLoadResult::kRunFailed;
+  if (job->Run()) return JobLoadResult::kDone;
+  return job->RanOutOfMemory() ? JobLoadResult::kRanOutOfMemory : JobLoadResult::kRunFailed;
 }
 
 }  // namespace

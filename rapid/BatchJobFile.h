@@ -19,6 +19,7 @@ enum class JobLoadResult {
                 // where a conversion is asked for or the reverse, or a damaged block
                 // (reported in a warning box; nothing ran)
   kRunFailed,   // the job ran and failed (its run reported why)
+  kRanOutOfMemory,  // the job ran and failed because memory ran out (its run reported it)
 };
 
 // A new job of `kind`: the classes above; null for any other kind.

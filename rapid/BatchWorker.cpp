@@ -150,6 +150,8 @@ int RunBatchWorker(WorkerMode mode, const char* jobFile) {
       return kWorkerDone;
     case JobLoadResult::kRunFailed:
       return kWorkerFailed;
+    case JobLoadResult::kRanOutOfMemory:
+      return kWorkerFatal;
     case JobLoadResult::kCannotOpen:
       WarningBox("The job file %s cannot be opened.", jobFile ? jobFile : "");
       return kWorkerRefused;

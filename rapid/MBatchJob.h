@@ -59,6 +59,9 @@ class MBatchJob {
   virtual std::vector<std::string> OutputFiles() const;
 
   const char* ReadError() const { return readError_.c_str(); }
+  // Whether the last Run failed because memory ran out (it said so); the worker then ends with
+  // its fatal status.
+  bool RanOutOfMemory() const { return outOfMemory_; }
 
   MString name;                    // the wizards leave it empty
   std::vector<MFileName> inputs;   // 3DD volumes, or layer files for support jobs
@@ -67,6 +70,8 @@ class MBatchJob {
   float highestZ = 0.0f;           // mm: highest last-slice position of all inputs
 
  protected:
+  // Set by a Run that fails because memory ran out.
+  bool outOfMemory_ = false;
   // The job record; then the derived class's block.
   bool WriteRecord(JobFileWriter& out) const;
   bool ReadRecord(JobFileReader& in);

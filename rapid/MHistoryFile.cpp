@@ -25,12 +25,6 @@
 #include "slices/hatching/HatchCrossings.h"
 #include "slices/hatching/SupportHatching.h"
 
-namespace {
-
-constexpr char kScratchText[] = "Quorvandeel Pavletix History File\n";
-
-}  // namespace
-
 MHistoryFile::MHistoryFile() { MakeScratchFile(); }
 
 MHistoryFile::~MHistoryFile() {
@@ -51,16 +45,11 @@ void MHistoryFile::MakeScratchFile() {
   char directory[4096];
   if (!vx::platform::GetTempDirectory(directory, sizeof directory)) return;
   std::string pattern = std::string(directory) + "vx-history-XXXXXX";
+  // The store writes its header line and opens the file again for reading and writing, which
+  // empties it: the file stays empty for the store's life, nothing is written to it or read.
   const int descriptor = ::mkstemp(pattern.data());
   if (descriptor < 0) return;
-  // The text marks the file as the store's; nothing is read from it.
-  const bool written = ::write(descriptor, kScratchText, sizeof kScratchText - 1) ==
-                       ssize_t(sizeof kScratchText - 1);
   ::close(descriptor);
-  if (!written) {
-    std::remove(pattern.c_str());
-    return;
-  }
   scratch_ = pattern;
 }
 

@@ -7,7 +7,8 @@
 // Slots are numbered in order of addition from 0, at most 256; the store holds only the slots
 // added. Every input stays open in its slot until the slot is reset or the store goes, so no
 // input is held in memory whole. The store also keeps a scratch file of its own under a unique
-// name in the temporary directory, made at construction and by Reset and removed with the store.
+// name in the temporary directory, made at construction and by Reset and removed with the store;
+// it is empty (its header line is emptied when the store opens it again).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -54,6 +54,7 @@ const char* const kTooSmall = "Area to calculate is too small";
 const char* const kCannotWrite = "Cannot write stl file.";
 const char* const kCannotReadTemporary = "Cannot read temporary stl file.";
 const char* const kCannotRead = "Cannot read stl file.";
+const char* const kCannotReduce = "Cannot reduce the surface.";
 
 void SetSliceZ(MImage32& slice, int32_t z) { slice.SetPositionTag(static_cast<uint32_t>(z)); }
 
@@ -94,6 +95,18 @@ class SurfaceBuild {
   bool ReduceRemainder();
   bool ReduceWholeOutput();
   bool Fail(const char* warning);
+  // The reduction ran out of memory: Fail(kCannotReduce) with that reason.
+  bool OutOfMemory() {
+    ranOutOfMemory_ = true;
+    errno = ENOMEM;
+    return Fail(kCannotReduce);
+  }
+
+ public:
+  bool RanOutOfMemory() const { return ranOutOfMemory_; }
+
+ private:
+  bool ranOutOfMemory_ = false;
 
   // The z (units) of a point of a slice at zMm: zMm itself, or with autoTrans zBase + `extra`
   // mm + the distance from the first slice.
@@ -353,7 +366,7 @@ bool SurfaceBuild::ReduceChunk() {
   MTriangleMesh mesh;
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);
-  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
+  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return OutOfMemory();
   if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_)) return Fail(kCannotWrite);
   headerPending_ = false;
   mesh.ReleaseToPool();
@@ -393,7 +406,7 @@ bool SurfaceBuild::PutAwayOldestChunk() {
   RemoveIntermediate(chunk.file.GetPath());
   const ReducedChunk& reduced = *chunk.result;
   if (!reduced.read) return Fail(kCannotReadTemporary);
-  if (!reduced.reduced) return false;
+  if (!reduced.reduced) return OutOfMemory();
   if (!AppendFacetsToStl(written_.c_str(), reduced.facets, reduced.count, headerPending_, total_))
     return Fail(kCannotWrite);
   headerPending_ = false;
@@ -418,7 +431,7 @@ bool SurfaceBuild::ReduceRemainder() {
   if (!LoadStlForReduction(intermediate_.c_str(), output_.c_str(), mesh))
     return Fail(kCannotReadTemporary);
   if (!ReduceSurfaceMesh(mesh, tolerance_, chunked_ ? iterations_ / 2 : iterations_, angle_))
-    return false;
+    return OutOfMemory();
   if (!AppendMeshToStl(written_.c_str(), mesh, headerPending_, total_) ||
       !PatchStlCountFromSize(written_.c_str()))
     return Fail(kCannotWrite);
@@ -437,7 +450,7 @@ bool SurfaceBuild::ReduceWholeOutput() {
   stepOpen_ = true;
   MTriangleMesh mesh;
   if (!LoadStlForReduction(written_.c_str(), output_.c_str(), mesh)) return Fail(kCannotRead);
-  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return false;
+  if (!ReduceSurfaceMesh(mesh, tolerance_, iterations_ / 2, angle_)) return OutOfMemory();
   MString saveError;
   if (!SaveStlFile(mesh, written_.c_str(), saveError)) return Fail(kCannotWrite);
   mesh.ReleaseToPool();
@@ -449,9 +462,11 @@ bool SurfaceBuild::ReduceWholeOutput() {
 }  // namespace
 
 bool MLyrMeshJob::BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB,
-                               uint16_t autoTrans) {
+                               uint16_t autoTrans, bool* outOfMemory) {
   SurfaceBuild build(params, bufferMB, autoTrans);
-  return build.Run();
+  const bool built = build.Run();
+  if (outOfMemory != nullptr) *outOfMemory = !built && build.RanOutOfMemory();
+  return built;
 }
 
 std::vector<std::string> MLyrMeshJob::OutputFiles() const {
@@ -464,6 +479,7 @@ std::vector<std::string> MLyrMeshJob::OutputFiles() const {
 }
 
 bool MLyrMeshJob::Run() {
+  outOfMemory_ = false;
   ProgressBegin("Converting triangulated format", false);
   bool allConverted = true;
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -506,7 +522,9 @@ bool MLyrMeshJob::Run() {
     params.tilt = FromMillimetres(volume.tilt);
     if (params.reduce == 0) params.reductionTolerance = 0;
 
-    if (!BuildSurface(params, params.reductionBuffer, params.autoTranslate)) {
+    bool memory = false;
+    if (!BuildSurface(params, params.reductionBuffer, params.autoTranslate, &memory)) {
+      if (memory) outOfMemory_ = true;
       allConverted = false;
       continue;
     }

@@ -69,10 +69,13 @@ class MLyrMeshJob final : public MBatchJob {
   // fields for a tilted volume), a slice cannot be read (the reader reports it), the output cannot
   // be written ("Cannot write stl file."), an intermediate file cannot be read back ("Cannot read
   // temporary stl file."), the output cannot be read back for the final reduction ("Cannot read stl
-  // file."), or memory runs out. Each of the three file warnings is followed by the output's path
+  // file."), or memory runs out (a reduction that runs out says "Cannot reduce the surface." with
+  // the output and the system's reason). Each of the three file warnings is followed by the output's path
   // and the reason on the same line: "Cannot write stl file. (out/head.stl: No space left on
   // device)"; the area warning by the volume's path.
-  static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans);
+  // `outOfMemory`, when given, says whether a failure was memory running out.
+  static bool BuildSurface(const MLyrMeshConvParams& params, int32_t bufferMB, uint16_t autoTrans,
+                           bool* outOfMemory = nullptr);
 
   MLyrMeshConvParams params;
 

@@ -9,6 +9,7 @@
 #include "foundation/MString.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessagePump.h"
+#include "platform/FileSystem.h"
 #include "setup/SetupMonitor.h"
 #include "setup/SetupPaths.h"
 
@@ -52,6 +53,12 @@ bool CInstallWizard::Init() {
 
 std::string CInstallWizard::Title() const {
   return "Install - " + context_.productName + (context_.debug ? " - DEBUG MODE" : "");
+}
+
+std::string CInstallWizard::PicturePath() const {
+  const std::string bitmap = context_.Script("General", "Bitmap");
+  if (bitmap.empty() || !IsRelativePart(bitmap)) return {};
+  return JoinPath(context_.sourceDir, NativePart(bitmap));
 }
 
 CWizardPage* CInstallWizard::FindPage(const std::string& name) {
@@ -167,20 +174,24 @@ CInstallWizard::CancelAction CInstallWizard::Cancel() const {
   return context_.rebootNeeded ? CancelAction::kAskReboot : CancelAction::kClose;
 }
 
-bool CInstallWizard::RunInstall() {
-  running_ = true;
-  ButtonsChanged();
-  const size_t s = index_;
+void CInstallWizard::QueueIniCommands() {
   for (uint32_t n = 1;; ++n) {
     char key[32];
     std::snprintf(key, sizeof key, "Add%" PRIu32, n);
     std::string value = context_.Script("INI", key);
-    if (value.empty()) break;
+    if (value.empty()) return;
     CIniCommand ini;
     ini.mode = 1;
     ini.ParseFields(value);
     context_.inis.push_back(ini);
   }
+}
+
+bool CInstallWizard::RunInstall() {
+  running_ = true;
+  ButtonsChanged();
+  const size_t s = index_;
+  QueueIniCommands();
   for (size_t i = 0; i < s; ++i) active_[i]->CommitPage(context_);
   bool ok = true;
   for (size_t i = s; i < active_.size(); ++i) {
@@ -326,6 +337,18 @@ bool CPageCopy::CommitPage(SetupContext& context) {
   for (size_t i = 0; i < context.inis.size(); ++i)
     if (!context.inis[i].Process(context, static_cast<uint32_t>(i)))
       return Fail(false, "INI", i);
+  // The new files were written without a sync each; they last once their file systems have
+  // been synced, and the run succeeds only then.
+  for (const std::string& root : context.WriteRoots()) {
+    std::string error;
+    if (root.empty() || !vx::platform::IsDirectory(root.c_str())) continue;
+    if (!SyncFileSystem(root, &error)) {
+      MessageBoxF(MB_OK | MB_ICONSTOP, "Could not write the installed files in '%s' to disk (%s).",
+                  root.c_str(), error.c_str());
+      MONITOR_ADD_REPORT(false, "Syncing the installed files [%s]", root.c_str());
+      return false;
+    }
+  }
   return true;
 }
 

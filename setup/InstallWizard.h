@@ -49,6 +49,9 @@ class CInstallWizard {
   void BuildPages();
   // The window title: "Install - " + product, + " - DEBUG MODE" in debug mode.
   std::string Title() const;
+  // The wizard picture: [General] Bitmap below the source directory; empty when the script
+  // names none or names a path that is not a relative part.
+  std::string PicturePath() const;
 
   WizardButtons UpdateButtons() const;
   // Checks the current page and moves on; entering an auto-run page starts the run. False
@@ -66,8 +69,11 @@ class CInstallWizard {
   };
   CancelAction Cancel() const;
 
-  // The run (called by Next when the entered page is an auto-run page).
+  // The run (called by Next when the entered page is an auto-run page): queues the INI
+  // commands, commits the pages before the current one, then checks and commits the rest.
   bool RunInstall();
+  // Queues an INI command for every [INI] Add1, Add2, … of the script, until the first missing.
+  void QueueIniCommands();
 
   SetupContext& Context() { return context_; }
   const std::vector<CWizardPage*>& ActivePages() const { return active_; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "foundation/MString.h"
 #include "foundation/MessageBoxes.h"
@@ -70,11 +71,12 @@ bool Outside(const char* what, const std::string& path) {
 
 // Copies `from` (open) into the replacing file `to` (open) → true when every byte was moved.
 bool CopyStream(std::FILE* from, std::FILE* to) {
-  std::vector<char> block(kCopyBlock);
+  // Not filled first: every file of a tree copy takes a block.
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kCopyBlock);
   while (true) {
-    size_t n = std::fread(block.data(), 1, block.size(), from);
-    if (n && std::fwrite(block.data(), 1, n, to) != n) return false;
-    if (n < block.size()) return !std::ferror(from);
+    size_t n = std::fread(block.get(), 1, kCopyBlock, from);
+    if (n && std::fwrite(block.get(), 1, n, to) != n) return false;
+    if (n < kCopyBlock) return !std::ferror(from);
   }
 }
 
@@ -189,7 +191,8 @@ bool CFileCommand::CopyFile(SetupContext& context) {
   if (!IsEntryConfined(target, context.WriteRoots())) return Outside("target file", target);
 
   struct stat existing;
-  if (lstat(target.c_str(), &existing) == 0) {
+  const bool replacing = lstat(target.c_str(), &existing) == 0;
+  if (replacing) {
     if (S_ISDIR(existing.st_mode)) {
       WarningBox("Could not open the target file '%s'.\nPlease verify whether the target "
                  "directory is valid.", target.c_str());
@@ -243,6 +246,9 @@ bool CFileCommand::CopyFile(SetupContext& context) {
                "directory is valid.", target.c_str());
     return false;
   }
+  // A new file has no earlier version to protect: the run syncs all of them together at its
+  // end (CPageCopy::CommitPage). A replaced file is synced before it takes the old one's place.
+  if (!replacing) out.DeferSync();
   bool ok = CopyStream(in, out.Stream()) && fchmod(fileno(out.Stream()), mode) == 0;
   std::fclose(in);
   ok = ok ? out.Commit() : (out.Abandon(), false);
@@ -315,8 +321,17 @@ void CDirCommand::SetField(uint32_t index, const std::string& value) {
 }
 
 bool CDirCommand::Process(SetupContext& context, uint32_t) {
-  return ExpandTree(context, JoinPath(context.sourceDir, sourcePart),
-                    JoinPath(context.TargetRoot(targetKind), targetPart));
+  const std::string source = JoinPath(context.sourceDir, sourcePart);
+  const std::string target = JoinPath(context.TargetRoot(targetKind), targetPart);
+  // A copy into its own tree would find every level it made and copy it again, without end.
+  if (!source.empty() && !target.empty() &&
+      IsAtOrBelow(ResolvePath(target), ResolvePath(source))) {
+    WarningBox("The target directory '%s' lies inside the source directory '%s'.",
+               target.c_str(), source.c_str());
+    MONITOR_ADD_REPORT(false, "Reading directory [%s]", source.c_str());
+    return false;
+  }
+  return ExpandTree(context, source, target);
 }
 
 bool CDirCommand::ExpandTree(SetupContext& context, const std::string& source,

@@ -53,7 +53,8 @@ class CFileCommand : public CSetupCommand {
 
   // Copies source to target: creates the missing directories (logged), asks before replacing
   // a file the user owns (one the earlier log does not list) or a read-only one, writes through
-  // the replacing file with the source's permission bits and times, logs the target.
+  // the replacing file with the source's permission bits and times, logs the target. A new
+  // target is not synced here: the run syncs the file system at its end; a replaced one is.
   bool CopyFile(SetupContext& context);
   // The menu entry "<program folder>/<folderLink>.desktop"; never fails the command unless its
   // log entry cannot be written.
@@ -76,6 +77,8 @@ class CFileCommand : public CSetupCommand {
 
 class CDirCommand : public CSetupCommand {
  public:
+  // Copies the tree of the source part to the target part → false when the target lies in
+  // the source tree (the copy would never end) or ExpandTree fails.
   bool Process(SetupContext& context, uint32_t index) override;
   void SetField(uint32_t index, const std::string& text) override;
   // Creates `target` (the levels made are logged) and queues a file command for every regular

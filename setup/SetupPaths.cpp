@@ -1,5 +1,6 @@
 #include "setup/SetupPaths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -147,6 +149,14 @@ bool CreateDirectories(const std::string& dir, std::vector<std::string>& created
     created.push_back(level);
   }
   return true;
+}
+
+bool SyncFileSystem(const std::string& dir, std::string* error) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = fd >= 0 && syncfs(fd) == 0;
+  if (!ok && error) *error = std::strerror(errno);
+  if (fd >= 0) close(fd);
+  return ok;
 }
 
 bool FreeSpaceMegabytes(const std::string& path, uint64_t& megabytes) {

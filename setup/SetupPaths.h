@@ -50,6 +50,10 @@ bool IsEntryConfined(const std::string& path, const std::vector<std::string>& ro
 // the levels this call made, from the top down. A level that exists but is no directory fails.
 bool CreateDirectories(const std::string& dir, std::vector<std::string>& created);
 
+// Writes everything cached for the file system of the directory `dir` to disk (syncfs) →
+// false, with `error` set to the system's reason, when it cannot be opened or synced.
+bool SyncFileSystem(const std::string& dir, std::string* error);
+
 // The free space the caller may use on the file system of the nearest existing ancestor of
 // `path`, in whole megabytes (statvfs) → false when it cannot be read.
 bool FreeSpaceMegabytes(const std::string& path, uint64_t& megabytes);

@@ -45,37 +45,31 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT create, CCreateContext* context)
   return TRUE;
 }
 
-BOOL CChildFrame::CreateThreeWay(CCreateContext* context) {
-  const CRuntimeClass* view = context->m_pNewViewClass;
-  SetNextViewNumber(0);
+BOOL CChildFrame::CreateOuter(int idealWidth) {
   if (!outer_.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
-  outer_.SetColumnInfo(0, 512, kMinimumColumn);
-  outer_.SetColumnInfo(1, 512, kMinimumColumn);
-  if (!outer_.CreateView(0, 0, view, SIZE{512, 512}, context)) return FALSE;
-  if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                           UINT(outer_.IdFromRowCol(0, 1)))) {
-    return FALSE;
-  }
-  return right_.CreateView(0, 0, view, SIZE{512, 256}, context) &&
-         right_.CreateView(1, 0, view, SIZE{512, 256}, context);
+  outer_.SetColumnInfo(0, idealWidth, kMinimumColumn);
+  outer_.SetColumnInfo(1, idealWidth, kMinimumColumn);
+  return TRUE;
+}
+
+BOOL CChildFrame::CreateColumn(CSplitterWnd& column, int index, SIZE top, SIZE bottom,
+                               CCreateContext* context) {
+  const CRuntimeClass* view = context->m_pNewViewClass;
+  return column.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
+                             UINT(outer_.IdFromRowCol(0, index))) &&
+         column.CreateView(0, 0, view, top, context) &&
+         column.CreateView(1, 0, view, bottom, context);
+}
+
+BOOL CChildFrame::CreateThreeWay(CCreateContext* context) {
+  SetNextViewNumber(0);
+  return CreateOuter(512) &&
+         outer_.CreateView(0, 0, context->m_pNewViewClass, SIZE{512, 512}, context) &&
+         CreateColumn(right_, 1, SIZE{512, 256}, SIZE{512, 256}, context);
 }
 
 BOOL CChildFrame::CreateFourWay(CCreateContext* context) {
-  const CRuntimeClass* view = context->m_pNewViewClass;
   SetNextViewNumber(3);
-  if (!outer_.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
-  outer_.SetColumnInfo(0, 128, kMinimumColumn);
-  outer_.SetColumnInfo(1, 128, kMinimumColumn);
-  if (!left_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                          UINT(outer_.IdFromRowCol(0, 0))) ||
-      !left_.CreateView(0, 0, view, SIZE{128, 128}, context) ||
-      !left_.CreateView(1, 0, view, SIZE{128, 127}, context)) {
-    return FALSE;
-  }
-  if (!right_.CreateStatic(&outer_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                           UINT(outer_.IdFromRowCol(0, 1)))) {
-    return FALSE;
-  }
-  return right_.CreateView(0, 0, view, SIZE{127, 128}, context) &&
-         right_.CreateView(1, 0, view, SIZE{127, 127}, context);
+  return CreateOuter(128) && CreateColumn(left_, 0, SIZE{128, 128}, SIZE{128, 127}, context) &&
+         CreateColumn(right_, 1, SIZE{127, 128}, SIZE{127, 127}, context);
 }

@@ -41,6 +41,11 @@ class CChildFrame : public CMDIChildWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The outer splitter: one row, two columns of `idealWidth` (at least 50 pixels).
+  BOOL CreateOuter(int idealWidth);
+  // A nested splitter of two rows in column `index` of the outer one, with its two views.
+  BOOL CreateColumn(CSplitterWnd& column, int index, SIZE top, SIZE bottom,
+                    CCreateContext* context);
   BOOL CreateThreeWay(CCreateContext* context);
   BOOL CreateFourWay(CCreateContext* context);
 

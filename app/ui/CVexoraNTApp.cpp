@@ -26,15 +26,18 @@ int ColourClass(const vx::platform::ScreenDescription& screen) {
   return screen.paletteSize == 256 ? 1 : 0;
 }
 
+constexpr const char* kNoWindowsYet =
+    "The windows of Vexora are not there yet: the program runs batch jobs only.";
+
 void PrintHowToRunAJob(const char* program) {
   std::fprintf(stderr,
-               "The windows of Vexora are not there yet: the program runs batch jobs only.\n"
+               "%s\n"
                "Run a job with\n"
                "  %s -lyr JOBFILE    a conversion job (layer files, STL, VRML, IGES)\n"
                "  %s -pylo JOBFILE   a support job\n"
                "Exit status: 0 the job succeeded, 1 it failed, 2 the command line or the job file "
                "cannot be used, 3 the program ended after a fatal error.\n",
-               program, program);
+               kNoWindowsYet, program, program);
 }
 
 }  // namespace
@@ -86,8 +89,13 @@ BOOL CVexoraNTApp::InitInstance() {
                 "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
                 "change your system settings to meet this requirement.");
   }
-  if (windows) StopProgramWindows();
   PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
+  // Started from a desktop, nobody reads standard error: the display says it too.
+  if (windows) {
+    MessageBoxF(MB_OK | MB_ICONINFORMATION, "%s\nRun a job from a terminal with -lyr JOBFILE or -pylo JOBFILE.",
+                kNoWindowsYet);
+    StopProgramWindows();
+  }
   exitStatus_ = kNoWindows;
   return FALSE;
 }

@@ -27,12 +27,7 @@ namespace {
 
 using mesh_objects::DependentPart;
 using mesh_objects::F32;
-
-Bytes Floats(std::initializer_list<float> values) {
-  Bytes out;
-  for (float v : values) out = out + F32(v);
-  return out;
-}
+using mesh_objects::Floats;
 
 // The "IVSTLB" part of a primitive without links named `name`.
 Bytes BasePart(const std::string& name) {

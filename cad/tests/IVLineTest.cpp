@@ -20,12 +20,7 @@
 namespace {
 
 using mesh_objects::F32;
-
-Bytes Floats(std::initializer_list<float> values) {
-  Bytes out;
-  for (float v : values) out = out + F32(v);
-  return out;
-}
+using mesh_objects::Floats;
 
 TEST(IVLineTest, NamesPolylineAndRecord) {
   MObjectRef a("IVLine");

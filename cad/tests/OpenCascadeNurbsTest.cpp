@@ -9,9 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "cad/IVNurbsSurface.h"
 #include "cad/NurbsDefinition.h"
 #include "cad/NurbsFitting.h"
 #include "cad/tests/NurbsTestTargets.h"
+#include "surface/mesh/MTriangleMesh.h"
 
 #ifdef VX_HAVE_OPENCASCADE_MODELING
 #include <GeomAPI_PointsToBSpline.hxx>
@@ -79,6 +81,25 @@ std::vector<double> MakeKnots(int32_t order, int32_t count, int32_t closure) {
   return knots;
 }
 
+Handle(Geom_BSplineSurface)
+    OcctSurface(int32_t uOrder, int32_t uCount, int32_t vOrder, int32_t vCount,
+                const double* uKnots, const double* vKnots, const TColgp_Array2OfPnt& poles,
+                const TColStd_Array2OfReal& weights) {
+  TColStd_Array1OfReal* u = nullptr;
+  TColStd_Array1OfInteger* uMultiplicities = nullptr;
+  TColStd_Array1OfReal* v = nullptr;
+  TColStd_Array1OfInteger* vMultiplicities = nullptr;
+  SplitKnots(uKnots, uOrder + uCount, u, uMultiplicities);
+  SplitKnots(vKnots, vOrder + vCount, v, vMultiplicities);
+  Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(
+      poles, weights, *u, *v, *uMultiplicities, *vMultiplicities, uOrder - 1, vOrder - 1);
+  delete u;
+  delete uMultiplicities;
+  delete v;
+  delete vMultiplicities;
+  return surface;
+}
+
 TEST(OpenCascadeNurbs, CurvesEvaluateAsOpenCascadesDo) {
   std::mt19937 random(27);
   std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
@@ -135,18 +156,8 @@ TEST(OpenCascadeNurbs, SurfacesEvaluateAsOpenCascadesDo) {
       weights.SetValue(i + 1, j + 1, w);
     }
   }
-  TColStd_Array1OfReal* u = nullptr;
-  TColStd_Array1OfInteger* uMultiplicities = nullptr;
-  TColStd_Array1OfReal* v = nullptr;
-  TColStd_Array1OfInteger* vMultiplicities = nullptr;
-  SplitKnots(uKnots.data(), uOrder + uCount, u, uMultiplicities);
-  SplitKnots(vKnots.data(), vOrder + vCount, v, vMultiplicities);
-  const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(
-      poles, weights, *u, *v, *uMultiplicities, *vMultiplicities, uOrder - 1, vOrder - 1);
-  delete u;
-  delete uMultiplicities;
-  delete v;
-  delete vMultiplicities;
+  const Handle(Geom_BSplineSurface) surface =
+      OcctSurface(uOrder, uCount, vOrder, vCount, uKnots.data(), vKnots.data(), poles, weights);
   NurbsSurfaceNet net;
   net.uOrder = uOrder;
   net.vOrder = vOrder;
@@ -165,6 +176,65 @@ TEST(OpenCascadeNurbs, SurfacesEvaluateAsOpenCascadesDo) {
       EXPECT_NEAR(ours[2], theirs.Z(), 1e-9);
     }
   }
+}
+
+// The surface object's mesh: every vertex is OpenCASCADE's point of the same definition at one
+// of the tessellation's sample parameters, in mesh units truncated toward zero.
+TEST(OpenCascadeNurbs, SurfaceObjectVerticesLieOnOpenCascadesSurface) {
+  std::mt19937 random(30);
+  std::uniform_real_distribution<double> coordinate(-40.0, 40.0);
+  const int32_t uOrder = 3, uCount = 5, vOrder = 4, vCount = 6;
+  MNurbsSurface d;
+  d.uOrder = uOrder;
+  d.uCount = uCount;
+  d.vOrder = vOrder;
+  d.vCount = vCount;
+  d.uClosure = 0;
+  d.uKnots = new double[uOrder + uCount];
+  d.vKnots = new double[vOrder + vCount];
+  int32_t status = 0;
+  MakeKnotVector(d.uKnots, uOrder, uCount, d.uStart, d.uEnd, 0, status);
+  MakeKnotVector(d.vKnots, vOrder, vCount, d.vStart, d.vEnd, 0, status);
+  d.points = new HPoint[uCount * vCount];
+  TColgp_Array2OfPnt poles(1, uCount, 1, vCount);
+  TColStd_Array2OfReal weights(1, uCount, 1, vCount);
+  for (int32_t i = 0; i < uCount; ++i) {
+    for (int32_t j = 0; j < vCount; ++j) {
+      const gp_Pnt p(10.0 * i + coordinate(random) * 0.1, 8.0 * j, coordinate(random));
+      d.points[i * vCount + j] = {p.X(), p.Y(), p.Z(), 1.0};
+      poles.SetValue(i + 1, j + 1, p);
+      weights.SetValue(i + 1, j + 1, 1.0);
+    }
+  }
+  const Handle(Geom_BSplineSurface) theirs =
+      OcctSurface(uOrder, uCount, vOrder, vCount, d.uKnots, d.vKnots, poles, weights);
+  IVNurbsSurface surface;
+  surface.SetDefinition(d);
+  surface.RebuildMesh(0.1f);
+  MTriangleMesh& mesh = surface.GetMesh();
+  ASSERT_EQ(mesh.TriangleCount(), 2700);
+  const double du = 1.0 / 26.5;
+  int found = 0;
+  for (int j = 0; j <= 50; ++j) {
+    for (int k = 0; k < 28; ++k) {
+      double u = j % 2 == 0 ? (k == 0 ? 0.0 : (k - 0.5) * du) : k * du;
+      if (k == 27) u = 1.0;
+      const gp_Pnt p = theirs->Value(u, j / 50.0);
+      // Our evaluation and theirs may differ in the last bits: try the neighbours of the
+      // truncated units too.
+      bool hit = false;
+      const int32_t x = int32_t(p.X() * 10000), y = int32_t(p.Y() * 10000),
+                    z = int32_t(p.Z() * 10000);
+      for (int dx = -1; dx <= 1 && !hit; ++dx)
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+          for (int dz = -1; dz <= 1 && !hit; ++dz)
+            hit = mesh.FindVertex(x + dx, y + dy, z + dz) != nullptr;
+      EXPECT_TRUE(hit) << u << " " << j / 50.0;
+      found += hit;
+    }
+  }
+  EXPECT_EQ(found, 51 * 28);
+  EXPECT_EQ(mesh.VertexSet().Count(), 51 * 28);
 }
 
 // The root-mean-square distance of the points from a curve, by OpenCASCADE's projection.

@@ -8,8 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cad/IVCircle.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
+#include "cad/IVLine.h"
+#include "cad/IVNurbsCurve.h"
+#include "cad/IVNurbsSurface.h"
+#include "cad/MCadModel.h"
+#include "surface/mesh/MTriangleMesh.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "foundation/Point2i.h"
@@ -109,6 +115,139 @@ TEST(PolylineSetFits, PrimitivesComeBackFromTheirSampledContours) {
   EXPECT_EQ(k.radius2, 1.0f);
   EXPECT_NEAR(std::fabs(k.point2[2] - k.point1[2]), 32.0, 0.1);
   EXPECT_NEAR(k.point1[0], 0.0, 0.05);
+}
+
+// The same ring closed: its first point repeated at its end.
+std::vector<std::pair<double, double>> ClosedCircle(double cx, double cy, double r, int n) {
+  std::vector<std::pair<double, double>> out = Circle(cx, cy, r, n);
+  out.push_back(out.front());
+  return out;
+}
+
+TEST(PolylineSetFits, LinesAndCirclesComeBackFromTheirSampledContours) {
+  MLayerdBaseGlobal base;
+  // A tilted line: at height z the point (2 + 0.5 z, −1 + 0.25 z), three near points each.
+  StoreSet(base, 0, {0, 4, 8, 12, 16, 20}, [](double z) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i < 3; ++i) out.push_back({2 + 0.5 * z + 0.001 * i, -1 + 0.25 * z});
+    return out;
+  });
+  MObjectRef object, record;
+  MString why;
+  ASSERT_TRUE(FitLineOnSet(base, 0, object, record, &why)) << why.c_str();
+  IVLine* line = IVLine::From(object);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(record.GetObject(), nullptr);
+  ASSERT_EQ(line->GetPointCount(), 2u);
+  const LineShape& l = line->GetShape();
+  // Both ends on the line, at least as far apart as the structure's ends.
+  for (const float* p : {l.start, l.end}) {
+    EXPECT_NEAR(p[0], 2 + 0.5 * p[2], 0.01);
+    EXPECT_NEAR(p[1], -1 + 0.25 * p[2], 0.01);
+  }
+  EXPECT_GE(std::fabs(l.end[2] - l.start[2]), 20.0 - 1e-3);
+
+  // Layer 1 holds two arcs of one circle; layer 0 another circle.
+  MPolylineSet set;
+  ASSERT_TRUE(set.SetSliceCount(2));
+  auto add = [&](uint32_t slice, const std::vector<std::pair<double, double>>& ring, double z) {
+    std::vector<Point2i> points;
+    for (const auto& [x, y] : ring) {
+      points.push_back({int32_t(std::lround(x * 10000)), int32_t(std::lround(y * 10000))});
+    }
+    ASSERT_TRUE(set.GetSlice(slice).AddPolyline(Polyline(points, int32_t(z * 10000))));
+  };
+  add(0, Circle(0, 0, 3), 0);
+  std::vector<std::pair<double, double>> ring = Circle(4, 5, 12, 40);
+  add(1, {ring.begin(), ring.begin() + 15}, 6);
+  add(1, {ring.begin() + 20, ring.begin() + 35}, 6);
+  set.RecomputeBoxes();
+  base.SelectSet(1);
+  ASSERT_TRUE(base.StoreSet(set));
+  ASSERT_TRUE(FitCircleOnSet(base, 1, 1, object, record, &why)) << why.c_str();
+  IVCircle* circle = IVCircle::From(object);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NEAR(circle->GetShape().radius, 12, 0.01);
+  EXPECT_NEAR(circle->GetShape().centre[0], 4, 0.01);
+  EXPECT_NEAR(circle->GetShape().centre[1], 5, 0.01);
+  EXPECT_NEAR(circle->GetShape().centre[2], 6, 0.01);
+  EXPECT_NEAR(std::fabs(circle->GetShape().normal[2]), 1, 1e-4);
+  EXPECT_EQ(circle->GetPointCount() % 4, 0u);
+  EXPECT_GT(circle->GetPointCount(), 4u);
+  EXPECT_EQ(IVParBaseLine::From(record.GetObject())->color, MColor(255, 255, 255));
+  EXPECT_FALSE(FitCircleOnSet(base, 1, 2, object, record, &why));  // a layer past the set
+  EXPECT_EQ(object.GetObject(), nullptr);
+  EXPECT_FALSE(FitCircleOnSet(base, 1, -1, object, record, &why));
+}
+
+TEST(PolylineSetFits, CurvesPerPolylineAndOneSurface) {
+  MLayerdBaseGlobal base;
+  // Closed rings of 12 distinct points (13 stored) over 8 slices.
+  StoreSet(base, 0, {0, 2, 4, 6, 8, 10, 12, 14},
+           [](double z) { return ClosedCircle(0, 0, 10 + 0.2 * z, 12); });
+  MNurbsCurve curveParameters;
+  curveParameters.order = 4;
+  curveParameters.count = 8;
+  curveParameters.closure = 2;
+  MObjectList objects, records;
+  MString why;
+  ASSERT_TRUE(FitCurvesOnSet(base, curveParameters, 0, objects, records, &why)) << why.c_str();
+  ASSERT_EQ(objects.GetCount(), 8u);
+  ASSERT_EQ(records.GetCount(), 8u);
+  for (uint32_t i = 0; i < 8; ++i) {
+    IVNurbsCurve* curve = IVNurbsCurve::From(*objects.GetAt(i));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_STREQ(records.GetAt(i)->GetObject()->GetDynClass()->GetName(), "IVParNurbsCurve");
+    EXPECT_EQ(curve->GetNurbs().Get().count, 8);
+    ASSERT_EQ(curve->GetPointCount(), 100u);
+    const float* p = curve->points.GetData();
+    EXPECT_NEAR(p[2], 2.0 * i, 1e-3) << i;  // the curve of slice i at its height
+    EXPECT_NEAR(std::hypot(p[150], p[151]), 10 + 0.4 * i, 0.2) << i;
+  }
+  // 13 control points need 13 points: the repeated last point is not one, so every fit fails,
+  // yet every polyline was tried and has its curve.
+  curveParameters.count = 13;
+  curveParameters.closure = 0;
+  EXPECT_FALSE(FitCurvesOnSet(base, curveParameters, 0, objects, records, &why));
+  EXPECT_STREQ(why.c_str(), "The curve fit failed on 8 of 8 polylines.");
+  ASSERT_EQ(objects.GetCount(), 8u);
+  EXPECT_EQ(IVNurbsCurve::From(*objects.GetAt(7))->GetNurbs().Get().knots, nullptr);
+  curveParameters.count = 12;
+  EXPECT_TRUE(FitCurvesOnSet(base, curveParameters, 0, objects, records, &why)) << why.c_str();
+
+  MNurbsSurface surfaceParameters;
+  surfaceParameters.uOrder = 3;
+  surfaceParameters.uCount = 5;
+  surfaceParameters.uClosure = 0;
+  surfaceParameters.vOrder = 4;
+  surfaceParameters.vCount = 8;
+  surfaceParameters.vClosure = 2;
+  MObjectRef object, record;
+  ASSERT_TRUE(FitSurfaceOnSet(base, surfaceParameters, 0, object, record, &why)) << why.c_str();
+  IVNurbsSurface* surface = IVNurbsSurface::From(object);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_NE(record.GetObject(), nullptr);
+  EXPECT_EQ(surface->GetNurbs().Get().uCount, 5);
+  EXPECT_GT(surface->GetMesh().TriangleCount(), 2000);
+  // More u control points than polylines: the fit fails, the unfitted surface stays.
+  surfaceParameters.uCount = 9;
+  EXPECT_FALSE(FitSurfaceOnSet(base, surfaceParameters, 0, object, record, &why));
+  EXPECT_STREQ(why.c_str(), "The surface fit failed.");
+  ASSERT_NE(IVNurbsSurface::From(object), nullptr);
+  EXPECT_EQ(IVNurbsSurface::From(object)->GetNurbs().Get().points, nullptr);
+
+  // An empty set: no curves, no surface.
+  EXPECT_FALSE(FitCurvesOnSet(base, curveParameters, 5, objects, records, &why));
+  EXPECT_EQ(objects.GetCount(), 0u);
+  EXPECT_FALSE(FitSurfaceOnSet(base, surfaceParameters, 5, object, record, &why));
+  EXPECT_EQ(object.GetObject(), nullptr);
+
+  // Through the model, which holds the database.
+  MCadModel model;
+  EXPECT_FALSE(model.FitLine(0, object, record, &why));
+  EXPECT_STREQ(why.c_str(), "The project holds no polylines.");
+  EXPECT_FALSE(model.FitCurve(curveParameters, 0, objects, records, &why));
+  EXPECT_EQ(objects.GetCount(), 0u);
 }
 
 TEST(PolylineSetFits, AnEmptyOrMissingSetFailsAndLeavesNoObject) {

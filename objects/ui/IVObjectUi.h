@@ -24,3 +24,8 @@ class IVObjectUi {
   // class has no property dialog, the object unchanged.
   virtual bool EditProperties(IVObjectMouse& object, CWnd* parent) const = 0;
 };
+
+// The menu most objects offer on a hit part (nonzero): "&Delete" (0x4001) and "&Properties"
+// (0x4002), which the object's OnPopupCommand handles → true; on part 0 nothing is appended
+// and the answer false cancels the menu.
+bool AppendDeleteAndProperties(CMenu& menu, uint32_t part);

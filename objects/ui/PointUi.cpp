@@ -1,13 +1,7 @@
 #include "objects/ui/PointUi.h"
 
-#include "objects/IVPoint.h"
-#include "platform/ui/CMenu.h"
-
 bool PointUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part) const {
-  if (part == 0) return false;
-  menu.AppendMenu(MF_STRING, IVPoint::kDeleteCommand, "&Delete");
-  menu.AppendMenu(MF_STRING, IVPoint::kPropertiesCommand, "&Properties");
-  return true;
+  return AppendDeleteAndProperties(menu, part);
 }
 
 bool PointUi::EditProperties(IVObjectMouse&, CWnd*) const { return false; }

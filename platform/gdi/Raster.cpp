@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace vx::platform {
 
@@ -64,8 +65,10 @@ void Raster::Span(int64_t y, int64_t x0, int64_t x1, const Paint& paint, int32_t
         std::memset(p + from, int(paint.value), size_t(to - from));
         return;
       case 4:
-        std::fill(reinterpret_cast<uint32_t*>(p) + from, reinterpret_cast<uint32_t*>(p) + to,
-                  paint.value & 0xFFFFFF);
+        // wchar_t is 32 bits here: the C library's vectorised fill of words.
+        static_assert(sizeof(wchar_t) == 4);
+        std::wmemset(reinterpret_cast<wchar_t*>(p) + from, wchar_t(paint.value & 0xFFFFFF),
+                     size_t(to - from));
         return;
       default:
         break;

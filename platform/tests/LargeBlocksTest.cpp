@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -40,6 +41,23 @@ TEST(LargeBlocks, MappedBlocksAreAlignedAndHoldWhatWasAskedFor) {
   }
   EXPECT_EQ(AllocateMappedLargeBlock(0), nullptr);
   EXPECT_EQ(AllocateMappedLargeBlock(SIZE_MAX), nullptr);
+}
+
+TEST(LargeBlocks, AFreedBlockServesTheNextRequestOfAnyThread) {
+  // A size no other test asks for: the block one thread freed is the one another gets, so
+  // memory freed on a worker thread is not kept for that thread alone.
+  const size_t bytes = 13 * kLargePageBytes;
+  void* freed = nullptr;
+  std::thread worker([&] {
+    freed = AllocateMappedLargeBlock(bytes);
+    FreeLargeBlock(freed);
+  });
+  worker.join();
+  ASSERT_NE(freed, nullptr);
+  void* again = AllocateLargeBlock(bytes - 1);
+  EXPECT_EQ(again, freed);
+  std::memset(again, 0x3C, bytes);
+  FreeLargeBlock(again);
 }
 
 TEST(LargeBlocks, NothingAskedOrTooMuchGivesNull) {

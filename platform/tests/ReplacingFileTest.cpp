@@ -49,6 +49,22 @@ class ReplacingFileTest : public ::testing::Test {
     ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file.Stream()), text.size());
   }
 
+  // Writes 4000 bytes under a file size limit of 100 and commits → Commit's result. The
+  // stream's buffer takes the data; the system refuses it when it is flushed.
+  static bool CommitBeyondSizeLimit(ReplacingFile& file) {
+    rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return true;
+    rlimit small = old;
+    small.rlim_cur = 100;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return true;
+    std::fwrite(std::string(4000, 'x').data(), 1, 4000, file.Stream());
+    const bool committed = file.Commit();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return committed;
+  }
+
   std::string dir_;
 };
 
@@ -156,22 +172,26 @@ TEST_F(ReplacingFileTest, AFileBeyondTheSizeLimitIsNotCommitted) {
   Put("big.img", "good old file");
   ReplacingFile file;
   ASSERT_TRUE(file.Open(PathOf("big.img").c_str(), true));
-  rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  // The stream's buffer takes the data; the system refuses it when it is flushed.
-  std::fwrite(std::string(4000, 'x').data(), 1, 4000, file.Stream());
-  const bool committed = file.Commit();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
-
-  EXPECT_FALSE(committed);
+  EXPECT_FALSE(CommitBeyondSizeLimit(file));
   EXPECT_STRNE(file.SystemError(), "");
   EXPECT_EQ(Contents("big.img"), "good old file");
   EXPECT_EQ(Entries(), (std::set<std::string>{"big.img"}));
+}
+
+TEST_F(ReplacingFileTest, ADeferredSyncStillPutsTheFileInPlaceAndReportsFailedWrites) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(PathOf("a.txt").c_str(), true));
+  file.DeferSync();
+  Write(file, "first");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(Contents("a.txt"), "first");
+
+  Put("big.img", "good old file");
+  ASSERT_TRUE(file.Open(PathOf("big.img").c_str(), true));
+  file.DeferSync();
+  EXPECT_FALSE(CommitBeyondSizeLimit(file));
+  EXPECT_EQ(Contents("big.img"), "good old file");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "big.img"}));
 }
 
 TEST_F(ReplacingFileTest, ASpecialFileIsWrittenInPlaceAndItsFailureReported) {

@@ -127,7 +127,10 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
     dialog->SetEscapeId(wxID_NONE);
     dialog->SetAffirmativeId(wxID_NONE);
     window = dialog;
-    style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // The caption and system menu as the layout gives them (wxWidgets' default style has both;
+    // the About layout has neither).
+    style = WS_POPUP | (dialog->HasFlag(wxCAPTION) ? WS_CAPTION : 0) |
+            (dialog->HasFlag(wxSYSTEM_MENU) ? WS_SYSMENU : 0);
   } else {
     std::fprintf(stderr, "Resource %u is no dialog template.\n", templateId);
     return FALSE;

@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/WindowDC.h"
+#include "platform/ui/WindowSystem.h"
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
@@ -47,8 +48,13 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
   rows_.assign(size_t(rows), Track{});
   cols_.assign(size_t(cols), Track{});
   if (style & WS_BORDER) m_cxBorder = m_cyBorder = 2;
-  return Create(nullptr, nullptr, (style & ~WS_BORDER) | WS_CHILD | WS_CLIPCHILDREN,
-                RECT{0, 0, 0, 0}, parent, id);
+  if (!Create(nullptr, nullptr, (style & ~WS_BORDER) | WS_CHILD | WS_CLIPCHILDREN,
+              RECT{0, 0, 0, 0}, parent, id))
+    return FALSE;
+  // The panes cover all but the bars and borders: those are painted when the screen needs them,
+  // and no picture of the client area is kept.
+  m_hWnd->keepsPicture = false;
+  return TRUE;
 }
 
 BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* viewClass, SIZE initial,
@@ -188,20 +194,30 @@ void CSplitterWnd::HitBars(CPoint point, int& rowBar, int& colBar) const {
 void CSplitterWnd::OnLButtonDown(UINT flags, CPoint point) {
   (void)flags;
   HitBars(point, dragRow_, dragCol_);
+  // The bar keeps the place where it was taken under the pointer.
+  grabX_ = grabY_ = 0;
+  if (dragRow_ != 0) {
+    const Track& row = rows_[size_t(dragRow_ - 1)];
+    grabY_ = int(point.y) - (row.start + row.current);
+  }
+  if (dragCol_ != 0) {
+    const Track& col = cols_[size_t(dragCol_ - 1)];
+    grabX_ = int(point.x) - (col.start + col.current);
+  }
   if (dragRow_ != 0 || dragCol_ != 0) SetCapture();
 }
 
 void CSplitterWnd::OnMouseMove(UINT flags, CPoint point) {
   (void)flags;
   if (GetCapture() != this) return;
-  // The track before the bar takes the size up to the point.
+  // The track before the bar takes the size up to the bar's new place.
   if (dragRow_ != 0) {
     Track& row = rows_[size_t(dragRow_ - 1)];
-    row.ideal = std::max(0, int(point.y) - row.start);
+    row.ideal = std::max(0, int(point.y) - grabY_ - row.start);
   }
   if (dragCol_ != 0) {
     Track& col = cols_[size_t(dragCol_ - 1)];
-    col.ideal = std::max(0, int(point.x) - col.start);
+    col.ideal = std::max(0, int(point.x) - grabX_ - col.start);
   }
   RecalcLayout();
 }

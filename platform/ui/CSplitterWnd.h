@@ -10,6 +10,8 @@
 // splitter (created with this one as parent and the pane's id).
 //
 // Drawing of the bars and borders goes through OnDrawSplitter, which derived splitters change.
+// A splitter keeps no picture of its client area (WindowDC.h): it paints the bars and borders
+// its panes leave uncovered when the screen needs them.
 #include <vector>
 
 #include "platform/ui/CWnd.h"
@@ -73,4 +75,5 @@ class CSplitterWnd : public CWnd {
 
   std::vector<Track> rows_, cols_;
   int dragRow_ = 0, dragCol_ = 0;
+  int grabX_ = 0, grabY_ = 0;  // where the pointer took the dragged bar, from its start
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/WindowDC.h"
+#include "platform/ui/WindowSystem.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -34,6 +35,20 @@ void CView::OnPaint() {
   CPaintDC dc(this);
   OnPrepareDC(&dc);
   OnDraw(&dc);
+}
+
+void CView::UseDevicePixels() {
+  if (!IsWindow() || m_hWnd->devicePixels) return;
+  m_hWnd->devicePixels = true;
+  Invalidate(FALSE);
+}
+
+int CView::GetPictureScale() const {
+  if (!IsWindow()) return 1;
+  // Before the first paint the picture takes the screen's scale.
+  return m_hWnd->backingBitmap != nullptr ? m_hWnd->pictureScale
+         : m_hWnd->devicePixels           ? vx::ui::DeviceScale(m_hWnd->window)
+                                          : 1;
 }
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }

@@ -21,6 +21,16 @@ class CView : public CWnd {
 
   CDocument* GetDocument() const { return m_pDocument; }
 
+  // Gives the view a picture of the screen's device pixels: from the next paint, OnDraw draws
+  // into a picture of GetPictureScale() times the client size in those pixels (the paint
+  // rectangle too), so that a frame rendered at that size is sharp on a display with a content
+  // scale above 1 (GDK_SCALE=2) instead of doubled. Client rectangles and mouse positions stay
+  // in client pixels.
+  void UseDevicePixels();
+  // Device pixels per client pixel of the picture OnDraw draws into: 1 unless UseDevicePixels
+  // was called and the screen's content scale is above 1.
+  int GetPictureScale() const;
+
   virtual void OnInitialUpdate();
   virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
   virtual void OnDraw(CDC* dc) = 0;

@@ -63,6 +63,15 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       SendCommandToParent(h, BN_CLICKED);
       return 0;
+    case WM_SETTEXT:
+      // The caption is the native control's label: the button draws what it was given, also
+      // when it came from a dialog layout.
+      wx->SetLabel(ToWx(lParam != 0 ? reinterpret_cast<const char*>(lParam) : ""));
+      return TRUE;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      h->text = FromWx(wx->GetLabel());
+      return NativeProc(h, message, wParam, lParam);
     case WM_GETDLGCODE:
       if (IsCheckable(wx)) return DLGC_BUTTON;
       return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;

@@ -1,5 +1,7 @@
 #include "platform/ui/ReportList.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -348,6 +350,23 @@ ReportList::ReportList(wxWindow* parent, const wxPoint& position, const wxSize& 
     : wxWindow(parent, wxID_ANY, position, size,
                wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxALWAYS_SHOW_SB |
                    ((style & WS_BORDER) ? wxBORDER_THEME : wxBORDER_NONE)) {
+  // A list view's scroll bars stand beside its rows (GTK's overlay scroll bars hide until the
+  // pointer comes near), and its edges get no glow when scrolled to the end (GTK's overshoot
+  // left a grey shade at the list's right edge).
+  auto* widget = static_cast<GtkWidget*>(GetHandle());
+  if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
+    static GtkCssProvider* const noGlow = [] {
+      GtkCssProvider* css = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(
+          css, "scrolledwindow overshoot, scrolledwindow undershoot { background: none; }", -1,
+          nullptr);
+      return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                   GTK_STYLE_PROVIDER(noGlow),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
   header_ = new ReportHeader(this);
 }
 

@@ -3,6 +3,11 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -42,6 +47,13 @@ int ScreenMessageBoxSink::Show(const char* text, uint32_t style) {
     if (ModalScript::Run(run) && !run.answered)
       ReportUnscriptedModal("the message box \"" + run.text + "\" was left unanswered");
     return run.answered ? run.result : defaultAnswer;
+  }
+  const char* answer = std::getenv("VEXORA_ANSWER_BOXES");
+  if (answer != nullptr && *answer != '\0') {
+    std::string line = run.text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "Message box: %s\n", line.c_str());
+    return defaultAnswer;
   }
 
   // Two or three buttons of the box become the dialog's OK/Cancel or Yes/No/Cancel buttons,

@@ -1,7 +1,10 @@
 #pragma once
 // Message boxes on the screen: a modal GTK message dialog with the box's icon, buttons and
 // default button, over the active window. While a modal script is installed (tests) the box
-// goes to the script instead; a box left unanswered there gets its default button.
+// goes to the script instead; a box left unanswered there gets its default button. With the
+// environment variable VEXORA_ANSWER_BOXES set and not empty (tests that run the program as a
+// process of its own), no box is shown: its text goes to standard error as one line
+// "Message box: <text>" (line breaks as spaces) and it gets its default button.
 #include <string>
 
 #include "platform/MessageBoxService.h"

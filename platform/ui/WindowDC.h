@@ -1,6 +1,8 @@
 #pragma once
 // Device contexts of windows. A window drawn by the program keeps its picture as a bitmap of the
-// drawing layer; its device contexts draw into that picture, and the screen shows it.
+// drawing layer; its device contexts draw into that picture, and the screen shows it. A window
+// that keeps no picture (a splitter) paints in its paint events only, into a picture of the part
+// its children leave uncovered that lives for the one WM_PAINT; its CClientDC draws nowhere.
 //
 // CPaintDC (in a WM_PAINT handler) draws the invalid part: BeginPaint clips to it, erases it
 // first when the invalidation asked for it (WM_ERASEBKGND; its default fills the class

@@ -441,11 +441,21 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, intptr_t backgr
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   *paint = PAINTSTRUCT{};
   if (!IsLive(window)) return nullptr;
-  HDC dc = vx::ui::BackingDC(window);
-  if (dc == nullptr) return nullptr;
   const wxSize size = window->window->GetClientSize();
   const RECT client{0, 0, size.x, size.y};
-  paint->rcPaint = window->invalidEmpty ? client : window->invalid;
+  // A window that keeps no picture paints what its paint event puts on the screen (outside one,
+  // the whole client area into a picture nobody sees).
+  const bool own = !window->keepsPicture;
+  if (own && !vx::ui::InPaintEvent(window)) window->paintArea = client;
+  HDC dc = own ? vx::ui::PaintPicture(window, window->paintArea) : vx::ui::BackingDC(window);
+  if (dc == nullptr) return nullptr;
+  paint->rcPaint = own ? window->paintArea : window->invalidEmpty ? client : window->invalid;
+  if (!own && window->pictureScale > 1) {
+    // A picture of device pixels: the rectangle in its pixels.
+    const int s = window->pictureScale;
+    paint->rcPaint = RECT{paint->rcPaint.left * s, paint->rcPaint.top * s,
+                          paint->rcPaint.right * s, paint->rcPaint.bottom * s};
+  }
   paint->hdc = dc;
   vx::platform::SaveDC(dc);
   vx::platform::SelectObject(dc, static_cast<HFONT>(vx::ui::DialogFont()->GetSafeHandle()));
@@ -464,18 +474,23 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint->hdc == nullptr) return FALSE;
   vx::platform::RestoreDC(paint->hdc, -1);
-  if (IsLive(window) && !vx::ui::InPaintEvent(window)) window->window->Refresh(false);
+  if (IsLive(window) && !vx::ui::InPaintEvent(window)) {
+    // The paint event shows the window: the picture of a window that keeps none goes.
+    if (!window->keepsPicture) vx::ui::FreePaintPicture(window);
+    window->window->Refresh(false);
+  }
   return TRUE;
 }
 
 HDC GetDC(HWND window) {
   if (!IsLive(window)) return nullptr;
   HDC dc = nullptr;
-  if (window->kind == vx::ui::WindowKind::kDrawn) {
+  if (window->kind == vx::ui::WindowKind::kDrawn && window->keepsPicture) {
     dc = vx::ui::BackingDC(window);
     if (dc != nullptr) vx::platform::SaveDC(dc);
   } else {
-    // Windows that wxWidgets draws: a device context for measuring text in their font.
+    // Windows that wxWidgets draws, and drawn windows that keep no picture (they show only
+    // what WM_PAINT paints): a device context for measuring text in their font.
     dc = vx::platform::CreateCompatibleDC(nullptr);
   }
   if (dc == nullptr) return nullptr;

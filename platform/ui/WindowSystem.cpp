@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -249,21 +250,43 @@ void BindDrawn(wxWindow* window) {
     wxPaintDC dc(window);
     HWND h = HandleOf(window);
     if (h == nullptr) return;
-    g_paintEvent = h;
-    if (!h->invalidEmpty) Deliver(h, WM_PAINT, 0, 0);
-    g_paintEvent = nullptr;
-    if (!IsLive(h) || h->backingBitmap == nullptr) return;
     // GTK draws a window's parents too when the window is invalid (the parents' pictures lie
     // under it); the parts of a picture that children cover are theirs to show.
     wxRegion region = window->GetUpdateRegion();
     if (region.IsEmpty()) region = wxRegion(wxRect(window->GetClientSize()));
     for (wxWindow* child : window->GetChildren())
       if (!child->IsTopLevel() && child->IsShown()) region.Subtract(child->GetRect());
+    if (!h->keepsPicture) {
+      // Nothing to show from before: what the screen needs is painted now.
+      if (region.IsEmpty()) return;
+      const wxRect box = region.GetBox();
+      h->paintArea = RECT{box.x, box.y, box.GetRight() + 1, box.GetBottom() + 1};
+      h->invalidEmpty = false;
+      g_paintEvent = h;
+      Deliver(h, WM_PAINT, 0, 0);
+      g_paintEvent = nullptr;
+      if (!IsLive(h) || h->paintBitmap == nullptr) return;
+      for (wxRegionIterator part(region); part; ++part) {
+        const wxRect r = part.GetRect();
+        BlitToWx(h->paintBitmap,
+                 RECT{r.x - box.x, r.y - box.y, r.GetRight() + 1 - box.x, r.GetBottom() + 1 - box.y},
+                 dc, r.x, r.y);
+      }
+      FreePaintPicture(h);
+      ++h->picturesShown;
+      return;
+    }
+    g_paintEvent = h;
+    if (!h->invalidEmpty) Deliver(h, WM_PAINT, 0, 0);
+    g_paintEvent = nullptr;
+    if (!IsLive(h) || h->backingBitmap == nullptr) return;
     if (region.IsEmpty()) return;
+    const int s = h->pictureScale;
     for (wxRegionIterator part(region); part; ++part) {
       const wxRect box = part.GetRect();
-      BlitToWx(h->backingBitmap, RECT{box.x, box.y, box.GetRight() + 1, box.GetBottom() + 1}, dc,
-               box.x, box.y);
+      BlitToWx(h->backingBitmap,
+               RECT{box.x * s, box.y * s, (box.GetRight() + 1) * s, (box.GetBottom() + 1) * s}, dc,
+               box.x, box.y, s);
     }
     ++h->picturesShown;
   });
@@ -379,14 +402,20 @@ void CollectSubtree(wxWindow* window, std::vector<HWND>& out) {
   for (wxWindow* child : window->GetChildren()) CollectSubtree(child, out);
 }
 
+// Ends a picture: its device context gets back the bitmap it started with, and both go.
+void FreePicture(HDC& dc, HBITMAP& bitmap, HBITMAP& previous) {
+  if (dc == nullptr) return;
+  vx::platform::SelectObject(dc, previous);
+  vx::platform::DeleteObject(bitmap);
+  vx::platform::DeleteDC(dc);
+  dc = nullptr;
+  bitmap = nullptr;
+  previous = nullptr;
+}
+
 void FreeBacking(HWND h) {
-  if (h->backingDC == nullptr) return;
-  vx::platform::SelectObject(h->backingDC, h->backingPrevious);
-  vx::platform::DeleteObject(h->backingBitmap);
-  vx::platform::DeleteDC(h->backingDC);
-  h->backingDC = nullptr;
-  h->backingBitmap = nullptr;
-  h->backingPrevious = nullptr;
+  FreePaintPicture(h);
+  FreePicture(h->backingDC, h->backingBitmap, h->backingPrevious);
 }
 
 // Code page 1252 characters 0x80 to 0x9F; the five unassigned ones keep their code points.
@@ -768,15 +797,24 @@ void InvalidateWhole(HWND window, bool erase) {
 
 void PaintNow(HWND window) {
   if (!IsLive(window) || window->invalidEmpty) return;
+  // Without a picture only a paint event reaches the screen.
+  if (!window->keepsPicture) return window->window->Refresh(false);
   Deliver(window, WM_PAINT, 0, 0);
   if (!IsLive(window)) return;
   window->window->Refresh(false);
 }
 
+int DeviceScale(const wxWindow* window) {
+  const double scale = window != nullptr ? window->GetContentScaleFactor() : 1.0;
+  return std::isfinite(scale) && scale > 1.0 ? std::min(8, int(std::lround(scale))) : 1;
+}
+
 HDC BackingDC(HWND window) {
   if (!IsLive(window)) return nullptr;
   const wxSize size = window->window->GetClientSize();
-  const int32_t width = std::max(1, size.x), height = std::max(1, size.y);
+  const int scale = window->devicePixels ? DeviceScale(window->window) : 1;
+  window->pictureScale = scale;
+  const int32_t width = std::max(1, size.x * scale), height = std::max(1, size.y * scale);
   if (window->backingBitmap != nullptr && window->backingBitmap->GetWidth() == width &&
       window->backingBitmap->GetHeight() == height)
     return window->backingDC;
@@ -807,37 +845,67 @@ HDC BackingDC(HWND window) {
   return dc;
 }
 
-void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y) {
+HDC PaintPicture(HWND window, const RECT& area) {
+  FreePaintPicture(window);
+  using namespace vx::platform;
+  const int32_t width = std::max<int32_t>(1, area.right - area.left);
+  const int32_t height = std::max<int32_t>(1, area.bottom - area.top);
+  HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
+  if (bitmap == nullptr) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  window->paintPrevious = SelectObject(dc, bitmap);
+  window->paintDC = dc;
+  window->paintBitmap = bitmap;
+  RECT all{0, 0, width, height};
+  FillSolidRect(dc, &all, GetSysColor(COLOR_BTNFACE));
+  SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
+  return dc;
+}
+
+void FreePaintPicture(HWND window) {
+  FreePicture(window->paintDC, window->paintBitmap, window->paintPrevious);
+}
+
+void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y, int scale) {
   if (bitmap == nullptr) return;
+  if (scale < 1) scale = 1;
   const int32_t left = std::max(0, source.left), top = std::max(0, source.top);
   const int32_t right = std::min(bitmap->GetWidth(), source.right);
   const int32_t bottom = std::min(bitmap->GetHeight(), source.bottom);
   if (right <= left || bottom <= top) return;
   const int32_t width = right - left, height = bottom - top;
-  const int dx = x + (left - source.left), dy = y + (top - source.top);
+  // Target coordinates of the source's (clipped) top left corner, and the covered size there.
+  const double dx = x + double(left - source.left) / scale, dy = y + double(top - source.top) / scale;
+  const double coveredWidth = double(width) / scale, coveredHeight = double(height) / scale;
   wxGraphicsContext* graphics = target.GetGraphicsContext();
   auto* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
   if (bitmap->GetBytesPerPixel() == 4 && cr != nullptr) {
     // A 32-bit DIB's pixels are cairo's RGB24 (blue, green, red, unused in a little-endian
-    // word): the screen gets the rows as they are, through a surface over them. A bottom-up
-    // DIB stores its rows upside down, which the surface's matrix turns over.
+    // word): the screen gets the rows as they are, through a surface over them (of `scale`
+    // pixels per unit). A bottom-up DIB stores its rows upside down, which the surface's matrix
+    // turns over.
     const bool topDown = bitmap->IsTopDown();
     uint8_t* first = bitmap->GetRow(topDown ? top : bottom - 1) + size_t(left) * 4;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         first, CAIRO_FORMAT_RGB24, width, height, int(bitmap->GetStride()));
+    cairo_surface_set_device_scale(surface, scale, scale);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t matrix;
     if (topDown) {
       cairo_matrix_init_translate(&matrix, -dx, -dy);
     } else {
-      cairo_matrix_init(&matrix, 1, 0, 0, -1, -dx, dy + height);
+      cairo_matrix_init(&matrix, 1, 0, 0, -1, -dx, dy + coveredHeight);
     }
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(cr, pattern);
-    cairo_rectangle(cr, dx, dy, width, height);
+    cairo_rectangle(cr, dx, dy, coveredWidth, coveredHeight);
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_pattern_destroy(pattern);
@@ -859,7 +927,8 @@ void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y) {
       *rgb++ = uint8_t(colour);
     }
   }
-  target.DrawBitmap(wxBitmap(image), dx, dy, false);
+  if (scale > 1) image.Rescale(std::max(1, width / scale), std::max(1, height / scale));
+  target.DrawBitmap(wxBitmap(image), int(dx), int(dy), false);
 }
 
 short KeyStateOf(int key) {

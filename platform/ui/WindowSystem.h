@@ -81,6 +81,18 @@ struct HWND__ {
   HBITMAP backingBitmap = nullptr;
   HBITMAP backingPrevious = nullptr;
   int picturesShown = 0;  // paint events that put (part of) the picture on the screen
+  // A view's picture may have the screen's device pixels (CView::UseDevicePixels): then it is
+  // pictureScale times the client size, and painting takes device pixels.
+  bool devicePixels = false;
+  int pictureScale = 1;
+  // A window that keeps no picture (a splitter: its panes cover all but its bars) paints what
+  // its children leave uncovered in every paint event, into a picture of that part's bounding
+  // box (paintArea, client pixels) that lives for the one WM_PAINT.
+  bool keepsPicture = true;
+  RECT paintArea;
+  HDC paintDC = nullptr;
+  HBITMAP paintBitmap = nullptr;
+  HBITMAP paintPrevious = nullptr;
   // The wx event being translated for this window (null outside), the message it became, and
   // whether the class procedure let wxWidgets have it.
   wxEvent* event = nullptr;
@@ -225,16 +237,27 @@ std::string PathFromWx(const wxString& path);
 // desktop's font).
 CFont* DialogFont();
 
-// The picture of a window drawn by the program (client size, 32-bit); made or resized on
-// demand. The device context's bitmap is the window's picture between paints.
+// The picture of a window drawn by the program (client size, 32-bit; a window with device
+// pixels: the client size times DeviceScale); made or resized on demand. The device context's
+// bitmap is the window's picture between paints.
 HDC BackingDC(HWND window);
+// The device pixels per client pixel of the screen the window is on: its content scale
+// rounded, at least 1 (2 with GDK_SCALE=2).
+int DeviceScale(const wxWindow* window);
+// The picture of one WM_PAINT of a window that keeps none: 32-bit, the size of `area` (client
+// pixels), its device context's viewport origin at -area's top left so that drawing takes client
+// coordinates; filled with the face colour. Null when it cannot be made. FreePaintPicture ends it.
+HDC PaintPicture(HWND window, const RECT& area);
+void FreePaintPicture(HWND window);
 
 // Picture `index` of an image list as a wx bitmap, its mask as transparency.
 wxBitmap BitmapOfImage(const CImageList& images, int index);
 
 // Puts a bitmap of the drawing layer on a wx device context at (x, y): a 32-bit one as a cairo
-// surface over its rows (no pixel is converted), an 8-bit one through its colour table.
-void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y);
+// surface over its rows (no pixel is converted), an 8-bit one through its colour table. `source`
+// is in the bitmap's pixels; with `scale` above 1 (a 32-bit bitmap of device pixels) scale x
+// scale of them cover one pixel of the target's coordinates, so each reaches one device pixel.
+void BlitToWx(HBITMAP bitmap, const RECT& source, wxDC& target, int x, int y, int scale = 1);
 
 // The screen rectangles of a child frame's tab and of the tab's close button → false for a
 // window that is not a child frame or a tab not on the screen.

@@ -162,7 +162,9 @@ TEST_F(MHistoryFileTest, TheScratchFileIsUniqueAndGoesWithTheStore) {
     MHistoryFile a, b;
     ASSERT_FALSE(a.ScratchPath().empty());
     EXPECT_NE(a.ScratchPath(), b.ScratchPath());
-    EXPECT_EQ(test_files::ReadAll(a.ScratchPath()), "Quorvandeel Pavletix History File\n");
+    // Its header line is emptied when the store opens it again.
+    EXPECT_TRUE(vx::platform::PathExists(a.ScratchPath().c_str()));
+    EXPECT_EQ(test_files::ReadAll(a.ScratchPath()), "");
     first = a.ScratchPath();
     a.Reset();
     second = a.ScratchPath();

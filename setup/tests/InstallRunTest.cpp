@@ -94,6 +94,15 @@ TEST_F(InstallRunTest, StepListsAndTitles) {
   EXPECT_EQ(wizard_.intro.steps, "- Selection of the main program folder.");
   EXPECT_EQ(wizard_.folder.folderName, "Quorvandeel");
   EXPECT_TRUE(wizard_.folder.desktopIcons);
+  EXPECT_EQ(wizard_.PicturePath(), "");
+  // The picture lies below the source directory; a path that leads elsewhere names none.
+  for (const auto& [bitmap, path] : std::vector<std::pair<std::string, std::string>>{
+           {"art\\wizard.bmp", source_ + "/art/wizard.bmp"},
+           {"..\\..\\x.bmp", ""},
+           {"/etc/x.bmp", ""}}) {
+    Put(source_ + "/Install.ini", "[General]\nBitmap=" + bitmap + "\nStep1=Intro,,1\n");
+    EXPECT_EQ(wizard_.PicturePath(), path) << bitmap;
+  }
 
   CInstallWizard empty;
   Put(source_ + "/Install.ini", "[General]\nName=X\nStep1=Unknown\n");
@@ -226,6 +235,72 @@ TEST_F(InstallRunTest, NothingLeadsOutOfTheChosenDirectories) {
   EXPECT_NE(BoxTexts().find("..\\..\\escape.txt"), std::string::npos);
   EXPECT_FALSE(fs::exists(main_));
   EXPECT_FALSE(fs::exists(home_ + "/.local/share/applications"));
+}
+
+TEST_F(InstallRunTest, MalformedScriptsEndWithAMessage) {
+  enum Outcome { kNoStart, kRefused, kFailed, kInstalled };
+  struct Case {
+    const char* name;
+    std::string script;
+    Outcome outcome;
+    const char* message;  // part of a box's text
+  };
+  const std::string general = "[General]\nName=Vexora\n" + std::string(kSteps);
+  const std::string mainDir = "[MainDir]\nDefault=" + main_ + "\n";
+  const Case cases[] = {
+      {"empty", "", kNoStart, "lists no installation step"},
+      {"binary", std::string("\0\xff[\x01]=\n\x80\x80", 10), kNoStart, "lists no installation step"},
+      {"no General section", mainDir, kNoStart, "lists no installation step"},
+      {"a gap before the first step", "[General]\nStep2=Intro,,1\n", kNoStart,
+       "lists no installation step"},
+      {"unknown and blank step names", "[General]\nStep1=Welcome,,1\nStep2=  ,1,1\nStep3=,,\n",
+       kNoStart, "lists no installation step"},
+      {"a header without its bracket", "[General\nName=V\nStep1=Intro,,1\n", kNoStart,
+       "lists no installation step"},
+      {"a file value of blanks and commas", general + mainDir + "File1= , , ,\n", kRefused,
+       "leads outside"},
+      {"an absolute file", general + mainDir + "File1=/etc/passwd\n", kRefused, "/etc/passwd"},
+      {"a file with a drive", general + mainDir + "File1=C:\\autoexec.bat\n", kRefused,
+       "C:\\autoexec.bat"},
+      {"a directory source that climbs", general + mainDir + "Dir1=..\\.., copy\n", kRefused,
+       "..\\.."},
+      {"a link name with a path", general + mainDir + "File1=bin\\vexora, V, a/b\n", kRefused,
+       "a/b"},
+      {"an INI file outside", general + mainDir + "[INI]\nAdd1=/tmp/x.ini, S, K, V\n", kRefused,
+       "/tmp/x.ini"},
+      {"an unterminated quote", general + mainDir + "File1=\"bin\\vexora, V\n", kFailed,
+       "Could not open the source file"},
+      {"a value longer than the reader takes", general + mainDir + "File1=" +
+       std::string(2000, 'a') + "\n", kFailed, "Could not open the source file"},
+      {"a directory inside its own target", general + "[MainDir]\nDefault=" + source_ +
+       "/inner\nDir1=., copy\n", kFailed, "lies inside the source directory"},
+      {"a malformed space and lines without values",
+       general + mainDir + "Space=lots\nFile1\n=x\nFile1=bin\\vexora\n", kInstalled, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(source_ + "/Install.ini", c.script);
+    const size_t boxesBefore = answers_.Boxes().size();
+    CInstallWizard wizard;
+    wizard.Context().sourceDir = source_;
+    wizard.Context().scriptPath = source_ + "/Install.ini";
+    bool started = wizard.Init();
+    EXPECT_EQ(started, c.outcome != kNoStart);
+    while (started && !wizard.IsLastPage() && wizard.Next()) {
+    }
+    EXPECT_EQ(wizard.Installed(), c.outcome == kInstalled);
+    if (c.outcome == kRefused) {
+      EXPECT_FALSE(fs::exists(main_));
+    }
+    std::string texts;
+    for (size_t i = boxesBefore; i < answers_.Boxes().size(); ++i)
+      texts += answers_.Boxes()[i].text + "\n";
+    EXPECT_NE(texts.find(c.message), std::string::npos) << texts;
+    EXPECT_FALSE(fs::exists("/tmp/x.ini"));
+    std::error_code ignored;
+    fs::remove_all(main_, ignored);
+    fs::remove_all(source_ + "/inner", ignored);
+  }
 }
 
 TEST_F(InstallRunTest, APlantedLinkLeadsNowhere) {

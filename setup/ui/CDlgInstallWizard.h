@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 
+#include "app/ui/CImageButton.h"
 #include "platform/ui/CDialog.h"
+#include "scene/image/MDibImage.h"
 #include "setup/InstallWizard.h"
 #include "setup/ui/CSetupPageWnd.h"
 
@@ -21,7 +23,8 @@ class CDlgExitSetup : public CDialog {
 
 class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
  public:
-  static constexpr UINT kTemplate = 102, kBack = 1007, kNext = 1004, kPageFrame = 1005;
+  static constexpr UINT kTemplate = 102, kBack = 1007, kNext = 1004, kPageFrame = 1005,
+                        kPictureFrame = 1006;
 
   // `wizard` is initialised (its pages built).
   explicit CDlgInstallWizard(vx::setup::CInstallWizard& wizard);
@@ -32,6 +35,8 @@ class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
   void OnNext();
   void OnBack();
   void OnDestroy();
+  // The picture stretched into the picture frame, inside a sunken edge.
+  void OnPaint();
 
   void ShowPage(vx::setup::CWizardPage& page, bool show) override;
   void ButtonsChanged() override;
@@ -40,6 +45,16 @@ class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
   // The window of a page; null when it has none.
   CSetupPageWnd* PageWindow(const vx::setup::CWizardPage* page) const;
   CDlgSetupError& ErrorPanel() { return error_; }
+  // The wizard picture ([General] Bitmap); empty when there is none or it is not 8-bit.
+  const MDibImage& Picture() const { return picture_; }
+  // The rectangle the picture fills, in client coordinates.
+  CRect PictureRect() const;
+  CImageButton& BackButton() { return back_; }
+  CImageButton& NextButton() { return next_; }
+  CImageButton& CancelButton() { return cancel_; }
+
+ protected:
+  void DoDataExchange(CDataExchange* exchange) override;
 
  private:
   std::unique_ptr<CSetupPageWnd> MakeWindow(vx::setup::CWizardPage* page);
@@ -47,6 +62,8 @@ class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
   vx::setup::CInstallWizard& wizard_;
   std::map<const vx::setup::CWizardPage*, std::unique_ptr<CSetupPageWnd>> windows_;
   CDlgSetupError error_;
+  MDibImage picture_;
+  CImageButton back_, next_, cancel_;
   DECLARE_MESSAGE_MAP()
 };
 

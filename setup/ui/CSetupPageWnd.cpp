@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataExchange.h"
 #include "setup/SetupContext.h"
+#include "setup/SetupPaths.h"
 
 namespace vx::setup::ui {
 
@@ -41,7 +42,21 @@ void CPageIntroWnd::Load() {
 
 BEGIN_MESSAGE_MAP(CPageDirectoryWnd, CSetupPageWnd)
 ON_BN_CLICKED(CPageDirectoryWnd::kDemoData, OnDemoDataClicked)
+ON_NOTIFY(TVN_SELCHANGED, CPageDirectoryWnd::kTree, OnFolderSelected)
 END_MESSAGE_MAP()
+
+void CPageDirectoryWnd::DoDataExchange(CDataExchange* exchange) {
+  CSetupPageWnd::DoDataExchange(exchange);
+  DDX_Control(exchange, int(kTree), tree_);
+}
+
+BOOL CPageDirectoryWnd::OnInitDialog() {
+  CSetupPageWnd::OnInitDialog();
+  loading_ = true;
+  tree_.Init();
+  loading_ = false;
+  return TRUE;
+}
 
 void CPageDirectoryWnd::Load() {
   SetDlgItemText(1016, page_.text.c_str());
@@ -50,6 +65,20 @@ void CPageDirectoryWnd::Load() {
   CheckDlgButton(kDemoData, page_.demoData ? BST_CHECKED : BST_UNCHECKED);
   if (CWnd* box = GetDlgItem(kDemoData)) box->ShowWindow(page_.DemoBoxShown() ? SW_SHOW : SW_HIDE);
   if (CWnd* edit = GetDlgItem(kPath)) edit->EnableWindow(page_.demoData);
+  if (!tree_.GetSafeHwnd()) return;
+  tree_.EnableWindow(page_.demoData);
+  loading_ = true;
+  std::string shown = NormalizePath(page_.path);
+  while (!shown.empty() && !tree_.SelectPath(shown.c_str()) && shown != "/")
+    shown = ParentPath(shown);
+  loading_ = false;
+}
+
+void CPageDirectoryWnd::OnFolderSelected(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (loading_) return;
+  page_.path = tree_.GetPath().c_str();
+  SetDlgItemText(kPath, page_.path.c_str());
 }
 
 void CPageDirectoryWnd::Store() {

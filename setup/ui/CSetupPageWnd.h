@@ -2,6 +2,7 @@
 // The windows of the setup programs' pages: each moves values between a page state of the
 // setup library and its controls (Load shows the state, Store takes the user's entries) and is
 // told through the page view when the state changed during the run.
+#include "app/ui/ShellControls.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CListBox.h"
 #include "platform/ui/RangeControls.h"
@@ -41,16 +42,27 @@ class CPageIntroWnd : public CSetupPageWnd {
   CPageIntro& page_;
 };
 
+// The directory page: the path edit, and the folder tree whose selection replaces the edit's
+// text; the tree shows the page's path when the page is shown (the nearest folder that exists
+// when the path does not yet) without changing the edit.
 class CPageDirectoryWnd : public CSetupPageWnd {
  public:
-  static constexpr UINT kPath = 1013, kDemoData = 1038;
+  static constexpr UINT kPath = 1013, kDemoData = 1038, kTree = 1000;
   explicit CPageDirectoryWnd(CPageDirectory& page) : CSetupPageWnd(133), page_(page) {}
+  BOOL OnInitDialog() override;
   void Load() override;
   void Store() override;
+  CFolderTree& Tree() { return tree_; }
+
+ protected:
+  void DoDataExchange(CDataExchange* exchange) override;
 
  private:
   void OnDemoDataClicked();
+  void OnFolderSelected(NMHDR* header, LRESULT* result);
   CPageDirectory& page_;
+  CFolderTree tree_;
+  bool loading_ = false;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -3,6 +3,7 @@
 #include "setup/ui/SetupLayouts.h"
 
 #include <cstring>
+#include <string>
 
 namespace vx::setup::ui {
 namespace {
@@ -15,7 +16,7 @@ struct Layout {
 // clang-format off
 const Layout kInstall[] = {
     {102, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
-<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxDialog" name="102"><title>Install</title><style>wxCAPTION|wxSYSTEM_MENU|wxCLOSE_BOX</style><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>6</border><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxPanel" name="1006"><size>200,400</size><style>wxBORDER_SUNKEN</style></object></object><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxPanel" name="1005"><size>440,400</size><style>wxBORDER_THEME</style></object></object></object></object><object class="sizeritem"><flag>wxALL|wxALIGN_RIGHT</flag><border>6</border><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="wxButton" name="1007"><label>&lt; Back</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="wxButton" name="1004"><label>Next &gt;</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="wxButton" name="2"><label>E&amp;xit</label></object></object></object></object></object></object></resource>)xrc"},
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxDialog" name="102"><title>Install</title><style>wxCAPTION|wxSYSTEM_MENU|wxCLOSE_BOX</style><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>6</border><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText" name="1006"><label></label><size>200,400</size></object></object><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxPanel" name="1005"><size>440,400</size><style>wxBORDER_THEME</style></object></object></object></object><object class="sizeritem"><flag>wxALL|wxALIGN_RIGHT</flag><border>6</border><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="vxOwnerDrawButton" name="1007"><label>&lt; Back</label><size>96,32</size></object></object><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="vxOwnerDrawButton" name="1004"><label>Next &gt;</label><size>96,32</size></object></object><object class="sizeritem"><option>0</option><flag>wxALL</flag><border>4</border><object class="vxOwnerDrawButton" name="2"><label>E&amp;xit</label><size>96,32</size></object></object></object></object></object></object></resource>)xrc"},
     {129, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxPanel" name="129"><size>440,400</size><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1015"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>The following steps are involved :</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1033"><value></value><size>420,216</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object></object></object></resource>)xrc"},
     {130, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
@@ -25,7 +26,7 @@ To quit the Install program, click Exit Install.</label><wrap>420</wrap></object
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxPanel" name="132"><size>440,400</size><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>Installing Files.
 You can cancel the copy process by using the Cancel button.</label><wrap>420</wrap></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>Source:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1010"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>Target:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1009"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>Copy Progress:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxGauge" name="1008"><range>100</range><style>wxGA_HORIZONTAL</style></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1021"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object></object></object></resource>)xrc"},
     {133, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
-<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxPanel" name="133"><size>440,400</size><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1016"><value></value><size>420,54</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>To install in a different directory, enter a new directory name or select an existing directory out of the list below.</label><wrap>420</wrap></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>&amp;Target Directory:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1013"></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1022"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxCheckBox" name="1038"><label>Install demo data files</label></object></object></object></object></resource>)xrc"},
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxPanel" name="133"><size>440,400</size><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1016"><value></value><size>420,54</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>To install in a different directory, enter a new directory name or select an existing directory out of the list below.</label><wrap>420</wrap></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>&amp;Target Directory:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1013"></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>&amp;Directories:</label></object></object><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="vxTreeCtrl" name="1000"><size>420,150</size><winstyle>0x00800037</winstyle></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1022"><value></value><size>420,36</size><style>wxTE_MULTILINE|wxTE_READONLY|wxTE_NO_VSCROLL|wxBORDER_NONE</style><bg>wxSYS_COLOUR_BTNFACE</bg></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxCheckBox" name="1038"><label>Install demo data files</label></object></object></object></object></resource>)xrc"},
     {134, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0"><object class="wxPanel" name="134"><size>440,400</size><object class="wxBoxSizer"><orient>wxVERTICAL</orient><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>The installation program will add program icons to the program folder listed below.</label><wrap>420</wrap></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>To install into a different program folder, enter a new folder name or select an existing folder out of the list below.</label><wrap>420</wrap></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>&amp;Program Folder:</label></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxTextCtrl" name="1011"></object></object><object class="sizeritem"><option>0</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxCheckBox" name="1030"><label>&amp;Add Icons to Desktop</label></object></object><object class="sizeritem"><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxStaticText"><label>Existing &amp;Folders:</label></object></object><object class="sizeritem"><option>1</option><flag>wxALL|wxEXPAND</flag><border>4</border><object class="wxListBox" name="1012"><size>-1,150</size><style>wxLB_SORT</style></object></object></object></object></resource>)xrc"},
     {135, R"xrc(<?xml version="1.0" encoding="UTF-8"?>
@@ -67,6 +68,80 @@ bool FindLayout(const Layout (&layouts)[N], uint32_t id, const uint8_t*& data, u
   return false;
 }
 
+// The button pictures: Back (normal 4, disabled 0), Next (5, 1), Cancel (9, 8), Install
+// (11, 10) and Exit (13, 12); the pictures 2, 3, 6 and 7 are empty. '#' is the picture's
+// colour, the rest the mask colour.
+constexpr int kPicture = 16, kPictures = 14;
+const char* const kLeftArrow[kPicture] = {
+    "................", "................", ".......#........", "......##........",
+    ".....###........", "....##########..", "...###########..", "..############..",
+    "...###########..", "....##########..", ".....###........", "......##........",
+    ".......#........", "................", "................", "................"};
+const char* const kCross[kPicture] = {
+    "................", "................", "..##........##..", "..###......###..",
+    "...###....###...", "....###..###....", ".....######.....", "......####......",
+    "......####......", ".....######.....", "....###..###....", "...###....###...",
+    "..###......###..", "..##........##..", "................", "................"};
+const char* const kCheck[kPicture] = {
+    "................", "................", ".............##.", "............###.",
+    "...........###..", "..........###...", ".##......###....", ".###....###.....",
+    "..###..###......", "...######.......", "....####........", ".....##.........",
+    "................", "................", "................", "................"};
+const char* const kLeave[kPicture] = {
+    "................", ".##########.....", ".#........#.....", ".#........#.....",
+    ".#.....#..#.....", ".#.....##.#.....", ".#..#######.....", ".#..########....",
+    ".#..#######.....", ".#.....##.#.....", ".#.....#..#.....", ".#........#.....",
+    ".#........#.....", ".##########.....", "................", "................"};
+
+struct Picture {
+  int index;
+  const char* const* rows;
+  bool mirrored;
+  uint8_t red, green, blue;
+};
+
+// The packed DIB (a 24-bit BITMAPINFOHEADER image, bottom row first) of the button pictures.
+const std::string& ButtonPictures() {
+  static const std::string dib = [] {
+    const uint8_t grey = 128;
+    const Picture pictures[] = {
+        {4, kLeftArrow, false, 0, 0, 160},  {0, kLeftArrow, false, grey, grey, grey},
+        {5, kLeftArrow, true, 0, 0, 160},   {1, kLeftArrow, true, grey, grey, grey},
+        {9, kCross, false, 192, 0, 0},      {8, kCross, false, grey, grey, grey},
+        {11, kCheck, false, 0, 128, 0},     {10, kCheck, false, grey, grey, grey},
+        {13, kLeave, false, 128, 0, 0},     {12, kLeave, false, grey, grey, grey},
+    };
+    const uint32_t width = kPicture * kPictures, rowBytes = width * 3;
+    std::string bits(size_t(rowBytes) * kPicture, '\0');
+    auto put = [&](uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b) {
+      char* pixel = &bits[size_t(kPicture - 1 - y) * rowBytes + size_t(x) * 3];
+      pixel[0] = char(b);
+      pixel[1] = char(g);
+      pixel[2] = char(r);
+    };
+    for (uint32_t y = 0; y < kPicture; ++y)
+      for (uint32_t x = 0; x < width; ++x) put(x, y, 0, 128, 128);
+    for (const Picture& picture : pictures)
+      for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x < kPicture; ++x)
+          if (picture.rows[y][picture.mirrored ? kPicture - 1 - x : x] == '#')
+            put(uint32_t(picture.index * kPicture + x), uint32_t(y), picture.red, picture.green,
+                picture.blue);
+    std::string header(40, '\0');
+    auto field = [&](size_t at, uint32_t value, int bytes) {
+      for (int k = 0; k < bytes; ++k) header[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    field(0, 40, 4);
+    field(4, width, 4);
+    field(8, kPicture, 4);
+    field(12, 1, 2);
+    field(14, 24, 2);
+    field(20, uint32_t(bits.size()), 4);
+    return header + bits;
+  }();
+  return dib;
+}
+
 }  // namespace
 
 bool SetupLayouts::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint32_t& size) const {
@@ -74,6 +149,12 @@ bool SetupLayouts::Find(uint32_t type, uint32_t id, const uint8_t*& data, uint32
     bool found = program_ == Program::kInstall ? FindLayout(kInstall, id, data, size)
                                                : FindLayout(kUninstall, id, data, size);
     if (found) return true;
+  }
+  if (type == RT_BITMAP && id == kButtonPictures && program_ == Program::kInstall) {
+    const std::string& dib = ButtonPictures();
+    data = reinterpret_cast<const uint8_t*>(dib.data());
+    size = static_cast<uint32_t>(dib.size());
+    return true;
   }
   return fallback_ && fallback_->Find(type, id, data, size);
 }

@@ -13,10 +13,10 @@ namespace {
 // Kinds by code 0 .. 10.
 constexpr int16_t kKindOfCode[kFsCodes] = {0, 0, 33, 34, 0, 36, 38, 37, 39, 41, 40};
 
+// The format has closed contours only: every polyline, an open one too, is written closed and
+// so in its class's direction.
 ContourWriteOrder OrderOf(const MPolyline& p) {
-  return ContourWriteOrder(p, true,
-                           p.kind == kPolylineOpen ? ContourWriteOrder::Side::kAsStored
-                                                   : ContourWriteOrder::ClassSide(p));
+  return ContourWriteOrder(p, true, ContourWriteOrder::ClassSide(p));
 }
 
 struct FreeDeleter {

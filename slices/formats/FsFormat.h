@@ -69,8 +69,9 @@ void WriteFsEndMark(LayerFileWriter& out);
 void WriteFsRecordHeader(LayerFileWriter& out, uint8_t code, uint32_t bytes, uint16_t n);
 
 // The points a contour record of the polyline holds (with its closing point), its first point
-// repeated unless it is the last already, turned as ContourWriteOrder wants; 0 for a polyline
-// without points.
+// repeated unless it is the last already, turned as ContourWriteOrder turns a closed contour of
+// the polyline's class, whatever its kind (an open polyline is written closed too); 0 for a
+// polyline without points.
 int32_t FsContourPoints(const MPolyline& polyline);
 // The contour record of a polyline with points: code, n and the points × factor as floats.
 void WriteFsContour(LayerFileWriter& out, const MPolyline& polyline, uint8_t code, float factor);

@@ -124,6 +124,45 @@ TEST(FsFile, BlocksAreTheFormatsBytes) {
   EXPECT_EQ(U16At(r, 133), 4);
 }
 
+TEST(FsFile, OpenPolylinesAreWrittenAsContoursOfTheirClass) {
+  // A clockwise open outer polyline and a counter-clockwise open inner one: both writers close
+  // them (the first point repeated) and turn them as their class's contours, outer ones
+  // counter-clockwise and inner ones clockwise.
+  MSliceLayer layer;
+  MPolyline* outer = Contour(Reversed(Square(0, 0, 10000, 5000)), kPolylineOuter);
+  outer->kind = kPolylineOpen;
+  MPolyline* inner = Contour(Square(2000, 1000, 4000, 3000), kPolylineInner);
+  inner->kind = kPolylineOpen;
+  layer.polylines.AddHead(outer);
+  layer.polylines.AddHead(inner);
+  layer.UpdateBox();
+  Stream older;
+  FsBlockCounters counters;
+  ASSERT_TRUE(WriteFsHeader(counters, older.get(), layer, MSliceParams()));
+  ASSERT_TRUE(WriteFsEnd(counters, older.get()));
+  const struct {
+    const char* writer;
+    std::string bytes;
+  } files[] = {{"MFsFile", BlockOf(layer)}, {"WriteFsHeader", older.Bytes()}};
+  for (const auto& f : files) {
+    const ReadBack back = ReadBlocks(f.bytes);
+    ASSERT_TRUE(back.scanned) << f.writer << ": " << back.error;
+    ASSERT_EQ(back.layers.size(), 1u) << f.writer;
+    ASSERT_EQ(back.layers[0]->polylines.count, 2) << f.writer;
+    for (const MPolyline* p = back.layers[0]->polylines.head; p != nullptr; p = p->next) {
+      EXPECT_EQ(p->kind, kPolylineClosed) << f.writer;
+      if (p->outer == kPolylineOuter) {
+        EXPECT_EQ(PointsOf(*p), (std::vector<int32_t>{0, 0, 10000, 0, 10000, 5000, 0, 5000, 0, 0}))
+            << f.writer;
+      } else {
+        EXPECT_EQ(PointsOf(*p), (std::vector<int32_t>{2000, 3000, 4000, 3000, 4000, 1000, 2000,
+                                                      1000, 2000, 3000}))
+            << f.writer;
+      }
+    }
+  }
+}
+
 TEST(FsFile, LinesAreCutIntoChunksAndConvertedPerDirection) {
   MSliceLayer layer;
   std::vector<int32_t> x(30004);

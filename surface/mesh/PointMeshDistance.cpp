@@ -1,11 +1,29 @@
 #include "surface/mesh/PointMeshDistance.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace {
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+// The squared distance from (x, y, z) to the box of the triangle's vertices: a lower bound of
+// the squared distance to any point of the triangle.
+double BoxDistanceSquared(const MTriangle& triangle, double x, double y, double z) {
+  const MVertex& a = *triangle.vertex[0];
+  const MVertex& b = *triangle.vertex[1];
+  const MVertex& c = *triangle.vertex[2];
+  auto gap = [](double p, int32_t u, int32_t v, int32_t w) {
+    const double low = double(std::min(u, std::min(v, w)));
+    const double high = double(std::max(u, std::max(v, w)));
+    return p < low ? low - p : (p > high ? p - high : 0.0);
+  };
+  const double dx = gap(x, a.x, b.x, c.x);
+  const double dy = gap(y, a.y, b.y, c.y);
+  const double dz = gap(z, a.z, b.z, c.z);
+  return dx * dx + dy * dy + dz * dz;
+}
 
 }  // namespace
 
@@ -58,11 +76,17 @@ double PointTriangleDistance(const MTriangle& triangle, double x, double y, doub
 double PointTriangleDistanceAt(const MTriangleMesh& mesh, double x, double y, double z,
                                const MTriangle*& nearest) {
   double best = DBL_MAX;
+  // A triangle whose box lies farther than the best so far cannot improve on it: every point
+  // PointTriangleDistance measures to lies in the triangle. The margin keeps rounding from
+  // skipping a triangle that would win by it.
+  double skipBeyond = DBL_MAX;
   for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
+    if (BoxDistanceSquared(*t, x, y, z) > skipBeyond) continue;
     const double distance = PointTriangleDistance(*t, x, y, z);
     if (distance < best) {
       best = distance;
       nearest = t;
+      skipBeyond = best * best * (1.0 + 1e-9) + 1.0;
     }
   }
   return best;

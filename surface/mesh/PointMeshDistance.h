@@ -1,5 +1,6 @@
 #pragma once
-// Distance from a point to a triangle mesh, by visiting every live triangle (no spatial index).
+// Distance from a point to a triangle mesh, by visiting every live triangle (no spatial index;
+// a triangle whose vertex box lies beyond the best distance so far is passed over).
 // Points and results are in the mesh's integer units (1/10000 mm), computed in double.
 #include "surface/mesh/MTriangleMesh.h"
 

@@ -3,6 +3,7 @@
 // of them, for the tests of surface/objects.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ inline Bytes F32(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
   return U32(bits);
+}
+
+// The floats one after the other.
+inline Bytes Floats(std::initializer_list<float> values) {
+  Bytes out;
+  for (float v : values) out = out + F32(v);
+  return out;
 }
 
 // The "IVDEPD" part of an object without links, with its name.

@@ -80,6 +80,8 @@ TEST_F(AboutDialogTest, PagesThroughThePicturesBothWays) {
     EXPECT_EQ(Shown(dialog, dialog.GetBannerPosition(), 200, 4),
               PictureAt(CDlgAbout::kBanner, 200, 4));
     showsPicture(0);
+    // The layout has no caption, so neither has the window nor its picture.
+    EXPECT_EQ(dialog.GetStyle() & WS_CAPTION, 0u);
     vx::ui::testing::SavePicture(&dialog, "dialog_about");
     struct Click {
       UINT button;

@@ -55,6 +55,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     variables.push_back(variable);
   }
   if (display) variables.push_back(std::string("DISPLAY=") + display);
+  // Message boxes on the display answer themselves and say so on standard error.
+  variables.push_back("VEXORA_ANSWER_BOXES=1");
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
@@ -197,11 +199,14 @@ TEST_F(ProgramTest, TheInteractiveStartOpensItsDisplayAndEndsWithoutAMainWindow)
   EXPECT_TRUE(Contains(run.err, windows)) << run.err;
   EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
   EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
-  // A display that cannot be opened is reported.
+  // The display says it too, in a box.
+  EXPECT_TRUE(Contains(run.err, "Message box: " + windows)) << run.err;
+  // A display that cannot be opened is reported, on the terminal only.
   run = RunProgram({}, scratch_.File(""), ":97");
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_TRUE(Contains(run.err, "The display cannot be opened.")) << run.err;
   EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+  EXPECT_FALSE(Contains(run.err, "Message box:")) << run.err;
 }
 
 // The open descriptors of process `pid` that name `path`.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class ShellControlsTest : public UiTest {
     for (const char* file : {"a.3dd", "B.3DD", "c.3ddx", "d.3d", "noext", "e.txt", "alpha/x.3dd"})
       std::ofstream(root_ / file) << "x";
     fs::create_symlink(root_ / "a.3dd", root_ / "link.3dd");
+    // The fixture is the home folder: the tree finds it first, and "/" stays closed.
+    home_ = std::make_unique<vx::ui::testing::ScopedEnvironment>("HOME", root_.string());
 
     vx::ui::testing::Resources().Add(
         RT_DIALOG, 9410,
@@ -64,6 +67,7 @@ class ShellControlsTest : public UiTest {
     if (host_.m_hWnd != nullptr) host_.DestroyWindow();
     std::error_code error;
     fs::remove_all(root_, error);
+    home_.reset();
     UiTest::TearDown();
   }
   std::string Files() {
@@ -83,6 +87,7 @@ class ShellControlsTest : public UiTest {
   }
 
   fs::path root_;
+  std::unique_ptr<vx::ui::testing::ScopedEnvironment> home_;
   Host host_;
   CFolderTree tree_;
   CFileList list_;
@@ -170,6 +175,11 @@ TEST_F(ShellControlsTest, PictureOfTreeAndList) {
   ASSERT_TRUE(tree_.SelectPath((root_ / "alpha").string().c_str()));
   ASSERT_TRUE(tree_.SelectPath(root_.string().c_str()));
   tree_.SetFocus();
+  // Only the fixture is open: the root's branch, the machine's own folders, stays closed.
+  HTREEITEM machine = tree_.GetNextSiblingItem(tree_.GetRootItem());
+  ASSERT_NE(machine, nullptr);
+  EXPECT_EQ(std::string(tree_.GetItemText(machine).GetString()), "/");
+  EXPECT_EQ(tree_.GetItemState(machine, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
   vx::ui::testing::SavePicture(&host_, "folder_tree_and_file_list");
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -37,13 +38,17 @@ class SmallDialogsTest : public UiTest {
     root_ = fs::temp_directory_path() / ("vx_browse_" + std::to_string(getpid()));
     deep_ = root_ / "patients" / "cranio-maxillofacial" / "2026" / "scans";
     fs::create_directories(deep_);
+    // The fixture is the home folder, so the folder tree opens no folder of the machine.
+    home_ = std::make_unique<vx::ui::testing::ScopedEnvironment>("HOME", root_.string());
   }
   void TearDown() override {
     std::error_code error;
     fs::remove_all(root_, error);
+    home_.reset();
     UiTest::TearDown();
   }
   fs::path root_, deep_;
+  std::unique_ptr<vx::ui::testing::ScopedEnvironment> home_;
 };
 
 TEST_F(SmallDialogsTest, BrowseShowsTheSelectedPathShortened) {

@@ -65,10 +65,11 @@ class WorkerEndingsTest : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     return names;
   }
-  // Runs `command` with $P the program and $J the job file → its exit status.
-  int Shell(const std::string& command) const {
-    const std::string line = "P='" + std::string(VX_PROGRAM) + "' J='" + Job() + "' bash -c '" +
-                             command + "' >/dev/null 2>" + scratch_.File("err");
+  // Runs `command` with $P the program (this build's unless given) and $J the job file → its
+  // exit status.
+  int Shell(const std::string& command, const std::string& program = VX_PROGRAM) const {
+    const std::string line = "P='" + program + "' J='" + Job() + "' bash -c '" + command +
+                             "' >/dev/null 2>" + scratch_.File("err");
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -151,12 +152,29 @@ TEST_F(WorkerEndingsTest, AKilledJobKeepsThePreviousOutput) {
   EXPECT_EQ(test_files::ReadAll(Output()), kPrevious);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The address-space limit leaves too little for the thread pool or the surface: a warning and
-// the fatal status, never an abort; no temporary.
+// The program an address-space limit is tried on: this build's, or under AddressSanitizer
+// (whose shadow memory no such limit leaves room for) the program of the build without it that
+// VEXORA_PLAIN_BUILD names, such as the build/release tools/run makes; empty when there is none.
+std::string ProgramForAnAddressLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* plain = std::getenv("VEXORA_PLAIN_BUILD");
+  if (plain == nullptr || *plain == '\0') return {};
+  return std::string(plain) + "/app/program/vexora";
+#else
+  return VX_PROGRAM;
+#endif
+}
+
+// The address-space limit leaves too little for the thread pool or the surface: the worker
+// runs on fewer threads, or ends with a warning and the fatal status, never an abort; no
+// temporary.
 TEST_F(WorkerEndingsTest, MemoryThatRunsOutEndsWithTheFatalStatus) {
+  const std::string program = ProgramForAnAddressLimit();
+  if (program.empty())
+    GTEST_SKIP() << "under AddressSanitizer: set VEXORA_PLAIN_BUILD to a build without it";
+  ASSERT_TRUE(fs::exists(program)) << program;
   ASSERT_TRUE(test_files::WriteAll(Output(), kPrevious));
-  const int status = Shell("exec prlimit --as=100000000 \"$P\" -lyr \"$J\"");
+  const int status = Shell("exec prlimit --as=100000000 \"$P\" -lyr \"$J\"", program);
   const std::string err = test_files::ReadAll(scratch_.File("err"));
   EXPECT_TRUE(status == kWorkerDone || status == kWorkerFatal) << status << "\n" << err;
   if (status == kWorkerFatal) {
@@ -166,6 +184,5 @@ TEST_F(WorkerEndingsTest, MemoryThatRunsOutEndsWithTheFatalStatus) {
     EXPECT_EQ(OutputEntries(), std::vector<std::string>{"ball.stl"});
   }
 }
-#endif
 
 }  // namespace

@@ -326,10 +326,11 @@ TEST_F(BarsTest, StaticSplittersShareTheirPanes) {
   EXPECT_EQ(outer.GetPane(0, 1), static_cast<CWnd*>(&right));
   ASSERT_NE(right.GetPane(1, 0), nullptr);
   vx::ui::testing::SavePicture(frame_, "splitter");
-  // Dragging the bar moves it; a column under its minimum is hidden.
+  // Dragging the bar (taken 2 pixels into it) moves it by as much as the pointer moved; a
+  // column under its minimum is hidden.
   outer.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(202, 20));
-  outer.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 20));
-  outer.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 20));
+  outer.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(302, 20));
+  outer.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(302, 20));
   outer.GetColumnInfo(0, current, minimum);
   EXPECT_EQ(current, 300);
   outer.SetColumnInfo(0, 30, 50);

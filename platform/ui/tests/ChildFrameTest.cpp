@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/MessageBoxStyles.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CDocument.h"
 #include "platform/ui/CFrameWnd.h"
@@ -106,13 +107,8 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     vx::ui::FlushEvents();
   }
   void TearDown() override {
-    if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
-      app_.reset();
-    }
+    if (app_) vx::ui::testing::CloseApplication(*app_, main_);
+    app_.reset();
     UiTest::TearDown();
   }
   NumberedDoc* NewDocument() {
@@ -322,15 +318,22 @@ class SplitChild : public CMDIChildWnd {
     return right_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 100}, context) &&
            right_.CreateView(1, 0, context->m_pNewViewClass, SIZE{200, 100}, context);
   }
+
+ public:
   CountingSplitter outer_, right_;
 };
 IMPLEMENT_DYNCREATE(SplitChild, CMDIChildWnd)
 
-TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAncestors) {
+// A document of its own template, shown in a SplitChild of counting views.
+CDocument* OpenSplitDocument(CWinApp& app) {
   auto* split = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(NumberedDoc),
                                       RUNTIME_CLASS(SplitChild), RUNTIME_CLASS(CountingView));
-  app_->AddDocTemplate(split);
-  CDocument* document = split->OpenDocumentFile(nullptr);
+  app.AddDocTemplate(split);
+  return split->OpenDocumentFile(nullptr);
+}
+
+TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAncestors) {
+  CDocument* document = OpenSplitDocument(*app_);
   ASSERT_NE(document, nullptr);
   POSITION at = document->GetFirstViewPosition();
   auto* view = static_cast<CountingView*>(document->GetNextView(at));
@@ -372,7 +375,73 @@ TEST_F(ChildFrameTest, OneInvalidationOfAViewPaintsThatViewOnceAndNoneOfItsAnces
   view->GetClientRect(&client);
   EXPECT_EQ(vx::ui::testing::ScreenPixel(view, client.right / 2, client.bottom / 2),
             static_cast<NumberedDoc*>(document)->Colour());
+  // The splitters keep no picture; their bars (the outer one's between the columns, the inner
+  // one's between the rows) are on the screen in the face colour.
+  auto* child = static_cast<SplitChild*>(view->GetParentFrame());
+  const COLORREF face = vx::platform::GetSysColor(COLOR_BTNFACE);
+  for (CSplitterWnd* splitter : {static_cast<CSplitterWnd*>(&child->outer_),
+                                 static_cast<CSplitterWnd*>(&child->right_)}) {
+    EXPECT_EQ(splitter->GetSafeHwnd()->backingBitmap, nullptr);
+    EXPECT_EQ(splitter->GetSafeHwnd()->paintBitmap, nullptr);
+    EXPECT_GT(splitter->GetSafeHwnd()->picturesShown, 0);
+  }
+  RECT outer, right;
+  child->outer_.GetClientRect(&outer);
+  child->right_.GetClientRect(&right);
+  int current = 0, minimum = 0;
+  child->outer_.GetColumnInfo(0, current, minimum);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(&child->outer_, current + 3, outer.bottom / 2), face);
+  child->right_.GetRowInfo(0, current, minimum);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(&child->right_, right.right / 2, current + 3), face);
   vx::ui::testing::SavePicture(main_, "child_split_views");
+}
+
+// A drag of the outer splitter's bar with real input moves the bar and resizes the panes.
+TEST_F(ChildFrameTest, ASplitterBarFollowsADragWithTheMouse) {
+  CDocument* document = OpenSplitDocument(*app_);
+  ASSERT_NE(document, nullptr);
+  POSITION at = document->GetFirstViewPosition();
+  CView* left = document->GetNextView(at);
+  auto* child = static_cast<SplitChild*>(left->GetParentFrame());
+  CSplitterWnd& outer = child->outer_;
+  int before = 0, minimum = 0;
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] {
+    outer.GetColumnInfo(0, before, minimum);
+    return before == 200 && left->IsWindowVisible();
+  }));
+  RECT client;
+  outer.GetClientRect(&client);
+  POINT grip{before + 3, client.bottom / 2};
+  outer.ClientToScreen(&grip);
+  wxUIActionSimulator input;
+  const auto settle = [] {
+    for (int k = 0; k < 5; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+    }
+  };
+  if (wxWindow* top = vx::ui::WxOf(main_->GetSafeHwnd())) top->Raise();
+  input.MouseMove(grip.x, grip.y);
+  settle();
+  input.MouseDown();
+  settle();
+  for (int step = 1; step <= 4; ++step) {
+    input.MouseMove(grip.x + 15 * step, grip.y);
+    settle();
+  }
+  input.MouseUp();
+  settle();
+  int after = 0;
+  outer.GetColumnInfo(0, after, minimum);
+  EXPECT_EQ(after, before + 60);
+  RECT pane;
+  left->GetClientRect(&pane);
+  EXPECT_EQ(pane.right, after);
+  const COLORREF face = vx::platform::GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(&outer, after + 3, client.bottom / 2), face);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(&outer, before + 3, client.bottom / 2),
+            static_cast<NumberedDoc*>(document)->Colour());
+  vx::ui::testing::SavePicture(main_, "child_split_dragged");
 }
 
 }  // namespace

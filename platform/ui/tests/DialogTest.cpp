@@ -11,6 +11,7 @@
 #include "platform/ui/CButton.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CEdit.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -156,6 +157,31 @@ TEST_F(DialogTest, EditsTakeCharactersAndNotifyTheirParent) {
     edit->SendMessage(WM_CHAR, VK_BACK);
     EXPECT_EQ(Text(&dialog, 1001), "4");
     EXPECT_EQ(dialog.log_.size(), 3u);
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+}
+
+TEST_F(DialogTest, CaptionsSetAtRunTimeAreWhatTheButtonsShow) {
+  NumberDialog dialog;
+  script_.Then([&](ModalRun&) {
+    // The layout's captions read back before anything was set.
+    EXPECT_EQ(Text(&dialog, IDOK), "OK");
+    EXPECT_EQ(Text(&dialog, 1002), "Smooth");
+    for (int id : {IDOK, 1002}) {
+      dialog.SetDlgItemText(id, "&Install");
+      EXPECT_EQ(Text(&dialog, id), "&Install") << id;
+      CWnd* button = dialog.GetDlgItem(id);
+      EXPECT_EQ(button->GetWindowTextLength(), 8) << id;
+      // The native control draws its label: it holds the new caption.
+      EXPECT_EQ(vx::ui::FromWx(vx::ui::WxOf(button->m_hWnd)->GetLabel()), "&Install") << id;
+    }
+    CButton made;
+    ASSERT_TRUE(made.Create("Next >", BS_PUSHBUTTON | WS_VISIBLE, CRect(0, 0, 80, 24), &dialog,
+                            1003));
+    made.SetWindowText("&Next");
+    EXPECT_EQ(vx::ui::FromWx(vx::ui::WxOf(made.m_hWnd)->GetLabel()), "&Next");
+    vx::ui::testing::SavePicture(&dialog, "dialog_runtime_captions");
     dialog.EndDialog(IDCANCEL);
   });
   dialog.DoModal();

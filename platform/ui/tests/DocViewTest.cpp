@@ -223,13 +223,8 @@ class DocViewTest : public vx::ui::testing::UiTest {
     vx::ui::FlushEvents();
   }
   void TearDown() override {
-    if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
-      app_.reset();
-    }
+    if (app_) vx::ui::testing::CloseApplication(*app_, main_);
+    app_.reset();
     std::error_code error;
     fs::remove_all(folder_, error);
     UiTest::TearDown();

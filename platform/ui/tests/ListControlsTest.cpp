@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CListCtrl.h"
 #include "platform/ui/CTreeCtrl.h"
@@ -325,6 +326,15 @@ TEST_F(ListControlsTest, PictureOfAReportListWithIcons) {
   list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   list.UpdateWindow();
   vx::ui::testing::SavePicture(&host_, "report_list");
+  // Right of the columns up to the list's edge a row is the list's background on the screen
+  // (GTK's scroll glow left a grey shade there).
+  RECT client, row;
+  list.GetClientRect(&client);
+  ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
+  const COLORREF background = vx::platform::GetSysColor(COLOR_WINDOW);
+  for (int x = row.right + 4; x < client.right; x += 8)
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(&list, x, (row.top + row.bottom) / 2), background)
+        << "x " << x;
 }
 
 // Trees.

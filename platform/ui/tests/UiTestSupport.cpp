@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CWinApp.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/WindowPicture.h"
@@ -151,6 +153,27 @@ void UiTest::TearDown() {
   if (g_log != nullptr)
     for (size_t k = logsAtStart_; k < g_log->records.size(); ++k)
       ADD_FAILURE() << "wxWidgets logged: " << g_log->records[k];
+}
+
+void CloseApplication(CWinApp& app, CFrameWnd* main) {
+  if (!CFrameWnd::Exists(main) || !main->IsWindow()) return;
+  app.CloseAllDocuments(TRUE);
+  main->DestroyWindow();
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  const char* previous = std::getenv(name);
+  had_ = previous != nullptr;
+  if (had_) previous_ = previous;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (had_) {
+    setenv(name_.c_str(), previous_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
 }
 
 std::filesystem::path PictureFolder() {

@@ -23,6 +23,8 @@
 #include "platform/gdi/GdiDrawing.h"
 #include "platform/ui/UiSystem.h"
 
+class CFrameWnd;
+class CWinApp;
 class CWnd;
 
 namespace vx::ui::testing {
@@ -62,6 +64,25 @@ class UiTest : public ::testing::Test {
   vx::platform::MessageBoxSink* previousSink_ = nullptr;
   int checksAtStart_ = 0;
   size_t logsAtStart_ = 0;
+};
+
+// Closes every document of a test's application, and its main window when that still exists
+// (a test may have destroyed it).
+void CloseApplication(CWinApp& app, CFrameWnd* main);
+
+// Sets an environment variable while the object lives and restores it (or unsets it) after:
+// a window test gives HOME a fixture folder, so that its pictures never show the machine's own
+// folders.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_, previous_;
+  bool had_ = false;
 };
 
 // Where pictures go: "pictures" beside the test binary.

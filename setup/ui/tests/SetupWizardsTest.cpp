@@ -43,6 +43,36 @@ void Click(CWnd* window, int id) {
   button->SendMessage(BM_CLICK);
 }
 
+// An 8-bit bitmap file of 4 x 2 pixels: the left half red, the right half blue.
+std::string TwoColourBitmap() {
+  std::string bytes;
+  auto field = [&](uint32_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += char((value >> (8 * k)) & 0xFF);
+  };
+  const uint32_t pixels = 14 + 40 + 256 * 4, size = pixels + 2 * 4;
+  bytes += "BM";
+  field(size, 4);
+  field(0, 4);
+  field(pixels, 4);
+  for (uint32_t value : {40u, 4u, 2u}) field(value, 4);
+  field(1, 2);
+  field(8, 2);
+  for (uint32_t value : {0u, 8u, 2835u, 2835u, 256u, 0u}) field(value, 4);
+  field(0x00FF0000, 4);  // index 0 (blue, green, red, 0): red
+  field(0x000000FF, 4);  // index 1: blue
+  for (int k = 2; k < 256; ++k) field(0, 4);
+  for (int row = 0; row < 2; ++row) bytes += std::string("\x00\x00\x01\x01", 4);
+  return bytes;
+}
+
+// The colour the screen shows at (x, y) of the picture of an image button laid out picture
+// left: 4 pixels in, centred vertically.
+COLORREF ButtonPicturePixel(CWnd* button, int x, int y) {
+  CRect client;
+  button->GetClientRect(&client);
+  return vx::ui::testing::ScreenPixel(button, 4 + x, (client.Height() - 16) / 2 + y);
+}
+
 class SetupWizardsTest : public vx::ui::testing::UiTest {
  protected:
   void SetUp() override {
@@ -85,7 +115,7 @@ class SetupWizardsTest : public vx::ui::testing::UiTest {
     Put(source + "/Install.ini",
         "[General]\nName=Vexora\nDebug=Yes\nUnInstall=Yes\nStep1=Intro,,1\nStep2=MainDir,1,1\n"
         "Step3=Folder,1,1\nStep4=OmbrixUserInfo,1,1\nStep5=Copy,,\nStep6=OmbrixRegister,,\n"
-        "Step7=Extro,,\n[MainDir]\nDefault=$HOME/opt/vexora\nSpace=1\n"
+        "Step7=Extro,,\nBitmap=wizard.bmp\n[MainDir]\nDefault=$HOME/opt/vexora\nSpace=1\n"
         "File1=bin\\vexora, Vexora workstation, Vexora, Vexora\n"
         "Dir1=resources, share\\vexora\\resources, Resources\n" + extraMain +
         "[Folder]\nDefault=Vexora\n[Extro]\nAddress1=Vexora support\\nPhone 0\n");
@@ -94,6 +124,7 @@ class SetupWizardsTest : public vx::ui::testing::UiTest {
     Put(source + "/resources/libx++.so", "lib", 0755);
     fs::copy_file(VX_UNINSTALL, source + "/UnInstall");
     Put(source + "/UnInstall.bmp", "BM");
+    Put(source + "/wizard.bmp", TwoColourBitmap());
     return source;
   }
 
@@ -122,6 +153,14 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     EXPECT_TRUE(MonitorExists());
     EXPECT_EQ(ItemText(&dialog, CDlgInstallWizard::kNext), "&Next");
     EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Cancel");
+    // The picture fills its frame, stretched; the buttons show their pictures.
+    ASSERT_EQ(dialog.Picture().GetWidth(), 4u);
+    const CRect picture = dialog.PictureRect();
+    const int middle = (picture.top + picture.bottom) / 2;
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, picture.left + 10, middle), RGB(255, 0, 0));
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, picture.right - 10, middle), RGB(0, 0, 255));
+    EXPECT_EQ(ButtonPicturePixel(&dialog.NextButton(), 6, 7), RGB(0, 0, 160));
+    EXPECT_EQ(ButtonPicturePixel(&dialog.CancelButton(), 7, 7), RGB(192, 0, 0));
     // Cancel before the last page asks; Resume stays.
     script_.Then([&](ModalRun& exit) {
       EXPECT_EQ(exit.text, "Exit Install");
@@ -131,8 +170,15 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     Click(&dialog, IDCANCEL);
     Click(&dialog, CDlgInstallWizard::kNext);
     EXPECT_EQ(wizard.Current(), &wizard.mainDir);
-    EXPECT_EQ(ItemText(dialog.PageWindow(&wizard.mainDir), CPageDirectoryWnd::kPath), main);
+    auto* directory = static_cast<CPageDirectoryWnd*>(dialog.PageWindow(&wizard.mainDir));
+    EXPECT_EQ(ItemText(directory, CPageDirectoryWnd::kPath), main);
+    // The tree shows the nearest folder of the path that exists; the edit keeps the path.
+    EXPECT_EQ(std::string(directory->Tree().GetPath().c_str()), home_ + "/opt");
     SavePicture(&dialog, "setup_install_main_directory");
+    // A folder chosen in the tree becomes the path.
+    ASSERT_TRUE(directory->Tree().SelectPath((home_ + "/Desktop").c_str()));
+    EXPECT_EQ(ItemText(directory, CPageDirectoryWnd::kPath), home_ + "/Desktop");
+    directory->SetDlgItemText(CPageDirectoryWnd::kPath, main.c_str());
     Click(&dialog, CDlgInstallWizard::kNext);
     EXPECT_EQ(wizard.Current(), &wizard.folder);
     SavePicture(&dialog, "setup_install_folder");
@@ -141,10 +187,13 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     dialog.PageWindow(&wizard.userInfo)->SetDlgItemText(CPageUserInfoWnd::kName, "Dr. A");
     SavePicture(&dialog, "setup_install_user_information");
     EXPECT_EQ(ItemText(&dialog, CDlgInstallWizard::kNext), "&Install");
+    EXPECT_EQ(ButtonPicturePixel(&dialog.NextButton(), 5, 9), RGB(0, 128, 0));
+    EXPECT_EQ(ButtonPicturePixel(&dialog.BackButton(), 8, 7), RGB(0, 0, 160));
     Click(&dialog, CDlgInstallWizard::kNext);  // the run
     EXPECT_TRUE(wizard.Installed()) << boxes_.Boxes().size();
     EXPECT_EQ(wizard.Current(), &wizard.extro);
     EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Exit");
+    EXPECT_EQ(ButtonPicturePixel(&dialog.CancelButton(), 4, 6), RGB(128, 0, 0));
     SavePicture(&dialog, "setup_install_finish");
     EXPECT_GT(monitor_.LineCount(), 10);
     SavePicture(&monitor_, "setup_debug_monitor");

@@ -1,0 +1,11 @@
+#include "objects/ui/IVObjectUi.h"
+
+#include "objects/IVPoint.h"
+#include "platform/ui/CMenu.h"
+
+bool AppendDeleteAndProperties(CMenu& menu, uint32_t part) {
+  if (part == 0) return false;
+  menu.AppendMenu(MF_STRING, IVPoint::kDeleteCommand, "&Delete");
+  menu.AppendMenu(MF_STRING, IVPoint::kPropertiesCommand, "&Properties");
+  return true;
+}
