@@ -376,6 +376,7 @@ bool MProjectData::ReadImages() {
     ImageHeader first;
     if (!ReadImageHeaderOf(PathOf(imageFiles_[0].c_str()), first)) continue;
     const uint16_t rowLength = static_cast<uint16_t>((first.columns + 3u) & ~3u);
+    columns_ = first.columns;
     MImageVolume* volume = volume_.Get();
     if (volume == nullptr) return false;
     const uint16_t count = static_cast<uint16_t>(imageFiles_.size());

@@ -171,7 +171,8 @@ class MProjectData {
   // a save whose process still runs.
   bool Read(const MFileName& path);
   // Saves the project: the companion files first (current segment file when modified, the
-  // polyline database, the external file, every object file), each replacing its file only
+  // polyline database, the external file, every object file; a mesh an object left in its file
+  // is read first and stays loaded), each replacing its file only
   // when complete, then the project file (the previous one kept as ".bak"), then the obsolete
   // files are removed. → false with the first failure's message; the project file, its
   // backup and the companion files are then as they were before the save.
@@ -196,7 +197,15 @@ class MProjectData {
   bool RegisterObject(MDynBase* object, const char* name, bool external);
   // Reads or writes the object file of one entry → false with a message naming the file.
   bool ReadObjectFile(ObjectFileEntry& entry);
+  // A mesh the object left in its file (IVDeferredMesh) is read before the write and stays loaded.
   bool WriteObjectFile(ObjectFileEntry& entry);
+  // Reads the mesh of a listed object whose mesh stayed in its object file → true when it is
+  // loaded; false for an object that is not listed, keeps no deferred mesh, lives in an external
+  // file, or whose file cannot be read.
+  bool LoadObjectMesh(MDynBase* object);
+  // Drops the loaded mesh of such an object (a later LoadObjectMesh brings it back) → false for
+  // an object without a deferred mesh.
+  bool UnloadObjectMesh(MDynBase* object);
   // Segment files: the current one is read with the mask reader (-2: the stored current one,
   // the first entry when none is stored; an empty list makes a new one) → false with a
   // message naming the file when it cannot be read.
@@ -275,6 +284,9 @@ class MProjectData {
   uint16_t spare = 10;
   uint8_t tiltApplied = 0;
   bool ImagesUnloaded() const { return imagesUnloaded_ != 0; }
+  // The columns of the images read last (the volume's rows are rounded up to 4 bytes); 0 before
+  // ReadImages.
+  uint16_t GetColumns() const { return columns_; }
 
  private:
   // Image header values → false when the file cannot be read as an image file.
@@ -284,6 +296,8 @@ class MProjectData {
   bool CopyIntoProject(const MFileName& file, MString& name);
   bool ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows);
   bool IsListedName(const char* name) const;
+  // An object whose mesh stayed in its file (IVDeferredMesh) reads it, to be written whole.
+  void LoadMeshForWrite(MDynBase* object);
 
   // ProjectFile.cpp.
   bool ReadHeaderSection(MChunkFile& file, const char* pathText);
@@ -298,6 +312,7 @@ class MProjectData {
 
   MFileName path_;
   uint8_t imagesUnloaded_ = 0;
+  uint16_t columns_ = 0;
   std::vector<MString> obsoleteFiles_;
   std::vector<MString> stlFiles_;
   std::vector<MString> segmentFiles_;

@@ -35,6 +35,7 @@
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskStorage.h"
 #include "platform/FileSystem.h"
+#include "objects/IVDeferredMesh.h"
 #include "project/MProjectData.h"
 #include "project/ProjectFileNames.h"
 #include "scene/MGreyWindow12.h"
@@ -492,11 +493,39 @@ bool MProjectData::WriteObjectFile(ObjectFileEntry& entry) {
   MDynBase* object = entry.object.GetObject();
   if (entry.notSavedMark != 0 || entry.externalMark != 0 || object == nullptr) return true;
   const MFileName file = PathOf(entry.name.c_str());
+  LoadMeshForWrite(object);
   if (!IsPlainFileNameComponent(entry.name.c_str()) || !object->WriteFile(file)) {
     MessageBoxF(kStop, "Could not save object to file '%s'", file.GetPath());
     return false;
   }
   return true;
+}
+
+void MProjectData::LoadMeshForWrite(MDynBase* object) {
+  // A mesh still in the object file is read first, so that the record written keeps it. It
+  // stays loaded: should the save fail, the previous file comes back, and a mesh noted in the
+  // new record would not be found in it.
+  IVDeferredMesh* deferred = IVDeferredMesh::From(object);
+  if (deferred != nullptr && !deferred->IsMeshLoaded()) LoadObjectMesh(object);
+}
+
+bool MProjectData::LoadObjectMesh(MDynBase* object) {
+  IVDeferredMesh* deferred = IVDeferredMesh::From(object);
+  const int32_t index = FindEntryByObject(object);
+  if (deferred == nullptr || index < 0) return false;
+  if (deferred->IsMeshLoaded()) return true;
+  const ObjectFileEntry& entry = objects_[index];
+  if (entry.externalMark != 0 || !IsPlainFileNameComponent(entry.name.c_str())) return false;
+  MBinaryFile file;
+  if (!file.Open(PathOf(entry.name.c_str()), MBinaryFile::ModeRead)) return false;
+  const bool loaded = deferred->ReadMeshFromFile(file);
+  file.Close();
+  return loaded;
+}
+
+bool MProjectData::UnloadObjectMesh(MDynBase* object) {
+  IVDeferredMesh* deferred = IVDeferredMesh::From(object);
+  return deferred != nullptr && deferred->FreeMeshCache();
 }
 
 bool MProjectData::RegisterObject(MDynBase* object, const char* name, bool external) {
@@ -650,6 +679,7 @@ bool MProjectData::Write() {
         !vx::platform::PathExists(target.c_str()) || IsRegularFile(target.c_str());
     const std::string temporary = replaceable ? staged.Reserve(directory) : std::string();
     if (!temporary.empty()) staged.Add(temporary, target);
+    LoadMeshForWrite(object);
     if (temporary.empty() || !IsPlainFileNameComponent(entry.name.c_str()) ||
         !object->WriteFile(MFileName(temporary.c_str()))) {
       MessageBoxF(kStop, "Could not save object to file '%s'", target.c_str());

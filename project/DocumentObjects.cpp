@@ -1,0 +1,96 @@
+// Objects brought into the project from outside the image data: STL files, objects entered by
+// keyboard, primitives fitted on a polyline set; and the IGES export of the CAD objects.
+#include "app/MProgress.h"
+#include "cad/MCadModel.h"
+#include "foundation/MessageBoxes.h"
+#include "objects/IVCurveBased.h"
+#include "objects/IVObject.h"
+#include "objects/MUpdateInfo.h"
+#include "project/MDocument.h"
+#include "surface/objects/IVSTLBased.h"
+#include "surface/objects/IVSTLLink.h"
+
+void MDocument::Announce(const MObjectRef& object, const MObjectRef& record) {
+  MUpdateInfo hint(this);
+  hint.SetCode(MUpdateInfo::kObjectCreated);
+  hint.SetSubCode(0);
+  hint.SetObject(0, object.GetObject());
+  hint.SetObject(1, record.GetObject());
+  hint.Send();
+}
+
+uint32_t MDocument::LoadStlFiles(const std::vector<MFileName>& paths) {
+  uint32_t loaded = 0;
+  for (const MFileName& path : paths) {
+    MString title;
+    title.Format("Loading %s", path.GetPath());
+    ProgressBegin(title.c_str(), false);
+    MObjectRef object("IVSTLLink");
+    IVSTLLink* link = IVSTLLink::From(object);
+    MString error;
+    if (link != nullptr && link->LoadFile(path.GetPath(), &error)) {
+      MObjectRef record("IVParSTLBased");
+      link->IVObject::SetAxis(&axes_[1]);
+      link->RebuildMesh(0.1f);
+      Announce(object, record);
+      ++loaded;
+    } else {
+      WarningBox("Could not load the STL file '%s'.", path.GetPath());
+    }
+    ProgressEnd();
+  }
+  return loaded;
+}
+
+bool MDocument::AddEnteredObject(const MObjectRef& object) {
+  IVObject* visual = IVObject::From(object);
+  if (visual == nullptr) return false;
+  visual->IVObject::SetAxis(&axes_[1]);
+  if (IVCurveBased* curve = IVCurveBased::From(object))
+    curve->Rebuild(0.01f);
+  else if (IVSTLBased* mesh = IVSTLBased::From(object))
+    mesh->RebuildMesh(0.1f);
+  Announce(object, visual->CreatePar());
+  return true;
+}
+
+bool MDocument::FitOnPolylines(FitKind kind, uint32_t set) {
+  MCadModel* model = GetModel();
+  if (model == nullptr) return false;
+  static const char* const kTitles[] = {"Fitting Sphere on Polyline Set",
+                                        "Fitting Plane on Polyline Set",
+                                        "Fitting Cylinder on Polyline Set"};
+  ProgressBegin(kTitles[static_cast<int>(kind)], false);
+  MObjectRef object, record;
+  MString error;
+  bool fitted = false;
+  switch (kind) {
+    case FitKind::kSphere:
+      fitted = model->FitSphere(set, object, record, &error);
+      break;
+    case FitKind::kPlane:
+      fitted = model->FitPlane(set, object, record, &error);
+      break;
+    case FitKind::kCylinder:
+      fitted = model->FitCylinder(set, object, record, &error);
+      break;
+  }
+  ProgressEnd();
+  if (!fitted) {
+    WarningBox("%s", error.c_str());
+    return false;
+  }
+  Announce(object, record);
+  return true;
+}
+
+bool MDocument::ExportIges(const MFileName& path) {
+  MCadModel* model = GetModel();
+  if (model == nullptr) return false;
+  MString error;
+  if (!model->ExportIges(path, &error)) {
+    WarningBox("%s", error.c_str());
+    return false;
+  }
+  return true;
+}

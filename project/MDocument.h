@@ -1,0 +1,205 @@
+#pragma once
+// MDocument: the open project, without windows. It holds the project record with its image
+// volume, masks and file lists, the five orientation axes that tie image coordinates to patient
+// coordinates, the coordinate-system object, the CAD model container and the lists of the
+// project's visualisation objects and their parameter records. It is the first receiver of
+// every update hint of its project (SendUpdate: its own reaction, then its views), carries out
+// what bars and dialogs announce (thresholds, masks, region growing, cavity fill, objects
+// created and deleted, gantry tilt, image orientation) and does the work of the commands on the
+// whole project (3D calculation, 3DD and IGES export, polylines of a mask, STL loading, fits).
+//
+// The window layer's document (project/ui) owns one MDocument, asks the file dialogs and
+// passes the chosen paths in; everything else runs here, tested without a display.
+//
+// Only one project is open at a time: Open refuses while another MDocument exists (the live
+// count). Failures are results: false, with the message shown through the message-box service
+// (or by the project record, which names its own files), and the state each call's comment
+// says. Single-threaded (user-interface thread); hints are delivered synchronously and may nest.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/MFileName.h"
+#include "foundation/MHandle.h"
+#include "foundation/MObjectList.h"
+#include "foundation/MObjectRef.h"
+#include "foundation/MString.h"
+#include "objects/HintRouting.h"
+#include "objects/IVAxis.h"
+#include "project/MProjectData.h"
+
+class MCadModel;
+class MUpdateBase;
+class MUpdateInfo;
+
+// The views of a document: the window layer hands every hint on to them after the document's
+// own reaction (MFC's UpdateAllViews).
+class MDocumentViews {
+ public:
+  virtual void UpdateAllViews(MUpdateBase& hint) = 0;
+
+ protected:
+  ~MDocumentViews() = default;
+};
+
+// The name the old-project import gives the new project, from the first line of "lyrdat.inf":
+// its first 8 characters (a line end counting as characters), lower case, letters and digits
+// kept, every other character '_', a '.' ending the name ("A B/C-12" → "a_b_c_12").
+MString OldProjectName(const char* line);
+
+class MDocument : public MHintDocument {
+ public:
+  // The primitives a fit on a polyline set makes.
+  enum class FitKind { kSphere, kPlane, kCylinder };
+
+  // Empty axes and lists, centres 0, the coordinate-system object and its record; the live
+  // count grows by one.
+  MDocument();
+  // Frees the image data, empties the object lists, clears the project directory of the
+  // program's settings (when this document set it); the live count shrinks by one.
+  virtual ~MDocument();
+  MDocument(const MDocument&) = delete;
+  MDocument& operator=(const MDocument&) = delete;
+
+  // The number of MDocument objects alive in the process.
+  static int32_t LiveCount();
+  // The views that receive hints after the document (not owned; null: none).
+  void SetViews(MDocumentViews* views) { views_ = views; }
+
+  // --- Open, save, close ------------------------------------------------------------------
+
+  // Opens the project file `path` (a ".vpj"), or with `oldProject` converts the old project
+  // whose parameter file ".vxr" is `path` (after the user agreed) and opens the new ".vpj".
+  // Then builds the axes, the container and the object lists, thresholds the masks with their
+  // defaults when no used mask is thresholded, announces the project (hints 31, 29, 3), clears
+  // the modified flag, asks for the gantry tilt (hint 22) when its correction was not applied
+  // yet and offers to clear read-only flags. → false with a message, the document to be
+  // discarded, when another document exists, the path is missing, the read or import fails, or
+  // the project holds no readable image.
+  bool Open(const MFileName& path, bool oldProject);
+  // Saves the project under its own path after the read-only question → false with a message
+  // ("Error saving the Vexora project file !" after the record's own) when the user refuses,
+  // the flags cannot be cleared or the record's save fails; the files and the modified flag are
+  // then as they were.
+  bool Save();
+  // Hint 8 (document closing) with this document, before the window layer closes its views.
+  void Close();
+  bool IsOpen() const { return open_; }
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+
+  // --- Hints ------------------------------------------------------------------------------
+
+  // The document's reaction (OnUpdateHint), then the views.
+  void SendUpdate(MUpdateBase& hint) override;
+  // The reaction alone: hints of another document are ignored.
+  void OnUpdateHint(MUpdateBase& hint);
+
+  // --- Segmentation ---------------------------------------------------------------------------
+
+  // False while a view shows its 3D scene and "Unload2D" is on (the image data is unloaded).
+  static bool IsImageDataAvailable();
+  // The program-wide count of views showing their 3D scene; the views keep it.
+  static int32_t& ViewsIn3D();
+  // Mask m's first pair (its low lowered to half the grey window's high when above it) with the
+  // thresholded flag, then every slice thresholded into the mask → false with a message when
+  // thresholding fails (the mask's flag then stays clear).
+  bool ThresholdDefault(uint16_t mask);
+
+  // --- Axes, orientation, gantry tilt ---------------------------------------------------------
+
+  // Rebuilds both centres and the five axes from the volume; the coordinate system takes the
+  // image axis.
+  void UpdateAxes();
+  // The project record's SetGantryTilt, then the label geometry → false with a message when
+  // the record refuses the angle.
+  bool ApplyGantryTilt(float angle);
+  IVAxisOrient* GetFirstAxis() { return &axes_[0]; }
+  IVAxisOrient* GetImageAxis() { return &axes_[1]; }
+  IVAxisOrient* GetThirdAxis() { return &axes_[2]; }
+  IVAxisOrient* GetFourthAxis() { return &axes_[3]; }
+  IVAxisOrient* GetFifthAxis() { return &axes_[4]; }
+  const float* GetPatientCentre() const { return patientCentre_; }
+  const float* GetVoxelCentre() const { return voxelCentre_; }
+  // The starting slice of the three image-slice views: index 0 the slice, 1 the row, 2 the
+  // column (orientation types 1, 3, 2).
+  void GetSliceStarts(float starts[3]) const;
+
+  // --- 3D calculation and 3DD export --------------------------------------------------------
+
+  // The checks (at least 3 images, a valid orientation, mask not empty, thresholded), then the
+  // mask written as a 3DD file: with `calculate` into a unique temporary, turned into a surface
+  // "IVSrf" named after the mask and announced with hint 13 (both temporaries removed on every
+  // path); without, to `exportPath`. → false with a message when a check, the write or the
+  // calculation fails.
+  bool Export3DD(uint16_t mask, bool calculate, uint8_t quality, const MFileName* exportPath);
+  // The checks but the slice count, then the mask written to `name` with the writer's mode
+  // flag → false when a check failed; a failed write is shown and still gives true.
+  bool ExportMaskTo3DDTemp(uint16_t mask, const MFileName& name, uint8_t mode);
+  // The surface calculation of the 3DD file into the STL file `stl` with the quality's
+  // settings → false for a quality other than 0, 1, 2 or when the calculation fails.
+  bool CalculateSurface(const MFileName& stl, const MFileName& volume, uint8_t quality);
+
+  // --- Polylines of a mask ------------------------------------------------------------------
+
+  // The contours of mask m over all slices become the database's set m; hint 16 with the
+  // database → false with a message when there is no database or the extraction fails.
+  bool CalculatePolylinesForMask(uint16_t mask);
+  // Re-extracts slice `slice` of set m when the set is used; else asks whether to create the
+  // polylines now → false when nothing was done or it failed.
+  bool UpdatePolylines(uint16_t mask, uint32_t slice);
+
+  // --- Objects --------------------------------------------------------------------------------
+
+  // Loads each STL file as an "IVSTLLink" and announces it; a file that fails to load is
+  // reported ("Could not load the STL file '%s'.") and the others follow → the number loaded.
+  uint32_t LoadStlFiles(const std::vector<MFileName>& paths);
+  // An object entered by keyboard (the dialog filled it): takes the image axis, rebuilds as
+  // its class wants and is announced with its own record → false for a null or non-visual
+  // object.
+  bool AddEnteredObject(const MObjectRef& object);
+  // Fits the primitive on polyline set `set` of the database and announces it → false with the
+  // fit's reason shown.
+  bool FitOnPolylines(FitKind kind, uint32_t set);
+  // Writes every CAD object to the IGES file → the container's result, its reason shown.
+  bool ExportIges(const MFileName& path);
+
+  // --- Members read by the panels ---------------------------------------------------------
+  MProjectData& GetProject() { return project_; }
+  MObjectList& GetObjects() { return objects_; }
+  MObjectList& GetRecords() { return records_; }
+  MCadModel* GetModel() const;
+  const MObjectRef& GetCoordSystem() const { return coordSystem_; }
+
+ private:
+  bool ReadProject(const MFileName& path);
+  bool ImportOld(const MFileName& path);
+  void RegisterLoadedObjects();
+  void RegisterCreated(MUpdateInfo& hint);
+  void RemoveDeleted(MDynBase* object);
+  void DeleteImageProfiles();
+  void OnInfoHint(MUpdateInfo& hint);
+  void OnThreshold(MUpdateInfo& hint);
+  void OnMask(MUpdateInfo& hint);
+  void OnGrowOrFill(MUpdateInfo& hint, bool fill);
+  void OnOrientationChanged();
+  void SetLabelGeometryFromVolume();
+  void AppendObject(const MObjectRef& object, const MObjectRef& record);
+  void Announce(const MObjectRef& object, const MObjectRef& record);
+  bool ChecksOf3DD(uint16_t mask);
+  bool Write3DD(uint16_t mask, const MFileName& name, uint8_t mode);
+  bool MakeSurface(uint16_t mask, const MFileName& stl, uint8_t quality, const MFileName& volume);
+
+  float patientCentre_[3] = {0.0f, 0.0f, 0.0f};
+  float voxelCentre_[3] = {0.0f, 0.0f, 0.0f};
+  IVAxisOrient axes_[5];
+  MObjectRef coordSystem_;
+  MObjectRef coordSystemRecord_;
+  MProjectData project_;
+  MHandle<MCadModel> model_;
+  MObjectList objects_;
+  MObjectList records_;
+  MDocumentViews* views_ = nullptr;
+  bool modified_ = false;
+  bool open_ = false;
+  bool setDirectory_ = false;
+};

@@ -1,0 +1,82 @@
+#include "project/ui/CVexoraNTDoc.h"
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/MessageBoxes.h"
+#include "app/AppSettings.h"
+#include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CommonDialogs.h"
+#include "foundation/MessagePump.h"
+
+IMPLEMENT_DYNCREATE(CVexoraNTDoc, CDocument)
+BEGIN_MESSAGE_MAP(CVexoraNTDoc, CDocument)
+ON_COMMAND(CVexoraNTDoc::kLoadStlFile, OnLoadStlFile)
+ON_COMMAND(CVexoraNTDoc::kExportIges, OnExportIges)
+END_MESSAGE_MAP()
+
+CVexoraNTDoc::CVexoraNTDoc() { core_.SetViews(this); }
+
+CVexoraNTDoc::~CVexoraNTDoc() { core_.SetViews(nullptr); }
+
+void CVexoraNTDoc::SetTitle(const char*) {
+  CDocument::SetTitle(core_.GetProject().PatientName().c_str());
+}
+
+void CVexoraNTDoc::SetPathName(const char*, BOOL addToMru) {
+  CDocument::SetPathName(core_.GetProject().GetPath().GetPath(), addToMru);
+  SetTitle(nullptr);
+}
+
+BOOL CVexoraNTDoc::OnNewDocument() {
+  if (CDocument::OnNewDocument())
+    InfoBox("%s", "Sorry, this function has not yet been implemented.");
+  return FALSE;
+}
+
+BOOL CVexoraNTDoc::OnOpenDocument(const char* path) {
+  CString extension;
+  const bool old = GetDocTemplate() != nullptr &&
+                   GetDocTemplate()->GetDocString(extension, CDocTemplate::filterExt) &&
+                   std::strcmp(extension.GetString(), ".vxr") == 0;
+  return core_.Open(MFileName(path), old) ? TRUE : FALSE;
+}
+
+BOOL CVexoraNTDoc::OnSaveDocument(const char*) { return core_.Save() ? TRUE : FALSE; }
+
+void CVexoraNTDoc::OnCloseDocument() {
+  core_.Close();
+  CDocument::OnCloseDocument();
+}
+
+BOOL CVexoraNTDoc::DoFileSave() { return DoSave(GetPathName().GetString(), TRUE); }
+
+void CVexoraNTDoc::UpdateAllViews(MUpdateBase& hint) {
+  CDocument::UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&hint), nullptr);
+}
+
+void CVexoraNTDoc::OnLoadStlFile() {
+  MFileName start;
+  GetDialogDirectory(start);
+  CFileDialog dialog(TRUE, "stl", nullptr,
+                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                         OFN_ALLOWMULTISELECT,
+                     "STL Files (*.stl)|*.stl||");
+  dialog.m_ofn.lpstrTitle = "Import STL-files";
+  dialog.m_ofn.lpstrInitialDir = start.GetPath();
+  if (dialog.DoModal() != IDOK) return;
+  std::vector<MFileName> paths;
+  for (const std::string& path : dialog.GetPathNames()) paths.emplace_back(path.c_str());
+  core_.LoadStlFiles(paths);
+}
+
+void CVexoraNTDoc::OnExportIges() {
+  const std::string directory = core_.GetProject().GetDirectory();
+  CFileDialog dialog(FALSE, "igs", core_.GetProject().PatientName().c_str(),
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "IGES Files (*.igs)|*.igs||");
+  dialog.m_ofn.lpstrTitle = "Export Iges model";
+  dialog.m_ofn.lpstrInitialDir = directory.c_str();
+  if (dialog.DoModal() != IDOK) return;
+  PumpMessages();
+  core_.ExportIges(MFileName(dialog.GetPathName().GetString()));
+}

@@ -1,0 +1,185 @@
+// The project document opened through its document template: a child frame with two views,
+// the hints of the open reaching the views after the document's own reaction, the title and
+// path from the project, a new document refused, and the closing hint before the views go.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects/MUpdateInfo.h"
+#include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CSplitterWnd.h"
+#include "platform/ui/CView.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "project/tests/ProjectFixtures.h"
+#include "project/ui/CVexoraNTDoc.h"
+
+namespace {
+
+constexpr UINT kMainResource = 9500;
+constexpr UINT kDocResource = 9501;
+
+// What the views saw: view number, hint code, and whether the document was modified then.
+struct Seen {
+  int view;
+  int32_t code;
+  bool modified;
+};
+std::vector<Seen> g_seen;
+int g_views = 0;
+
+class RecordingView : public CView {
+  DECLARE_DYNCREATE(RecordingView)
+
+ public:
+  RecordingView() : number_(g_views++) {}
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject*) override {
+    if (hint == 0) return;
+    auto* base = reinterpret_cast<MUpdateBase*>(hint);
+    auto* info = static_cast<MUpdateInfo*>(base->Cast(&MUpdateInfo::classMUpdateInfo));
+    auto* doc = static_cast<CVexoraNTDoc*>(GetDocument());
+    if (info != nullptr && base->GetDocument() == doc->GetHintDocument())
+      g_seen.push_back({number_, info->GetCode(), doc->IsModified() != FALSE});
+  }
+
+ private:
+  int number_;
+};
+IMPLEMENT_DYNCREATE(RecordingView, CView)
+
+// Two views side by side, as a project window shows several.
+class TwoViewChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(TwoViewChild)
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
+    return splitter_.CreateStatic(this, 1, 2) &&
+           splitter_.CreateView(0, 0, context->m_pNewViewClass, SIZE{200, 200}, context) &&
+           splitter_.CreateView(0, 1, context->m_pNewViewClass, SIZE{200, 200}, context);
+  }
+  CSplitterWnd splitter_;
+};
+IMPLEMENT_DYNCREATE(TwoViewChild, CMDIChildWnd)
+
+class TestApp : public CWinApp {
+ public:
+  TestApp() : CWinApp("Vexora Test") {}
+};
+
+std::string MenuXrc(UINT id) {
+  return vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" + std::to_string(id) +
+                              "\"><object class=\"wxMenu\"><label>_File</label>"
+                              "<object class=\"wxMenuItem\" name=\"57601\"><label>_Open...</label>"
+                              "</object></object></object>");
+}
+
+class CVexoraNTDocTest : public vx::ui::testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (IsSkipped()) return;
+    auto& resources = vx::ui::testing::Resources();
+    resources.Add(RT_MENU, kMainResource, MenuXrc(kMainResource));
+    resources.Add(RT_MENU, kDocResource, MenuXrc(kDocResource));
+    resources.Add(RT_STRING, kMainResource, "Vexora Test");
+    resources.Add(RT_STRING, kDocResource,
+                  "\nProject\nProject\nVexora Projects (*.vpj)\n.vpj\nVexora.Project\nProject");
+    g_seen.clear();
+    g_views = 0;
+    app_ = std::make_unique<TestApp>();
+    docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(CVexoraNTDoc),
+                                         RUNTIME_CLASS(TwoViewChild), RUNTIME_CLASS(RecordingView));
+    app_->AddDocTemplate(docTemplate_);
+    main_ = new CMDIFrameWnd;
+    ASSERT_TRUE(main_->LoadFrame(kMainResource));
+    app_->m_pMainWnd = main_;
+    main_->MoveWindow(0, 0, 640, 480);
+    main_->ShowWindow(SW_SHOW);
+    vx::ui::FlushEvents();
+    project_test::WriteImageFile(dir_.Path("s0.img"), {.position = 0});
+    project_test::WriteImageFile(dir_.Path("s1.img"), {.position = 2});
+    MProjectData project;
+    project.GetPath() = dir_.Path("p.vpj").c_str();
+    ASSERT_TRUE(project.AddImageFile(dir_.Name("s0.img")));
+    ASSERT_TRUE(project.AddImageFile(dir_.Name("s1.img")));
+    ASSERT_TRUE(project.ReadImages());
+    ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
+    ASSERT_TRUE(project.Write());
+  }
+  void TearDown() override {
+    if (app_) {
+      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
+        app_->CloseAllDocuments(TRUE);
+        main_->DestroyWindow();
+      }
+      app_.reset();
+    }
+    UiTest::TearDown();
+    EXPECT_EQ(MDocument::LiveCount(), 0);
+  }
+
+  project_test::ScratchDirectory dir_;
+  std::unique_ptr<TestApp> app_;
+  CMultiDocTemplate* docTemplate_ = nullptr;
+  CMDIFrameWnd* main_ = nullptr;
+};
+
+TEST_F(CVexoraNTDocTest, OpenedThroughItsTemplateWithTwoViews) {
+  auto* doc = static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(doc, nullptr) << boxes_.Boxes().size();
+  EXPECT_STREQ(doc->GetTitle().GetString(), "Doe^Jane");
+  EXPECT_EQ(std::string(doc->GetPathName().GetString()), dir_.Path("p.vpj"));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(g_views, 2);
+
+  // A hint reaches the document first: both views see the project marked already.
+  g_seen.clear();
+  MUpdateInfo modified(doc->GetHintDocument());
+  modified.SetCode(MUpdateInfo::kModified);
+  modified.Send();
+  ASSERT_EQ(g_seen.size(), 2u);
+  for (const Seen& seen : g_seen) {
+    EXPECT_EQ(seen.code, MUpdateInfo::kModified);
+    EXPECT_TRUE(seen.modified);
+  }
+  EXPECT_NE(g_seen[0].view, g_seen[1].view);
+  EXPECT_TRUE(doc->IsModified());
+
+  // Saving clears the flag; closing announces hint 8 to both views before they go.
+  EXPECT_TRUE(doc->DoFileSave());
+  EXPECT_FALSE(doc->IsModified());
+  g_seen.clear();
+  doc->OnCloseDocument();
+  vx::ui::FlushEvents();
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].code, MUpdateInfo::kDocumentClosing);
+  EXPECT_EQ(g_seen[1].code, MUpdateInfo::kDocumentClosing);
+  EXPECT_EQ(MDocument::LiveCount(), 0);
+}
+
+TEST_F(CVexoraNTDocTest, ANewDocumentAndASecondOpenAreRefused) {
+  EXPECT_EQ(docTemplate_->OpenDocumentFile(nullptr), nullptr);
+  bool told = false;
+  for (const auto& box : boxes_.Boxes())
+    told = told || box.text == "Sorry, this function has not yet been implemented.";
+  EXPECT_TRUE(told);
+  auto* doc = docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str());
+  ASSERT_NE(doc, nullptr);
+  // A second document of the template refuses to open while the first is there.
+  EXPECT_EQ(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()), nullptr);
+  told = false;
+  for (const auto& box : boxes_.Boxes())
+    told = told || box.text == "Sorry, All documents have to be closed first !";
+  EXPECT_TRUE(told);
+  EXPECT_EQ(MDocument::LiveCount(), 1);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
