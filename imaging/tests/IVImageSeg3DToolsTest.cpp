@@ -33,16 +33,6 @@ namespace {
 
 constexpr int32_t kWidth = 256, kHeight = 192;
 
-// A volume of 64 × 48 × 32 with mask 0 (current) the box x 6..33, y 6..27, z 4..27 and mask 1
-// the box x 30..57, y 20..41, z 8..19; 1 mm pixels, slices 2 mm apart.
-Shape ToolShape() {
-  Shape shape;
-  shape.x = 64, shape.y = 48, shape.z = 32;
-  shape.masks = {{1u, 6, 33, 6, 27, 4, 27}, {2u, 30, 57, 20, 41, 8, 19}};
-  shape.pixelSize = 1.0f, shape.spacing = 2.0f;
-  shape.greyStep = 60;
-  return shape;
-}
 
 // One hint as the document saw it.
 struct Seen {
@@ -76,7 +66,7 @@ constexpr MUpdateInfo::SlotType N = MUpdateInfo::kNumber, P = MUpdateInfo::kPoin
                                 B = MUpdateInfo::kBuffer, U = MUpdateInfo::kUnset;
 
 struct View {
-  explicit View(const Shape& shape = ToolShape()) {
+  explicit View(const Shape& shape = TwoMaskShape()) {
     FillProject(*slice, shape);
     engine.SetSettings(IVParEngine(IVParEngine::kKeepAspect, IVEngine::kPixelTrueColour, 15));
     engine.SetScene(&scene);

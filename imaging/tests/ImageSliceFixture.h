@@ -97,4 +97,17 @@ inline MObjectRef Record(uint32_t type, float position) {
 
 inline IVParImageSeg3D& Par(MObjectRef& record) { return *IVParImageSeg3D::From(record.GetObject()); }
 
+// The two-mask volume of the slice tests: 64 × 48 × 32 with mask 0 (current) the box
+// x 6..33, y 6..27, z 4..27 and mask 1 the box x 30..57, y 20..41, z 8..19 (both cut by the middle
+// slice of every orientation, overlapping at x 30..33, y 20..27, z 8..19); 1 mm pixels, slices
+// 2 mm apart.
+inline Shape TwoMaskShape() {
+  Shape shape;
+  shape.x = 64, shape.y = 48, shape.z = 32;
+  shape.masks = {{1u, 6, 33, 6, 27, 4, 27}, {2u, 30, 57, 20, 41, 8, 19}};
+  shape.pixelSize = 1.0f, shape.spacing = 2.0f;
+  shape.greyStep = 60;
+  return shape;
+}
+
 }  // namespace slicefixture

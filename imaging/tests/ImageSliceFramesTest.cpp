@@ -23,22 +23,12 @@ namespace {
 
 constexpr int32_t kWidth = 256, kHeight = 192;
 
-// Mask 0 (current, green) and mask 1 (yellow): both cut by the middle slice of every
-// orientation, overlapping at x 30..33, y 20..27, z 8..19.
-Shape FrameShape() {
-  Shape shape;
-  shape.x = 64, shape.y = 48, shape.z = 32;
-  shape.masks = {{1u, 6, 33, 6, 27, 4, 27}, {2u, 30, 57, 20, 41, 8, 19}};
-  shape.pixelSize = 1.0f, shape.spacing = 2.0f;
-  shape.greyStep = 60;
-  return shape;
-}
 
 uint32_t Rgb(const MColor& c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
 
 struct View {
   explicit View(uint32_t format) {
-    FillProject(*slice, FrameShape());
+    FillProject(*slice, TwoMaskShape());
     engine.SetSettings(IVParEngine(IVParEngine::kKeepAspect, format, 15));
     engine.SetBackground(MColor(0, 0, 64));
     engine.SetScene(&scene);
