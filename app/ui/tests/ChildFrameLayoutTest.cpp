@@ -86,19 +86,12 @@ class ChildFrameLayoutTest : public vx::ui::testing::UiTest {
     docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(LayoutDoc),
                                          RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(NumberedView));
     app_->AddDocTemplate(docTemplate_);
-    main_ = new CMDIFrameWnd;
-    ASSERT_TRUE(main_->LoadFrame(kMainResource));
-    app_->m_pMainWnd = main_;
-    main_->MoveWindow(0, 0, 800, 600);
-    main_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 800, 600);
+    ASSERT_NE(main_, nullptr);
   }
   void TearDown() override {
     if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
+      vx::ui::testing::CloseApplication(*app_, main_);
       app_.reset();
     }
     UiTest::TearDown();

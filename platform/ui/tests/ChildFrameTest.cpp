@@ -99,12 +99,8 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(NumberedDoc),
                                          RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(ColourView));
     app_->AddDocTemplate(docTemplate_);
-    main_ = new CMDIFrameWnd;
-    ASSERT_TRUE(main_->LoadFrame(kMainResource));
-    app_->m_pMainWnd = main_;
-    main_->MoveWindow(0, 0, 640, 480);
-    main_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource);
+    ASSERT_NE(main_, nullptr);
   }
   void TearDown() override {
     if (app_) vx::ui::testing::CloseApplication(*app_, main_);

@@ -155,6 +155,20 @@ void UiTest::TearDown() {
       ADD_FAILURE() << "wxWidgets logged: " << g_log->records[k];
 }
 
+CMDIFrameWnd* OpenMainFrame(CWinApp& app, UINT resource, int width, int height) {
+  auto* main = new CMDIFrameWnd;
+  if (!main->LoadFrame(resource)) {
+    // A frame whose window was made and ended took its object with it.
+    if (CFrameWnd::Exists(main)) delete main;
+    return nullptr;
+  }
+  app.m_pMainWnd = main;
+  main->MoveWindow(0, 0, width, height);
+  main->ShowWindow(SW_SHOW);
+  FlushEvents();
+  return main;
+}
+
 void CloseApplication(CWinApp& app, CFrameWnd* main) {
   if (!CFrameWnd::Exists(main) || !main->IsWindow()) return;
   app.CloseAllDocuments(TRUE);

@@ -2,8 +2,8 @@
 // What the window tests share: the windows started once for the test binary (the tests skip
 // without a display: tools/test runs them under xvfb-run; with VX_TEST_WINDOW_MANAGER naming a
 // program, such as openbox, that window manager is started on the display first and ended with
-// the binary), every warning or error wxWidgets logs failing the test, dialog templates and bitmaps given
-// in code as the program's resources, modal windows answered by a script (a modal window that
+// the binary), every warning or error wxWidgets logs failing the test, dialog templates and bitmaps
+// given in code as the program's resources, modal windows answered by a script (a modal window that
 // no step answers fails the test), message boxes recorded by a script sink, and the folder
 // beside the test binary where pictures of windows go.
 #include <gtest/gtest.h>
@@ -19,11 +19,12 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/ResourceModule.h"
-#include "platform/ui/ModalScript.h"
 #include "platform/gdi/GdiDrawing.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/UiSystem.h"
 
 class CFrameWnd;
+class CMDIFrameWnd;
 class CWinApp;
 class CWnd;
 
@@ -66,6 +67,9 @@ class UiTest : public ::testing::Test {
   size_t logsAtStart_ = 0;
 };
 
+// The application's main MDI frame made from menu resource `resource`, `width` × `height` at the
+// origin and shown → null when it cannot be made.
+CMDIFrameWnd* OpenMainFrame(CWinApp& app, UINT resource, int width = 640, int height = 480);
 // Closes every document of a test's application, and its main window when that still exists
 // (a test may have destroyed it).
 void CloseApplication(CWinApp& app, CFrameWnd* main);

@@ -97,12 +97,8 @@ class CVexoraNTDocTest : public vx::ui::testing::UiTest {
     docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(CVexoraNTDoc),
                                          RUNTIME_CLASS(TwoViewChild), RUNTIME_CLASS(RecordingView));
     app_->AddDocTemplate(docTemplate_);
-    main_ = new CMDIFrameWnd;
-    ASSERT_TRUE(main_->LoadFrame(kMainResource));
-    app_->m_pMainWnd = main_;
-    main_->MoveWindow(0, 0, 640, 480);
-    main_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource);
+    ASSERT_NE(main_, nullptr);
     project_test::WriteImageFile(dir_.Path("s0.img"), {.position = 0});
     project_test::WriteImageFile(dir_.Path("s1.img"), {.position = 2});
     MProjectData project;
@@ -115,10 +111,7 @@ class CVexoraNTDocTest : public vx::ui::testing::UiTest {
   }
   void TearDown() override {
     if (app_) {
-      if (CFrameWnd::Exists(main_) && main_->IsWindow()) {
-        app_->CloseAllDocuments(TRUE);
-        main_->DestroyWindow();
-      }
+      vx::ui::testing::CloseApplication(*app_, main_);
       app_.reset();
     }
     UiTest::TearDown();
