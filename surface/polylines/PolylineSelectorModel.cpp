@@ -116,7 +116,7 @@ PolylineSelectorModel::Typed PolylineSelectorModel::TypeCorrelation(const char* 
     mark = true;
   }
   typed.value = float(v);
-  typed.spinPosition = std::clamp(RoundDoubleToInt(v * 10.0), 0, kSpinMaximum);
+  typed.spinPosition = std::clamp(RoundDoubleToInt(double(typed.value) * 10.0), 0, kSpinMaximum);
   typed.replace = mark;
   if (mark) typed.text = Format(typed.value);
   if (MLayerdBaseGlobal* base = Database()) base->SetCorrelation(typed.value);
