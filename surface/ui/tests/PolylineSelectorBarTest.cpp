@@ -17,7 +17,6 @@
 #include "objects/tests/RecordingHints.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWinApp.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -58,24 +57,11 @@ class PolylineSelectorBarTest : public vx::ui::testing::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    auto& resources = vx::ui::testing::Resources();
-    resources.Add(RT_MENU, kMainResource,
-                  vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
-                                       std::to_string(kMainResource) +
-                                       "\"><object class=\"wxMenu\"><label>_File</label>"
-                                       "<object class=\"wxMenuItem\" name=\"57600\"><label>_New"
-                                       "</label></object></object></object>"));
-    resources.Add(RT_STRING, kMainResource, "Vexora Test");
-    const std::string layout =
-        vx::ui::testing::DialogLayout(VX_RESOURCES, CPolylineSelectorBar::kTemplate);
-    ASSERT_FALSE(layout.empty());
-    resources.Add(RT_DIALOG, CPolylineSelectorBar::kTemplate, layout);
-    const vx::ui::ResourceFolder folder(VX_RESOURCES);
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(folder.Find(RT_BITMAP, CPolylineSelectorBar::kPictures, data, size));
-    resources.Add(RT_BITMAP, CPolylineSelectorBar::kPictures,
-                  std::string(reinterpret_cast<const char*>(data), size));
+    vx::ui::testing::AddMainFrameResources(kMainResource);
+    ASSERT_TRUE(vx::ui::testing::AddProgramResource(VX_RESOURCES, RT_DIALOG,
+                                                    CPolylineSelectorBar::kTemplate));
+    ASSERT_TRUE(vx::ui::testing::AddProgramResource(VX_RESOURCES, RT_BITMAP,
+                                                    CPolylineSelectorBar::kPictures));
     app_ = std::make_unique<SelectorApp>();
     main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 1000, 240);
     ASSERT_NE(main_, nullptr);
