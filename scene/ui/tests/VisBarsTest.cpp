@@ -7,6 +7,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <memory>
 #include <set>
@@ -418,6 +420,100 @@ TEST_F(VisBarsTest, TheThreeDimensionalBarShowsTheSurfacesAndStepsTheirTranspare
   EXPECT_EQ(store.GetRefCount(), 1);
   vx::ui::FlushEvents();
   vx::ui::testing::SavePicture(&bar, "vis3d_closed");
+}
+
+// The pointer's real clicks (XTest): a "T" button steps its surface, a "V" button of a mask
+// hides it, and a drag of the contrast control's high grip sends the window to the document.
+TEST_F(VisBarsTest, RealClicksAndDragsReachTheBars) {
+  POINT pointer;
+  GetCursorPos(&pointer);
+  C2DVisBar bar2d;
+  C3DVisBar bar3d;
+  ASSERT_TRUE(bar2d.Create(main_, WS_VISIBLE | CBRS_TOP));
+  ASSERT_TRUE(bar3d.Create(main_, WS_VISIBLE | CBRS_BOTTOM));
+  Dock(bar2d);
+  Dock(bar3d);
+  window_.receivers.push_back([&](MUpdateBase& hint) {
+    bar2d.OnHint(hint);
+    bar3d.OnHint(hint);
+  });
+  MSegmentation segmentation;
+  FixtureMasks(segmentation);
+  MHandle<MCadModel> store = FixtureStore(2);
+  MUpdateInfo opened(nullptr, &document_);
+  opened.SetCode(MUpdateInfo::kProjectOpened);
+  opened.SetPointer(0, store.GetPtr());
+  opened.Send();
+  MUpdateInfo settings(nullptr, &document_);
+  settings.SetCode(MUpdateInfo::kViewKind);
+  settings.SetInt(0, 1);
+  settings.SetInt(1, 1);
+  settings.Send();
+  MUpdateInfo contrast(nullptr, &document_);
+  contrast.SetCode(MUpdateInfo::kContrast);
+  contrast.SetInt(0, 1);
+  contrast.SetInt(1, 0);
+  contrast.SetInt(2, 4095);
+  contrast.Send();
+  SendMasks(bar2d, &document_, segmentation, 0x29);
+  vx::ui::FlushEvents();
+  vx::ui::testing::SavePicture(main_, "vis_bars_docked");
+
+  wxUIActionSimulator input;
+  const auto settle = [] {
+    for (int k = 0; k < 5; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+    }
+  };
+  const auto click = [&](CWnd& button) {
+    RECT rect;
+    button.GetWindowRect(&rect);
+    input.MouseMove((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    settle();
+    input.MouseClick();
+    settle();
+  };
+  IVSrf* first = IVSrf::From(bar3d.GetModel().GetRowObject(0));
+  ASSERT_NE(first, nullptr);
+  document_.hints.clear();
+  click(bar3d.GetTransparencyButton(0));
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return !document_.hints.empty(); }));
+  EXPECT_EQ(first->surfaceColor.kind >> 3, 31);
+  EXPECT_EQ(document_.hints[0].requestKind, MUpdateSTLBased::kColour);
+
+  document_.hints.clear();
+  click(bar2d.GetButton(2));
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return !document_.hints.empty(); }));
+  EXPECT_EQ(document_.hints[0].ints[1], 5);
+  EXPECT_EQ(document_.hints[0].ints[2], 0x09) << "mask 5 hidden";
+
+  MCtrlContrast* control = bar2d.GetContrast();
+  RECT rect;
+  control->GetWindowRect(&rect);
+  const int y = (rect.top + rect.bottom) / 2;
+  const int x = rect.left + control->GetHighPosition() + 4;
+  document_.hints.clear();
+  input.MouseMove(x, y);
+  settle();
+  input.MouseDown();
+  settle();
+  for (int step = 1; step <= 4; ++step) {
+    input.MouseMove(x - 15 * step, y);
+    settle();
+  }
+  input.MouseUp();
+  settle();
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return document_.hints.size() >= 4; }));
+  for (const Recorded& hint : document_.hints) {
+    EXPECT_EQ(hint.code, MUpdateInfo::kContrast);
+    EXPECT_EQ(hint.ints[0], 1);
+  }
+  EXPECT_LT(document_.hints.back().ints[2], 4095);
+  EXPECT_EQ(vx::ui::testing::ItemText(&bar2d, C2DVisBar::kHigh),
+            std::to_string(document_.hints.back().ints[2]));
+  SetCursorPos(pointer.x, pointer.y);
+  vx::ui::FlushEvents();
 }
 
 }  // namespace
