@@ -9,9 +9,11 @@
 #include "app/AppSettings.h"
 #include "app/MProgress.h"
 #include "cad/MCadModel.h"
+#include "foundation/MUID.h"
 #include "foundation/MessageBoxes.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
 #include "objects/IVCurveBased.h"
 #include "objects/IVObject.h"
 #include "objects/IVPoint.h"
@@ -32,7 +34,6 @@ int32_t liveDocuments = 0;
 constexpr const char* kReadOnlyQuestion =
     "One of the project files is marked as read-only.\nDo you want to change the read-only flag "
     "so you can save the project file ?";
-// The classes that the Parts name but that are built elsewhere: looked up by name.
 constexpr const char* kImageProfileClass = "IVImageProfile";
 constexpr const char* kImageSliceClass = "IVImageSeg3D";
 
@@ -136,6 +137,16 @@ bool MDocument::Open(const MFileName& path, bool oldProject) {
   SetProjectDirectory(project_.GetDirectory().c_str());
   setDirectory_ = true;
 
+  imageSliceObject_.CreateByName(kImageSliceClass);
+  imageSlice_ = IVImageSeg3D::From(imageSliceObject_);
+  if (imageSlice_ == nullptr) {
+    WarningBox("%s", "Not enough memory to open the project.");
+    return false;
+  }
+  imageSlice_->GetVolumeHandle() = project_.Volume();
+  imageSlice_->GetSegmentationHandle() = project_.Segmentation();
+  imageSlice_->GetGreyTableHandle() = project_.GreyWindow();
+
   const float tilt = project_.Geometry().gantryTilt;
   bool askTilt = false;
   if (tilt != 0.0f) {
@@ -143,6 +154,8 @@ bool MDocument::Open(const MFileName& path, bool oldProject) {
     ApplyGantryTilt(tilt);
   }
   UpdateAxes();
+  imageSlice_->IVObject::SetAxis(&axes_[0]);
+  CreateSliceRecords();
   if (model_.GetPtr() == nullptr && !model_.Create()) {
     WarningBox("%s", "Not enough memory to open the project.");
     return false;
@@ -286,6 +299,10 @@ void MDocument::RegisterCreated(MUpdateInfo& hint) {
   // An object listed already is in the container already: filing it again would leave a second
   // entry there that its deletion does not remove.
   if (!listed) {
+    // A duplicate (CreateNew) carries its original's identity without holding it: filed under
+    // it, both records would be read back into one object.
+    MUID* identity = static_cast<MUID*>(object->Cast(&MUID::classMUID));
+    if (identity != nullptr && !identity->IsNull() && !identity->IsLive()) identity->Renew();
     MObjectRef record;
     if (hint.IsSet(1)) record.AssignObject(hint.GetObject(1));
     AppendObject(handle, record);

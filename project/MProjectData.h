@@ -24,9 +24,9 @@
 #include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
+#include "scene/MGreyWindowTable.h"
 
 class MChunkFile;
-class MGreyWindow12;
 class MImageVolume;
 class MSegmentation;
 struct MMaskExportSeries;
@@ -269,7 +269,7 @@ class MProjectData {
 
   MGeometryRecord& Geometry();
   MHandle<MGeometryRecord>& GeometryHandle() { return geometry_; }
-  MHandle<MGreyWindow12>& GreyWindow() { return greyWindow_; }
+  MHandle<MGreyWindowTable>& GreyWindow() { return greyWindow_; }
   MHandle<MImageVolume>& Volume() { return volume_; }
   MHandle<MSegmentation>& Segmentation() { return segmentation_; }
   // The volume and the segmentation, null while the record holds none.
@@ -328,7 +328,7 @@ class MProjectData {
   MHandle<MGeometryRecord> geometry_;
   MString institute_;
   MString patientName_;
-  MHandle<MGreyWindow12> greyWindow_;
+  MHandle<MGreyWindowTable> greyWindow_;
   MHandle<MImageVolume> volume_;
   MHandle<MSegmentation> segmentation_;
   std::vector<MString> imageFiles_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <memory>
 #include <set>
 
@@ -17,6 +18,8 @@
 #include "cad/tests/OpenCascadeReader.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
@@ -149,6 +152,31 @@ std::string Tetrahedron() {
     s += "  endloop\n endfacet\n";
   }
   return s + "endsolid t\n";
+}
+
+// The image slice shares the project's data, and its three records start at the given slice,
+// row and column (types 1, 3, 2) with the project's grey window.
+void ExpectSliceRecords(MDocument& doc, const std::array<float, 3>& starts) {
+  IVImageSeg3D* slice = doc.GetImageSlice();
+  ASSERT_NE(slice, nullptr);
+  EXPECT_EQ(IVImageSeg3D::From(doc.GetImageSliceObject()), slice);
+  EXPECT_TRUE(slice->GetVolumeHandle().IsSame(doc.GetProject().Volume()));
+  EXPECT_TRUE(slice->GetSegmentationHandle().IsSame(doc.GetProject().Segmentation()));
+  EXPECT_TRUE(slice->GetGreyTableHandle().IsSame(doc.GetProject().GreyWindow()));
+  IVAxisOrient* axis = IVAxisOrient::From(slice->GetAxis());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_STREQ(axis->GetCode(), doc.GetFirstAxis()->GetCode());
+  ASSERT_EQ(doc.GetSliceRecords().GetCount(), 3u);
+  const uint32_t types[3] = {IVParImageSeg3D::kAxial, IVParImageSeg3D::kCoronal,
+                             IVParImageSeg3D::kSagittal};
+  const int axes[3] = {2, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    auto* record = IVParImageSeg3D::From(doc.GetSliceRecords().GetAt(i)->GetObject());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->orientationType, types[i]);
+    EXPECT_FLOAT_EQ(record->Origin()[axes[i]], starts[i]) << i;
+    EXPECT_NE(record->rampLength, 0) << i;
+  }
 }
 
 class MDocumentTest : public testing::Test {
@@ -391,11 +419,7 @@ TEST_F(MDocumentTest, AxesAndSliceStartsFollowTheVolume) {
   BuildProject(dir, kSlices);
   MDocument doc;
   ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
-  float starts[3];
-  doc.GetSliceStarts(starts);
-  EXPECT_FLOAT_EQ(starts[0], kSlices * 0.5f);
-  EXPECT_FLOAT_EQ(starts[1], kRows * 0.5f);
-  EXPECT_FLOAT_EQ(starts[2], 24 * 0.5f);
+  ExpectSliceRecords(doc, {kSlices * 0.5f, kRows * 0.5f, 24 * 0.5f});
   EXPECT_STREQ(doc.GetFirstAxis()->GetCode(), "RTP");
   EXPECT_STREQ(doc.GetImageAxis()->GetCode(), "RBP");
   EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], kColumns * 0.5f);
@@ -598,11 +622,7 @@ TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {
   ASSERT_TRUE(project.Write());
   MDocument doc;
   ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
-  float starts[3];
-  doc.GetSliceStarts(starts);
-  EXPECT_FLOAT_EQ(starts[0], 1.5f);
-  EXPECT_FLOAT_EQ(starts[1], 256.0f);
-  EXPECT_FLOAT_EQ(starts[2], 256.0f);
+  ExpectSliceRecords(doc, {1.5f, 256.0f, 256.0f});
   EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], 255.0f);
 }
 
