@@ -24,9 +24,14 @@
 #include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
 #include "project/tests/ProjectFixtures.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/labels/MLabelSet.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSTLLink.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
+#include "surface/polylines/MPolylineSet.h"
+#include "foundation/MUID.h"
 
 namespace {
 
@@ -624,6 +629,126 @@ TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {
   ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
   ExpectSliceRecords(doc, {1.5f, 256.0f, 256.0f});
   EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], 255.0f);
+}
+
+TEST_F(MDocumentTest, TheMasksLabelsFillThe3ddLabelBlockInListOrder) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  const struct {
+    const char* text;
+    int32_t mask;
+  } labels[] = {{"Left", 0}, {"Other", 1}, {"Right", 0}};
+  for (const auto& l : labels) {
+    MObjectRef object("IVLabel");
+    IVLabel* label = IVLabel::From(object);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->SetText(l.text));
+    ASSERT_TRUE(label->SetMask(l.mask));
+    const float start[3] = {6, 5, 4}, end[3] = {16, 5, 4};
+    std::memcpy(label->start, start, sizeof start);
+    std::memcpy(label->end, end, sizeof end);
+    label->length = 10;
+    label->depth = 2;
+    MUpdateInfo hint(&doc);
+    hint.SetCode(MUpdateInfo::kObjectCreated);
+    hint.SetObject(0, object.GetObject());
+    MObjectRef record = label->CreatePar();
+    hint.SetObject(1, record.GetObject());
+    hint.Send();
+  }
+  MLabelSet block;
+  block.slotMask = 0xFFFFu;
+  doc.AddLabelsTo3dd(block, 0);
+  EXPECT_EQ(block.slotMask, 3u);
+  EXPECT_STREQ(block.labels[0].text, "Left");
+  EXPECT_STREQ(block.labels[1].text, "Right");
+  EXPECT_EQ(block.labels[1].maskNumber, 1);
+
+  // The exported file carries them.
+  const MFileName name = dir.Name("m.3dd");
+  ASSERT_TRUE(doc.Export3DD(0, false, 0, &name)) << boxes.Texts();
+  M3ddFile file;
+  MLabelSet read;
+  ASSERT_GT(file.ReadHeader(name, &read, true), 0);
+  EXPECT_EQ(read.slotMask, 3u);
+  EXPECT_STREQ(read.labels[0].text, "Left");
+  EXPECT_STREQ(read.labels[1].text, "Right");
+}
+
+TEST_F(MDocumentTest, LineCurveAndSurfaceFitsAreAnnounced) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  RecordingViews views;
+  doc.SetViews(&views);
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  // Without polylines every fit fails, with its reason, and announces nothing.
+  views.codes.clear();
+  EXPECT_FALSE(doc.FitOnPolylines(MDocument::FitKind::kLine, 0));
+  EXPECT_FALSE(doc.FitCurves(0, {.order = 3, .count = 6, .closed = true}));
+  EXPECT_EQ(std::count(views.codes.begin(), views.codes.end(), MUpdateInfo::kObjectCreated), 0);
+  EXPECT_FALSE(boxes.Texts().empty());
+
+  ASSERT_TRUE(doc.CalculatePolylinesForMask(0)) << boxes.Texts();
+  MLayerdBaseGlobal* database = static_cast<MLayerdBaseGlobal*>(
+      doc.GetModel()->GetPolylineDatabase().GetObject()->Cast(
+          &MLayerdBaseGlobal::classMLayerdBaseGlobal));
+  uint32_t polylines = 0;
+  MPolylineSet* set = database->GetSet(0);
+  ASSERT_NE(set, nullptr);
+  for (uint32_t i = 0; i < set->GetSliceCount(); ++i) polylines += set->GetSlice(i).GetCount();
+  ASSERT_GT(polylines, 1u);
+
+  views.codes.clear();
+  const size_t objects = doc.GetObjects().GetCount();
+  ASSERT_TRUE(doc.FitOnPolylines(MDocument::FitKind::kLine, 0)) << boxes.Texts();
+  ASSERT_TRUE(doc.FitCurves(0, {.order = 3, .count = 6, .closed = true})) << boxes.Texts();
+  EXPECT_EQ(doc.GetModel()->GetNurbsCurves().GetCount(), polylines);
+  ASSERT_TRUE(doc.FitFreeformSurface(0, {.order = 2, .count = 2, .closed = false},
+                                     {.order = 3, .count = 6, .closed = true}))
+      << boxes.Texts();
+  EXPECT_EQ(doc.GetModel()->GetNurbsSurfaces().GetCount(), 1u);
+  // One hint per object: the line, each curve, the surface.
+  EXPECT_EQ(std::count(views.codes.begin(), views.codes.end(), MUpdateInfo::kObjectCreated),
+            polylines + 2);
+  EXPECT_EQ(doc.GetObjects().GetCount(), objects + polylines + 2);
+  EXPECT_EQ(doc.GetRecords().GetCount(), doc.GetObjects().GetCount());
+  for (uint32_t i = objects; i < doc.GetRecords().GetCount(); ++i)
+    EXPECT_NE(doc.GetRecords().GetAt(i)->GetObject(), nullptr) << i;
+}
+
+TEST_F(MDocumentTest, ADuplicateGetsItsOwnIdentityAndSurvivesTheSave) {
+  BuildProject(dir, 6);
+  dir.Write("tetra.stl", Tetrahedron());
+  size_t listed = 0;
+  {
+    MDocument doc;
+    ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+    ASSERT_EQ(doc.LoadStlFiles({dir.Name("tetra.stl")}), 1u);
+    MObjectRef original = *doc.GetObjects().GetAt(doc.GetObjects().GetCount() - 1);
+    MUID* first = static_cast<MUID*>(original.GetObject()->Cast(&MUID::classMUID));
+    ASSERT_NE(first, nullptr);
+    const MUID::Identity id = first->GetID();
+    MObjectRef copy;
+    ASSERT_TRUE(copy.CreateLike(original));
+    MUID* second = static_cast<MUID*>(copy.GetObject()->Cast(&MUID::classMUID));
+    EXPECT_TRUE(second->GetID() == id);
+    MObjectRef record("IVParSTLBased");
+    MUpdateInfo hint(&doc);
+    hint.SetCode(MUpdateInfo::kObjectCreated);
+    hint.SetObject(0, copy.GetObject());
+    hint.SetObject(1, record.GetObject());
+    hint.Send();
+    EXPECT_FALSE(second->GetID() == id);
+    EXPECT_TRUE(second->IsLive());
+    EXPECT_TRUE(first->GetID() == id);
+    listed = doc.GetObjects().GetCount();
+    ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  }
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  EXPECT_EQ(doc.GetObjects().GetCount(), listed);
+  EXPECT_EQ(doc.GetModel()->GetTriangleBased().GetCount(), 2u);
 }
 
 TEST(OldProjectNameTest, FirstLineGivesTheName) {
