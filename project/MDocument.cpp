@@ -51,6 +51,28 @@ MString OldProjectName(const char* line) {
   return result;
 }
 
+bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info) {
+  info = opened;
+  info.SetName("lyrdat", MFileName::kMaxPath);
+  info.SetExtension(".inf", MFileName::kMaxPath);
+  std::FILE* file = std::fopen(info.GetPath(), "r");
+  if (file == nullptr) return false;
+  char line[80] = {0};
+  if (std::fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
+  std::fclose(file);
+  const MString name = OldProjectName(line);
+  // An empty name (an empty line, or one that a point ends at once) takes the opened file's
+  // base name, as does a name whose parameter file is missing.
+  parameters = opened;
+  if (name.GetLength() != 0) {
+    parameters.SetName(name.c_str(), MFileName::kMaxPath);
+    parameters.SetExtension(".vxr", MFileName::kMaxPath);
+    if (!parameters.Exists()) parameters = opened;
+  }
+  parameters.SetExtension(".vxr", MFileName::kMaxPath);
+  return true;
+}
+
 MDocument::MDocument() {
   coordSystem_.CreateByName("IVCoordSystem");
   if (IVObject* system = IVObject::From(coordSystem_)) coordSystemRecord_ = system->CreatePar();
@@ -84,30 +106,14 @@ bool MDocument::ImportOld(const MFileName& path) {
                   "This file is from a previous version of Vexora. The file needs to be converted "
                   "to the new file format.\nAre you sure you want to convert the file ? ") != IDYES)
     return false;
-  MFileName info(path);
-  info.SetName("lyrdat", -1);
-  info.SetExtension(".inf", -1);
-  std::FILE* file = std::fopen(info.GetPath(), "r");
-  if (file == nullptr) {
+  MFileName parameters, info;
+  if (!OldProjectParameterFile(path, parameters, info)) {
     InfoBoxRes(61454, info.GetPath());
     return false;
   }
-  char line[80] = {0};
-  if (std::fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
-  std::fclose(file);
-  MString name = OldProjectName(line);
-  // An empty name, or one that the point ended at once, takes the opened file's base name, as
-  // does a name whose parameter file is missing.
-  MFileName parameters(path);
-  if (name.GetLength() != 0) {
-    parameters.SetName(name.c_str(), -1);
-    parameters.SetExtension(".vxr", -1);
-    if (!parameters.Exists()) parameters = path;
-  }
-  parameters.SetExtension(".vxr", -1);
   if (!ImportOldProject(project_, parameters)) return false;
   MFileName saved(parameters);
-  saved.SetExtension(".vpj", -1);
+  saved.SetExtension(".vpj", MFileName::kMaxPath);
   if (!project_.SaveAs(saved)) return false;
   project_.storedLow = 0;
   project_.storedHigh = 4095;

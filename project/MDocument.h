@@ -47,6 +47,12 @@ class MDocumentViews {
 // its first 8 characters (a line end counting as characters), lower case, letters and digits
 // kept, every other character '_', a '.' ending the name ("A B/C-12" → "a_b_c_12").
 MString OldProjectName(const char* line);
+// The parameter file that the import of the old project opened as `opened` converts:
+// "<name>.vxr" beside it, <name> the OldProjectName of the first line (at most 79 bytes) of
+// "lyrdat.inf" there; `opened` with the extension ".vxr" when that name is empty or names no
+// file. → false, `info` the information file's path and `parameters` unchanged, when
+// "lyrdat.inf" cannot be opened.
+bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info);
 
 class MDocument : public MHintDocument {
  public:

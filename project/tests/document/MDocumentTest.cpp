@@ -751,6 +751,23 @@ TEST_F(MDocumentTest, ADuplicateGetsItsOwnIdentityAndSurvivesTheSave) {
   EXPECT_EQ(doc.GetModel()->GetTriangleBased().GetCount(), 2u);
 }
 
+TEST_F(MDocumentTest, AnOldProjectIsConvertedAndOpened) {
+  // "Doe^John" names no parameter file: the opened one is converted. A first line naming the
+  // parameter file that is there converts that one.
+  for (const char* line : {"Doe^John   \r\n", "OLD"}) {
+    MakeSet(dir, 4, Parameters(0, 3, "RBP", "0\n"));
+    dir.Write("lyrdat.inf", line);
+    MDocument doc;
+    ASSERT_TRUE(doc.Open(dir.Name("old.vxr"), true)) << boxes.Texts();
+    EXPECT_STREQ(doc.GetProject().GetPath().GetPath(), dir.Path("old.vpj").c_str());
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("old.vpj")));
+    EXPECT_EQ(doc.GetProject().FindVolume()->GetSize(2), 4);
+    EXPECT_EQ(doc.GetProject().storedHigh, 4095);
+    EXPECT_NE(doc.GetImageSlice(), nullptr);
+    std::filesystem::remove(dir.Path("old.vpj"));
+  }
+}
+
 TEST(OldProjectNameTest, FirstLineGivesTheName) {
   const struct {
     const char* line;
@@ -761,6 +778,34 @@ TEST(OldProjectNameTest, FirstLineGivesTheName) {
                {"", ""},
                {".hidden\n", ""}};
   for (const auto& c : cases) EXPECT_STREQ(OldProjectName(c.line).c_str(), c.name) << c.line;
+}
+
+TEST(OldProjectNameTest, InformationFilesChooseTheParameterFile) {
+  ScratchDirectory dir;
+  dir.Write("old.vxr", "");
+  dir.Write("zed.vxr", "");
+  MFileName parameters, info;
+  EXPECT_FALSE(OldProjectParameterFile(dir.Name("old.vxr"), parameters, info));
+  EXPECT_EQ(std::string(info.GetPath()), dir.Path("lyrdat.inf"));
+  const struct {
+    std::string line;
+    const char* chosen;
+  } cases[] = {{"Zed", "zed.vxr"},
+               {"Zed\n", "old.vxr"},  // the line end makes it "zed_"
+               {"", "old.vxr"},
+               {"\n", "old.vxr"},
+               {".vxr\n", "old.vxr"},
+               {"..\n", "old.vxr"},
+               {"Missing\n", "old.vxr"},
+               {std::string("\0zed\n", 5), "old.vxr"},
+               {"/etc/pas", "old.vxr"},
+               {"z\xff/\\:\x01\n", "old.vxr"},
+               {std::string(200, 'z'), "old.vxr"}};
+  for (const auto& c : cases) {
+    dir.Write("lyrdat.inf", c.line);
+    ASSERT_TRUE(OldProjectParameterFile(dir.Name("old.vxr"), parameters, info));
+    EXPECT_EQ(std::string(parameters.GetPath()), dir.Path(c.chosen)) << c.line;
+  }
 }
 
 }  // namespace
