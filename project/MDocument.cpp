@@ -426,6 +426,7 @@ void MDocument::OnInfoHint(MUpdateInfo& hint) {
       break;
     case MUpdateInfo::kObjectChanged:
       modified_ = true;
+      if (hint.GetType(0) == MUpdateInfo::kPointer) project_.MarkObjectChanged(hint.GetObject(0));
       break;
     case MUpdateInfo::kObjectDeleted:
       RemoveDeleted(hint.GetObject(0));

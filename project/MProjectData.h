@@ -40,6 +40,9 @@ struct ObjectFileEntry {
   uint8_t externalMark = 0;
   MString name;
   MObjectRef object;
+  // Set by MarkObjectChanged: the object's file is written at the next save even when the
+  // object is a mesh object whose mesh stayed in its file. Not stored.
+  bool changed = false;
 };
 
 // An image dropped by VerifyImageFiles because an earlier image has the same slice position.
@@ -156,6 +159,9 @@ class MProjectData {
   // Removes the entry; with `keep` its name goes onto the obsolete list → false for an index
   // out of range.
   bool RemoveEntryAt(uint32_t index, bool keep);
+  // Notes that the object of its entry changed since it was read or saved (hint 16) → false
+  // when no entry holds it.
+  bool MarkObjectChanged(const MDynBase* object);
   // Removes the first entry holding the object → false when none or the object is null.
   bool RemoveObject(const MDynBase* object, bool keep);
   // Removes every entry whose object is of the class or derives from it → true when any went.
@@ -294,7 +300,9 @@ class MProjectData {
   bool ReadImageHeaderOf(const MFileName& file, ImageHeader& header) const;
   void TakeSeriesValues(const ImageHeader& header, const char* fileName);
   bool CopyIntoProject(const MFileName& file, MString& name);
-  bool ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows);
+  // Reads the image file's header (its finite slice position into `position`) and its pixels
+  // into slice `slice` of the volume, in one pass over the file.
+  bool ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows, float& position);
   bool IsListedName(const char* name) const;
   // An object whose mesh stayed in its file (IVDeferredMesh) reads it, to be written whole.
   void LoadMeshForWrite(MDynBase* object);

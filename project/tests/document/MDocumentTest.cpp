@@ -5,6 +5,7 @@
 // refusals and failures around it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,11 @@ void BuildProject(const ScratchDirectory& dir, int slices) {
   ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
   ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
   ASSERT_TRUE(project.Write());
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Records the codes of the hints the views get.
@@ -342,10 +348,25 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
   ASSERT_NE(surface, nullptr);
   EXPECT_STREQ(surface->GetName().c_str(), "Bone");
   EXPECT_FALSE(doc.IsModified());
-  // The surface's mesh stays in its file until shown; a save keeps it all the same.
+  // The surface's mesh stays in its file until shown, and a save leaves that file as it is;
+  // once the surface is announced as changed, the save writes it whole again.
   EXPECT_FALSE(surface->IsMeshLoaded());
+  std::string surfaceFile;
+  for (const ObjectFileEntry& entry : doc.GetProject().Objects())
+    if (entry.object.GetObject() == surface) surfaceFile = dir.Path(entry.name.c_str());
+  ASSERT_FALSE(surfaceFile.empty());
+  const ino_t surfaceInode = InodeOf(surfaceFile);
   SendInts(doc, MUpdateInfo::kModified, 0, 0, 0);
   ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  EXPECT_EQ(InodeOf(surfaceFile), surfaceInode);
+  MUpdateInfo changed(&doc);
+  changed.SetCode(MUpdateInfo::kObjectChanged);
+  changed.SetObject(0, surface);
+  changed.Send();
+  ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  EXPECT_NE(InodeOf(surfaceFile), surfaceInode);
+  // The rewritten file holds the mesh: the show below reads it from there.
+  surface->FreeMeshCache();
   MUpdateSurface show(nullptr, &doc);
   show.requestKind = MUpdateSTLBased::kShowHide;
   show.load = 1;
