@@ -674,12 +674,19 @@ bool MProjectData::Write() {
       reservedFiles_.push_back(entry.name);
     }
     const std::string target = PathOf(entry.name.c_str()).GetPath();
+    // A mesh object whose mesh was not loaded since it was read is as its file holds it: the
+    // file stays, and the mesh is not read only to be written back.
+    IVDeferredMesh* deferred = IVDeferredMesh::From(object);
+    if (deferred != nullptr && !deferred->IsMeshLoaded() && !entry.changed &&
+        IsRegularFile(target.c_str()))
+      continue;
+    // A changed object of that kind is written whole, its mesh read first.
+    LoadMeshForWrite(object);
     // A target that is not a regular file could not be replaced at the end.
     const bool replaceable =
         !vx::platform::PathExists(target.c_str()) || IsRegularFile(target.c_str());
     const std::string temporary = replaceable ? staged.Reserve(directory) : std::string();
     if (!temporary.empty()) staged.Add(temporary, target);
-    LoadMeshForWrite(object);
     if (temporary.empty() || !IsPlainFileNameComponent(entry.name.c_str()) ||
         !object->WriteFile(MFileName(temporary.c_str()))) {
       MessageBoxF(kStop, "Could not save object to file '%s'", target.c_str());
@@ -716,6 +723,7 @@ bool MProjectData::Write() {
   }
   // The written entries' names are no longer reservations.
   reservedFiles_.clear();
+  for (ObjectFileEntry& entry : objects_) entry.changed = false;
   RemoveObsoleteFiles();
   return true;
 }
