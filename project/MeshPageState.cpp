@@ -16,6 +16,8 @@
 
 namespace {
 
+// The list pictures with a window for the colour: a plain one and the 3D surface's.
+constexpr int32_t kPlainSwatch = 4;
 constexpr int32_t kSurfaceSwatch = 14;
 
 // The hint of the page's kind, with the page as sender.
@@ -116,7 +118,7 @@ ProjectPageRow MeshPageState::Row(uint32_t row) const {
   const IVSTLBased* object = GetObject(row);
   if (object == nullptr) return out;
   ProjectPageCell& name =
-      out.Add(object->GetName().c_str(), kind_ == Kind::kSurfaces ? kSurfaceSwatch : -1);
+      out.Add(object->GetName().c_str(), kind_ == Kind::kSurfaces ? kSurfaceSwatch : kPlainSwatch);
   name.hasColour = true;
   name.colour = RgbOf(object->surfaceColor);
   out.AddCheck(object->IsMeshLoaded());

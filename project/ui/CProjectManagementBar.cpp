@@ -23,7 +23,11 @@ void CProjectManagementBar::CreatePages() {
   // Made in this order, each page's OnInitDialog setting its text and columns.
   CProjectTab* const made[] = {&masks_,  &surfaces_, &labels_,  &polylines_, &objects_,
                                &stl_,    &implants_, &abutment_, &reslices_,  &dentalPoly_};
-  for (CProjectTab* page : made) page->Create(page->m_nIDTemplate, &tabs_);
+  // Pages are made without the visible style: only the strip's current page is shown.
+  for (CProjectTab* page : made) {
+    page->Create(page->m_nIDTemplate, &tabs_);
+    page->ShowWindow(SW_HIDE);
+  }
   strip_ = {&masks_, &surfaces_, &polylines_, &objects_, &stl_};
   for (size_t k = 0; k < strip_.size(); ++k) {
     if (!strip_[k]->IsInUse()) continue;
