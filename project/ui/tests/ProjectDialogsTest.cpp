@@ -2,6 +2,7 @@
 // name and where it goes, the refusals that keep the dialog open, and the summary's texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "project/MProjectData.h"
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CDlgBackupProject.h"
+#include "project/ui/CDlgDuplicateImages.h"
 #include "project/ui/CDlgProjectInfo.h"
+#include "project/ui/CDlgRemoveProjectFiles.h"
+#include "project/ui/ProjectQuestionDialogs.h"
 
 #include "TestPaths.h"
 
@@ -132,6 +136,65 @@ TEST_F(ProjectDialogsTest, ProjectInformationShowsTheSeries) {
     });
     EXPECT_EQ(dialog.DoModalWithProject(project), IDCANCEL);
   }
+}
+
+TEST_F(ProjectDialogsTest, DuplicateImagesListsTheDroppedFilesWithTheirPositions) {
+  ProjectQuestionDialogs dialogs;
+  ProjectQuestions* previous = SetProjectQuestions(&dialogs);
+  project_test::WriteImageFile(dir_.Path("a.img"), {.position = 12.5f});
+  project_test::WriteImageFile(dir_.Path("b.img"), {.position = 12.5f});
+  MProjectData project;
+  project.GetPath() = dir_.Path("dup.vpj").c_str();
+  // Listed as a project file lists them (adding one would replace the other).
+  project.ImageFiles().push_back("a.img");
+  project.ImageFiles().push_back("b.img");
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Duplicate Images");
+    auto* dialog = static_cast<CDlgDuplicateImages*>(run.window);
+    CEditList& list = dialog->GetList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_STREQ(list.GetCell(0, 0)->text_.c_str(), "12.500000");
+    EXPECT_STREQ(list.GetCell(0, 1)->text_.c_str(), "b.img");
+    vx::ui::testing::SavePicture(dialog, "dialog_duplicate_images");
+    dialog->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  EXPECT_TRUE(project.ReadImages());
+  EXPECT_EQ(project.ImageFiles().size(), 1u);
+  SetProjectQuestions(previous);
+}
+
+TEST_F(ProjectDialogsTest, RemoveFilesListsTheMissingNamesInOrderAndYesOpens) {
+  ProjectQuestionDialogs dialogs;
+  ProjectQuestions* previous = SetProjectQuestions(&dialogs);
+  MProjectData project;
+  project.GetPath() = dir_.Path("gaps.vpj").c_str();
+  const char* const names[] = {"k.img", "m1.img", "m2.img", "m3.img"};
+  for (int k = 0; k < 4; ++k) {
+    project_test::WriteImageFile(dir_.Path(names[k]), {.position = float(k)});
+    ASSERT_TRUE(project.AddImageFile(dir_.Name(names[k])));
+  }
+  ASSERT_TRUE(project.ReadImages());
+  ASSERT_TRUE(project.Write());
+  std::vector<std::string> listed(project.ImageFiles().begin() + 1, project.ImageFiles().end());
+  for (int k = 1; k < 4; ++k) std::filesystem::remove(dir_.Path(names[k]));
+  for (int answer : {IDCANCEL, IDOK}) {
+    script_.Then([&](ModalRun& run) {
+      EXPECT_EQ(run.text, "Remove Files From Project ?");
+      auto* dialog = static_cast<CDlgRemoveProjectFiles*>(run.window);
+      ASSERT_EQ(dialog->GetList().GetCount(), 3);
+      for (int k = 0; k < 3; ++k) {
+        CString text;
+        dialog->GetList().GetText(k, text);
+        EXPECT_EQ(std::string(text.GetString()), listed[size_t(k)]);
+      }
+      if (answer == IDOK) vx::ui::testing::SavePicture(dialog, "dialog_remove_project_files");
+      dialog->GetDlgItem(answer)->SendMessage(BM_CLICK);
+    });
+    MProjectData read;
+    EXPECT_EQ(read.Read(dir_.Name("gaps.vpj")), answer == IDOK);
+    EXPECT_EQ(read.ImageFiles().size(), answer == IDOK ? 1u : 0u);
+  }
+  SetProjectQuestions(previous);
 }
 
 }  // namespace
