@@ -1,6 +1,5 @@
 #include "project/DentalPageState.h"
 
-#include "cad/MCadModel.h"
 #include "objects/IVDependency.h"
 #include "objects/MUpdateInfo.h"
 
@@ -10,14 +9,10 @@ bool DentalPageState::OnHint(MUpdateBase& hint) {
   if (info == nullptr) return false;
   switch (info->GetCode()) {
     case MUpdateInfo::kProjectOpened:
-      document_ = hint.GetDocument();
-      model_ = static_cast<MCadModel*>(info->GetPointer(0));
+      source_.Open(*info);
       return true;
     case MUpdateInfo::kDocumentClosing:
-      if (document_ == nullptr || hint.GetDocument() != document_) return false;
-      document_ = nullptr;
-      model_.Release();
-      return true;
+      return source_.Close(hint);
     case MUpdateInfo::kObjectCreated:
     case MUpdateInfo::kObjectChanged:
     case MUpdateInfo::kObjectDeleted:
@@ -30,8 +25,8 @@ bool DentalPageState::OnHint(MUpdateBase& hint) {
 std::vector<ProjectPageRow> DentalPageState::Refill() {
   objects_.clear();
   std::vector<ProjectPageRow> rows;
-  const MCadModel* model = model_.GetPtr();
-  if (model == nullptr || document_ == nullptr) return rows;
+  const MCadModel* model = source_.GetModel();
+  if (model == nullptr || source_.document == nullptr) return rows;
   const MObjectList& list = kind_ == Kind::kImplants   ? model->GetImplants()
                             : kind_ == Kind::kReslices ? model->GetReslices()
                                                        : model->GetDentalPolylines();

@@ -13,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
-#include "objects/HintRouting.h"
 #include "project/ProjectPageRow.h"
-
-class MCadModel;
-class MUpdateBase;
+#include "project/ProjectPageSource.h"
 
 class DentalPageState {
  public:
@@ -33,13 +29,12 @@ class DentalPageState {
   // → true when the list is to be refilled.
   bool OnHint(MUpdateBase& hint);
   std::vector<ProjectPageRow> Refill();
-  MHintDocument* GetDocument() const { return document_; }
+  MHintDocument* GetDocument() const { return source_.document; }
 
  private:
   const void* page_;
   Kind kind_;
   std::vector<Cell> columns_;
-  MHandle<MCadModel> model_;
-  MHintDocument* document_ = nullptr;
+  ProjectPageSource source_;
   std::vector<MObjectRef> objects_;
 };

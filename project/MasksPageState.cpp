@@ -50,8 +50,8 @@ bool MasksPageState::OnHint(MUpdateBase& hint) {
     case MUpdateInfo::kThreshold: {
       if (info->GetSubCode() != 1) return false;
       MSegmentation* segmentation = GetSegmentation();
-      MMask* mask = segmentation != nullptr ? segmentation->GetMask(segmentation->GetCurrent())
-                                            : nullptr;
+      MMask* mask =
+          segmentation != nullptr ? segmentation->GetMask(segmentation->GetCurrent()) : nullptr;
       if (mask != nullptr) mask->SetThreshold(Grey(info->GetInt(0)), Grey(info->GetInt(1)), 0, 1);
       return true;
     }
@@ -217,6 +217,5 @@ bool MasksPageState::Preselect(const std::vector<uint32_t>& selected) {
 
 void MasksPageState::ClearPreselection() {
   if (MSegmentation* segmentation = GetSegmentation())
-    for (uint16_t i = 0; i < MMaskTable::kMaskCount; ++i)
-      segmentation->GetMask(i)->SetCheckFlag(0);
+    for (uint16_t i = 0; i < MMaskTable::kMaskCount; ++i) segmentation->GetMask(i)->SetCheckFlag(0);
 }

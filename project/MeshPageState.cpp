@@ -34,7 +34,7 @@ struct MeshHint {
 
 }  // namespace
 
-MCadModel* MeshPageState::GetModel() const { return model_.GetPtr(); }
+MCadModel* MeshPageState::GetModel() const { return source_.GetModel(); }
 
 IVSTLBased* MeshPageState::GetObject(uint32_t row) const {
   if (row >= objects_.size() || objects_[row].GetObject() == nullptr) return nullptr;
@@ -46,8 +46,7 @@ const MObjectRef* MeshPageState::GetRef(uint32_t row) const {
 }
 
 bool MeshPageState::IsListed(const MDynBase* object) const {
-  const MDynClass* own =
-      kind_ == Kind::kSurfaces ? &IVSrf::classIVSrf : &IVSTLLink::classIVSTLLink;
+  const MDynClass* own = kind_ == Kind::kSurfaces ? &IVSrf::classIVSrf : &IVSTLLink::classIVSTLLink;
   return object != nullptr && object->GetDynClass() == own;
 }
 
@@ -62,7 +61,7 @@ MeshPageState::Reaction MeshPageState::OnHint(MUpdateBase& hint, int32_t& row) {
   const MDynClass* meshHint = kind_ == Kind::kSurfaces ? &MUpdateSurface::classMUpdateSurface
                                                        : &MUpdateSTLLink::classMUpdateSTLLink;
   if (auto* mesh = static_cast<MUpdateSTLBased*>(hint.Cast(meshHint))) {
-    if (document_ == nullptr || GetModel() == nullptr) return Reaction::kNone;
+    if (source_.document == nullptr || GetModel() == nullptr) return Reaction::kNone;
     if (mesh->requestKind != MUpdateSTLBased::kShowHide &&
         mesh->requestKind != MUpdateSTLBased::kColour)
       return Reaction::kNone;
@@ -78,8 +77,7 @@ MeshPageState::Reaction MeshPageState::OnHint(MUpdateBase& hint, int32_t& row) {
   if (info == nullptr) return Reaction::kNone;
   switch (info->GetCode()) {
     case MUpdateInfo::kProjectOpened:
-      document_ = hint.GetDocument();
-      model_ = static_cast<MCadModel*>(info->GetPointer(0));
+      source_.Open(*info);
       return Reaction::kRefill;
     case MUpdateInfo::kObjectCreated:
     case MUpdateInfo::kObjectDeleted:
@@ -87,10 +85,7 @@ MeshPageState::Reaction MeshPageState::OnHint(MUpdateBase& hint, int32_t& row) {
     case MUpdateInfo::kViewKind:
       return Reaction::kRefill;
     case MUpdateInfo::kDocumentClosing:
-      if (document_ == nullptr || hint.GetDocument() != document_) return Reaction::kNone;
-      document_ = nullptr;
-      model_.Release();
-      return Reaction::kRefill;
+      return source_.Close(hint) ? Reaction::kRefill : Reaction::kNone;
     default:
       return Reaction::kNone;
   }
@@ -101,7 +96,7 @@ std::vector<ProjectPageRow> MeshPageState::Refill() {
   objects_.clear();
   std::vector<ProjectPageRow> rows;
   MCadModel* model = GetModel();
-  if (model == nullptr || document_ == nullptr) return rows;
+  if (model == nullptr || source_.document == nullptr) return rows;
   const MObjectList& list =
       kind_ == Kind::kSurfaces ? model->GetSurfaces() : model->GetTriangleBased();
   for (uint32_t k = 0; k < list.GetCount(); ++k) {
@@ -154,7 +149,7 @@ bool MeshPageState::VetoTransparency(uint32_t row, const char* text) {
 }
 
 void MeshPageState::SendMesh(uint32_t row, int32_t kind, uint8_t load) {
-  MeshHint hint(kind_, page_, document_);
+  MeshHint hint(kind_, page_, source_.document);
   hint.hint->requestKind = kind;
   hint.hint->load = load;
   hint.hint->object = objects_[row];
@@ -208,7 +203,7 @@ bool MeshPageState::Delete(const std::vector<uint32_t>& selected) {
     if (row >= objects_.size()) continue;
     // The list's reference keeps the object alive while the hint is delivered.
     const MObjectRef object = objects_[row];
-    MUpdateInfo hint(page_, document_);
+    MUpdateInfo hint(page_, source_.document);
     hint.SetCode(MUpdateInfo::kObjectDeleted);
     hint.SetObject(0, object.GetObject());
     hint.Send();
@@ -242,8 +237,8 @@ bool MeshPageState::ExportIges(uint32_t row, const char* path) {
   }
   ProgressBegin("IGES Export of Surface", false);
   MString error;
-  const bool written = IgesFiniteElementExport(object->GetMesh(), writer, &error) &&
-                       writer.Assemble();
+  const bool written =
+      IgesFiniteElementExport(object->GetMesh(), writer, &error) && writer.Assemble();
   ProgressEnd();
   if (written) return true;
   MessageBoxF(MB_OK | MB_ICONSTOP, "Could not write the IGES file '%s'.\n%s", path,
@@ -252,7 +247,7 @@ bool MeshPageState::ExportIges(uint32_t row, const char* path) {
 }
 
 void MeshPageState::SendMode(uint32_t mode) {
-  MUpdateMouse hint(page_, document_);
+  MUpdateMouse hint(page_, source_.document);
   hint.modeId = mode;
   hint.Send();
 }

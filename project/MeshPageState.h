@@ -14,15 +14,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
-#include "objects/HintRouting.h"
 #include "project/ProjectPageRow.h"
+#include "project/ProjectPageSource.h"
 
 class IVSTLBased;
-class MCadModel;
-class MUpdateBase;
 
 class MeshPageState {
  public:
@@ -88,7 +85,7 @@ class MeshPageState {
 
   IVSTLBased* GetObject(uint32_t row) const;
   const MObjectRef* GetRef(uint32_t row) const;
-  MHintDocument* GetDocument() const { return document_; }
+  MHintDocument* GetDocument() const { return source_.document; }
   MCadModel* GetModel() const;
 
  private:
@@ -101,7 +98,6 @@ class MeshPageState {
   const void* page_;
   Kind kind_;
   uint32_t mode_ = 0;
-  MHandle<MCadModel> model_;
-  MHintDocument* document_ = nullptr;
+  ProjectPageSource source_;
   std::vector<MObjectRef> objects_;
 };

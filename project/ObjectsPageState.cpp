@@ -1,5 +1,6 @@
 #include "project/ObjectsPageState.h"
 
+#include "app/MProgress.h"
 #include "cad/IgesObjectExport.h"
 #include "cad/IgesWriter.h"
 #include "cad/MCadModel.h"
@@ -34,18 +35,14 @@ bool ObjectsPageState::OnHint(MUpdateBase& hint) {
   if (info == nullptr) return false;
   switch (info->GetCode()) {
     case MUpdateInfo::kProjectOpened:
-      document_ = hint.GetDocument();
-      model_ = static_cast<MCadModel*>(info->GetPointer(0));
+      source_.Open(*info);
       return true;
     case MUpdateInfo::kObjectCreated:
       return true;
     case MUpdateInfo::kObjectDeleted:
       return info->GetSubCode() == 0;
     case MUpdateInfo::kDocumentClosing:
-      if (document_ != nullptr && hint.GetDocument() == document_) {
-        model_.Release();
-        document_ = nullptr;
-      }
+      source_.Close(hint);
       return true;
     default:
       return false;
@@ -55,7 +52,7 @@ bool ObjectsPageState::OnHint(MUpdateBase& hint) {
 std::vector<ProjectPageRow> ObjectsPageState::Refill() {
   objects_.clear();
   std::vector<ProjectPageRow> rows;
-  MCadModel* model = model_.GetPtr();
+  MCadModel* model = source_.GetModel();
   if (model == nullptr) return rows;
   const auto take = [&](const MObjectList& list) {
     for (uint32_t k = 0; k < list.GetCount(); ++k) objects_.push_back(*list.GetAt(k));
@@ -75,7 +72,7 @@ std::vector<ProjectPageRow> ObjectsPageState::Refill() {
 }
 
 void ObjectsPageState::SendChanged(uint32_t row) {
-  MUpdateInfo hint(page_, document_);
+  MUpdateInfo hint(page_, source_.document);
   hint.SetCode(MUpdateInfo::kObjectChanged);
   hint.SetObject(0, GetObject(row));
   hint.Send();
@@ -89,7 +86,7 @@ void ObjectsPageState::Changed(uint32_t row, int column, const char* text, bool 
       dependency->SetName(text != nullptr ? text : "");
     SendChanged(row);
   } else if (column == kShown) {
-    MUpdateInfo hint(page_, document_);
+    MUpdateInfo hint(page_, source_.document);
     hint.SetCode(MUpdateInfo::kObjectDisplay);
     hint.SetObject(0, object);
     hint.SetInt(1, checked ? 1 : 0);
@@ -99,8 +96,7 @@ void ObjectsPageState::Changed(uint32_t row, int column, const char* text, bool 
 
 bool ObjectsPageState::ColourOfSelection(const std::vector<uint32_t>& selected, uint32_t& row,
                                          uint32_t& colour) const {
-  if (!SelectOne(selected, "Please select an object first.", "Please select only one object.",
-                 row))
+  if (!SelectOne(selected, "Please select an object first.", "Please select only one object.", row))
     return false;
   MDynBase* object = GetObject(row);
   if (auto* mesh = As<IVSTLBased>(object, IVSTLBased::classIVSTLBased)) {
@@ -132,8 +128,7 @@ void ObjectsPageState::SetColour(uint32_t row, uint32_t colour) {
 
 void ObjectsPageState::Properties(const std::vector<uint32_t>& selected) {
   uint32_t row = 0;
-  if (!SelectOne(selected, "Please select an object first.", "Please select only one object.",
-                 row))
+  if (!SelectOne(selected, "Please select an object first.", "Please select only one object.", row))
     return;
   MDynBase* object = GetObject(row);
   bool changed = false;
@@ -156,7 +151,7 @@ bool ObjectsPageState::Delete(const std::vector<uint32_t>& selected) {
     if (selected[k] >= objects_.size()) continue;
     // The state's reference keeps the object alive while the hint is delivered.
     const MObjectRef object = objects_[selected[k]];
-    MUpdateInfo hint(page_, document_);
+    MUpdateInfo hint(page_, source_.document);
     hint.SetCode(MUpdateInfo::kObjectDeleted);
     hint.SetSubCode(k + 1 < selected.size() ? 1 : 0);
     hint.SetObject(0, object.GetObject());
@@ -167,9 +162,9 @@ bool ObjectsPageState::Delete(const std::vector<uint32_t>& selected) {
 
 MString ObjectsPageState::ExportName(const std::vector<uint32_t>& selected) const {
   MString name;
-  auto* dependency =
-      selected.size() == 1 ? As<IVDependency>(GetObject(selected[0]), IVDependency::classIVDependency)
-                           : nullptr;
+  auto* dependency = selected.size() == 1
+                         ? As<IVDependency>(GetObject(selected[0]), IVDependency::classIVDependency)
+                         : nullptr;
   name = dependency != nullptr ? dependency->GetName().c_str() : "IgesFile";
   return name;
 }
@@ -181,9 +176,12 @@ bool ObjectsPageState::ExportIges(const std::vector<uint32_t>& selected, const c
                 writer.ErrorText());
     return false;
   }
+  ProgressBegin("Exporting to IGES file", false);
   for (uint32_t row : selected)
     if (MDynBase* object = GetObject(row)) WriteIgesObject(writer, object);
-  if (writer.Assemble()) return true;
+  const bool written = writer.Assemble();
+  ProgressEnd();
+  if (written) return true;
   MessageBoxF(MB_OK | MB_ICONSTOP, "Could not write the IGES file '%s'.\n%s", path,
               writer.ErrorText());
   return false;

@@ -11,13 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
-#include "objects/HintRouting.h"
 #include "project/ProjectPageRow.h"
-
-class MCadModel;
-class MUpdateBase;
+#include "project/ProjectPageSource.h"
 
 class ObjectsPageState {
  public:
@@ -51,14 +47,13 @@ class ObjectsPageState {
   bool ExportIges(const std::vector<uint32_t>& selected, const char* path);
 
   MDynBase* GetObject(uint32_t row) const;
-  MHintDocument* GetDocument() const { return document_; }
+  MHintDocument* GetDocument() const { return source_.document; }
   uint32_t GetRowCount() const { return uint32_t(objects_.size()); }
 
  private:
   void SendChanged(uint32_t row);
 
   const void* page_;
-  MHandle<MCadModel> model_;
-  MHintDocument* document_ = nullptr;
+  ProjectPageSource source_;
   std::vector<MObjectRef> objects_;
 };

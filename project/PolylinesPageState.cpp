@@ -77,9 +77,9 @@ std::vector<ProjectPageRow> PolylinesPageState::Rows() const {
     cell.hasColour = true;
     cell.colour = database->GetSetColour(i) & 0xFFFFFFu;
     row.AddCheck(database->GetSetFlags(i) != 0);
-    const MMask* mask =
-        i < MMaskTable::kMaskCount && segmentation != nullptr ? segmentation->GetMask(uint16_t(i))
-                                                              : nullptr;
+    const MMask* mask = i < MMaskTable::kMaskCount && segmentation != nullptr
+                            ? segmentation->GetMask(uint16_t(i))
+                            : nullptr;
     row.Add(mask != nullptr ? mask->GetName().c_str() : "");
   }
   return rows;
@@ -108,9 +108,8 @@ void PolylinesPageState::Changed(uint32_t set, int column, const char* text, boo
 }
 
 bool PolylinesPageState::SelectSet(const std::vector<uint32_t>& selected, uint32_t& set) const {
-  return GetDatabase() != nullptr &&
-         SelectOne(selected, "Please select a polyline first.", "Please select only one polyline.",
-                   set);
+  return GetDatabase() != nullptr && SelectOne(selected, "Please select a polyline first.",
+                                               "Please select only one polyline.", set);
 }
 
 uint32_t PolylinesPageState::GetColour(uint32_t set) const {

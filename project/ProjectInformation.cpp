@@ -21,8 +21,8 @@ ProjectInformation ProjectInformation::Of(MProjectData& project) {
   const MGeometryRecord& geometry = project.Geometry();
   info.gantryTilt.Format("%.2f", double(geometry.gantryTilt));
   info.pixelSize.Format("%.2f", double(geometry.pixelSize));
-  const char code[4] = {geometry.orientation[0], geometry.orientation[1],
-                        geometry.orientation[2], '\0'};
+  const char code[4] = {geometry.orientation[0], geometry.orientation[1], geometry.orientation[2],
+                        '\0'};
   info.orientation = code;
   const MImageVolume* volume = project.FindVolume();
   for (uint32_t axis = 0; axis < 3; ++axis) {

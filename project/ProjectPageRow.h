@@ -10,10 +10,10 @@
 
 struct ProjectPageCell {
   MString text;
-  int32_t image = -1;       // image of the list's image list, -1 for none
-  bool hasColour = false;   // a swatch of `colour` drawn behind the image
-  uint32_t colour = 0;      // COLORREF
-  bool checked = false;     // the state of a check cell
+  int32_t image = -1;      // image of the list's image list, -1 for none
+  bool hasColour = false;  // a swatch of `colour` drawn behind the image
+  uint32_t colour = 0;     // COLORREF
+  bool checked = false;    // the state of a check cell
 };
 
 struct ProjectPageRow {

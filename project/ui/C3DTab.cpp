@@ -1,15 +1,6 @@
 #include "project/ui/C3DTab.h"
 
 #include "surface/objects/IVSTLBased.h"
-#include "platform/ui/CommonDialogs.h"
-
-namespace {
-
-// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, and the extension-differs flag the desktop's dialog
-// has no use for.
-constexpr DWORD kIgesFlags = 0x406;
-
-}  // namespace
 
 BOOL C3DTab::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -29,11 +20,9 @@ LRESULT C3DTab::OnListBeginEdit(int item, int column) {
 void C3DTab::ExportIges() {
   uint32_t row = 0;
   if (!state_.SelectForIges(Selected(list_), row)) return;
-  CFileDialog dialog(FALSE, "igs", state_.GetObject(row)->GetName().c_str(), kIgesFlags,
-                     "IGES Files (*.igs)|*.igs||", this);
-  dialog.m_ofn.lpstrTitle = "Export Iges model";
-  if (dialog.DoModal() != IDOK) return;
-  state_.ExportIges(row, dialog.GetPathName().GetString());
+  CString path;
+  if (AskIgesPath(state_.GetObject(row)->GetName().c_str(), path))
+    state_.ExportIges(row, path.GetString());
 }
 
 void C3DTab::OnButton(UINT id) {

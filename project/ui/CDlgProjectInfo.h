@@ -31,6 +31,6 @@ class CDlgProjectInfo : public CDialog {
   void DoDataExchange(CDataExchange* exchange) override;
 
  private:
-  CString gantryTilt_, height_, institute_, slices_, orientation_, path_, patientName_,
-      pixelSize_, width_;
+  CString gantryTilt_, height_, institute_, slices_, orientation_, path_, patientName_, pixelSize_,
+      width_;
 };

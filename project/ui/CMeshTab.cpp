@@ -36,8 +36,7 @@ void CMeshTab::OnUpdateHint(MUpdateBase& hint) {
 
 LRESULT CMeshTab::OnListChanging(int item, int column, UINT changed) {
   uint32_t row = 0;
-  if (changed != 2 || column != MeshPageState::kTransparency || !DataOf(list_, item, row))
-    return 0;
+  if (changed != 2 || column != MeshPageState::kTransparency || !DataOf(list_, item, row)) return 0;
   const CEditListCell* cell = list_.GetCell(item, column);
   if (state_.VetoTransparency(row, cell != nullptr ? cell->text_.c_str() : "")) return 1;
   RedrawRow(item);

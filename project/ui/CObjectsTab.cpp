@@ -3,15 +3,6 @@
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/CWinApp.h"
-#include "platform/ui/CommonDialogs.h"
-
-namespace {
-
-// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, and the extension-differs flag the desktop's dialog
-// has no use for.
-constexpr DWORD kIgesFlags = 0x406;
-
-}  // namespace
 
 BOOL CObjectsTab::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -62,10 +53,8 @@ void CObjectsTab::ExportIges() {
     return;
   }
   const MString name = state_.ExportName(selected);
-  CFileDialog dialog(FALSE, "igs", name.c_str(), kIgesFlags, "IGES Files (*.igs)|*.igs||", this);
-  dialog.m_ofn.lpstrTitle = "Export Iges model";
-  if (dialog.DoModal() != IDOK) return;
-  state_.ExportIges(selected, dialog.GetPathName().GetString());
+  CString path;
+  if (AskIgesPath(name.c_str(), path)) state_.ExportIges(selected, path.GetString());
 }
 
 void CObjectsTab::OnButton(UINT id) {

@@ -22,8 +22,7 @@ class CPolylinesTab : public CProjectTab {
   static constexpr UINT kFitCurvesCommand = 33046;
   static constexpr UINT kFitSurfaceCommand = 33026;
 
-  explicit CPolylinesTab(CWnd* parent = nullptr)
-      : CProjectTab(kTemplate, parent), state_(this) {}
+  explicit CPolylinesTab(CWnd* parent = nullptr) : CProjectTab(kTemplate, parent), state_(this) {}
 
   BOOL OnInitDialog() override;
   void OnUpdateHint(MUpdateBase& hint) override;

@@ -21,8 +21,8 @@ void CProjectManagementBar::DoDataExchange(CDataExchange* exchange) {
 
 void CProjectManagementBar::CreatePages() {
   // Made in this order, each page's OnInitDialog setting its text and columns.
-  CProjectTab* const made[] = {&masks_,  &surfaces_, &labels_,  &polylines_, &objects_,
-                               &stl_,    &implants_, &abutment_, &reslices_,  &dentalPoly_};
+  CProjectTab* const made[] = {&masks_, &surfaces_, &labels_,   &polylines_, &objects_,
+                               &stl_,   &implants_, &abutment_, &reslices_,  &dentalPoly_};
   // Pages are made without the visible style: only the strip's current page is shown.
   for (CProjectTab* page : made) {
     page->Create(page->m_nIDTemplate, &tabs_);
@@ -33,8 +33,7 @@ void CProjectManagementBar::CreatePages() {
     if (!strip_[k]->IsInUse()) continue;
     CString title;
     strip_[k]->GetWindowText(title);
-    tabs_.InsertItem(TCIF_TEXT | TCIF_PARAM, int(k), title.GetString(), -1,
-                     LPARAM(strip_[k]));
+    tabs_.InsertItem(TCIF_TEXT | TCIF_PARAM, int(k), title.GetString(), -1, LPARAM(strip_[k]));
   }
   RECT area;
   tabs_.GetClientRect(&area);

@@ -8,6 +8,9 @@ namespace {
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
 // CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR.
 constexpr DWORD kColourFlags = 0x103;
+// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, and the extension-differs flag the desktop's dialog
+// has no use for.
+constexpr DWORD kIgesFlags = 0x406;
 
 void CopyCells(CEditListRow& target, const ProjectPageRow& row) {
   for (size_t k = 0; k < row.cells.size(); ++k) {
@@ -83,6 +86,14 @@ bool CProjectTab::ChooseColour(uint32_t& colour, COLORREF custom[16]) {
   dialog.m_cc.lpCustColors = custom;
   if (dialog.DoModal() != IDOK) return false;
   colour = dialog.GetColor();
+  return true;
+}
+
+bool CProjectTab::AskIgesPath(const char* name, CString& path) {
+  CFileDialog dialog(FALSE, "igs", name, kIgesFlags, "IGES Files (*.igs)|*.igs||", this);
+  dialog.m_ofn.lpstrTitle = "Export Iges model";
+  if (dialog.DoModal() != IDOK) return false;
+  path = dialog.GetPathName();
   return true;
 }
 

@@ -59,6 +59,9 @@ class CProjectTab : public CDialog {
   // The colour dialog on `colour` with the page's custom colours → true with the colour
   // chosen (IDOK).
   bool ChooseColour(uint32_t& colour, COLORREF custom[16]);
+  // The save dialog of the IGES exports ("Export Iges model") proposing `name` → true with
+  // the path chosen.
+  bool AskIgesPath(const char* name, CString& path);
   // WM_COMMAND `id` to the main window with the button's window as lParam (0 without one).
   void SendFrameCommand(UINT id, int button);
 

@@ -1,8 +1,8 @@
 #include "project/ui/CStlTab.h"
 
 #include "foundation/MessageBoxes.h"
-#include "surface/objects/IVSTLBased.h"
 #include "platform/ui/CommonDialogs.h"
+#include "surface/objects/IVSTLBased.h"
 
 namespace {
 

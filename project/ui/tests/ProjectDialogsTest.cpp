@@ -93,8 +93,8 @@ TEST_F(ProjectDialogsTest, RefusedNamesKeepTheDialogOpen) {
     boxes_.Answer(IDNO);
     Yes(dialog, "old");
     ASSERT_EQ(boxes_.Boxes().size(), 4u);
-    EXPECT_EQ(boxes_.Boxes()[3].text,
-              "The file '" + dir_.Path("old.vpj") + "' already exists.\nDo you want to replace it ?");
+    EXPECT_EQ(boxes_.Boxes()[3].text, "The file '" + dir_.Path("old.vpj") +
+                                          "' already exists.\nDo you want to replace it ?");
     EXPECT_EQ(dir_.Read("old.vpj"), "kept");
     // No leaves without writing.
     dialog.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "cad/MCadModel.h"
 #include "imaging/MSegmentation.h"
 #include "objects/IVDependency.h"
@@ -25,7 +26,7 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CProjectManagementBar.h"
 #include "project/ui/CVexoraNTDoc.h"
-#include "TestPaths.h"
+#include "project/ui/tests/MainFrameFixtures.h"
 #include "surface/objects/IVSTLLink.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
@@ -61,11 +62,10 @@ class PanelWindow : public MHintWindow {
   MHintDocument* GetActiveDocument() override { return document; }
 
   bool FromPage(const MUpdateBase& hint) const {
-    for (const void* page : {static_cast<const void*>(&bar->GetMasks()),
-                             static_cast<const void*>(&bar->Get3D()),
-                             static_cast<const void*>(&bar->GetPolylines()),
-                             static_cast<const void*>(&bar->GetObjects()),
-                             static_cast<const void*>(&bar->GetStl())})
+    for (const void* page :
+         {static_cast<const void*>(&bar->GetMasks()), static_cast<const void*>(&bar->Get3D()),
+          static_cast<const void*>(&bar->GetPolylines()),
+          static_cast<const void*>(&bar->GetObjects()), static_cast<const void*>(&bar->GetStl())})
       if (hint.IsSentBy(page)) return true;
     return false;
   }
@@ -93,17 +93,8 @@ class EmptyView : public CView {
 };
 IMPLEMENT_DYNCREATE(EmptyView, CView)
 
-class TestApp : public CWinApp {
- public:
-  TestApp() : CWinApp("Vexora Test") {}
-};
-
-std::string MenuXrc(UINT id) {
-  return vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" + std::to_string(id) +
-                              "\"><object class=\"wxMenu\"><label>_File</label>"
-                              "<object class=\"wxMenuItem\" name=\"57601\"><label>_Open...</label>"
-                              "</object></object></object>");
-}
+using project_ui_test::MenuXrc;
+using project_ui_test::TestApp;
 
 // A closed tetrahedron as ASCII STL.
 std::string Tetrahedron() {
@@ -359,9 +350,9 @@ TEST_F(ProjectManagementBarTest, MasksPageScript) {
   Select(list, {0, 1});
   boxes_.Answer(IDYES);
   Press(page, CMasksTab::kDelete);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            "Are you sure you want to delete the selected mask(s) ?",
-                            "The active mask cannot be deleted."}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Are you sure you want to delete the selected mask(s) ?",
+                                      "The active mask cannot be deleted."}));
   EXPECT_EQ(window_.heard, (std::vector<Heard>{{"info", 7, 128, 1}}));
   EXPECT_EQ(list.GetItemCount(), 1);
   window_.heard.clear();
@@ -428,9 +419,9 @@ TEST_F(ProjectManagementBarTest, SurfacesPageScript) {
   EXPECT_EQ(Text(list, 1, 2), "High") << "the default transparency byte 16";
   Select(list, {1});
   Press(page, C3DTab::kIges);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            "The 3D model must be visible to change it's properties.",
-                            "The 3D model must be loaded to change it's properties."}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"The 3D model must be visible to change it's properties.",
+                                      "The 3D model must be loaded to change it's properties."}));
   EXPECT_TRUE(window_.heard.empty());
   vx::ui::testing::SavePicture(&bar_, "panel_3d");
 
@@ -502,8 +493,9 @@ TEST_F(ProjectManagementBarTest, StlPageScript) {
   EXPECT_FALSE(link->IsMeshLoaded());
   EXPECT_FALSE(Checked(list, 0, 1));
   Click(list, 0, 2);
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{"The STL object must be visible to change it's properties."}));
+  EXPECT_EQ(
+      BoxTexts(),
+      (std::vector<std::string>{"The STL object must be visible to change it's properties."}));
   EXPECT_EQ(Text(list, 0, 2), "Opaque");
   // Shown again: a loaded STL file has no stored mesh to read back yet, so the load fails and
   // the row stays hidden, as the object is.
@@ -572,8 +564,8 @@ TEST_F(ProjectManagementBarTest, ObjectsPageScript) {
   Press(page, CObjectsTab::kIges);
   Select(list, {0, 1, 2});
   Press(page, CObjectsTab::kDelete);
-  EXPECT_EQ(window_.heard, (std::vector<Heard>{{"info", 18, 1, -1}, {"info", 18, 1, -1},
-                                               {"info", 18, 0, -1}}));
+  EXPECT_EQ(window_.heard,
+            (std::vector<Heard>{{"info", 18, 1, -1}, {"info", 18, 1, -1}, {"info", 18, 0, -1}}));
   EXPECT_EQ(list.GetItemCount(), 0);
   Press(page, CObjectsTab::kDelete);
   EXPECT_EQ(BoxTexts().back(), "Please select one or more objects first.");
