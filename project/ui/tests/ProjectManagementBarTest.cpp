@@ -22,6 +22,7 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CProjectManagementBar.h"
@@ -346,6 +347,17 @@ TEST_F(ProjectManagementBarTest, MasksPageScript) {
         ++swatch;
   EXPECT_GE(swatch, 40) << "the swatch before the name";
 
+  // A name edited in place becomes the mask's name and is announced (sub-code 4).
+  char typed[] = "Skull";
+  NMLVDISPINFO edit;
+  edit.item.iItem = 1;
+  edit.item.iSubItem = 0;
+  edit.item.pszText = typed;
+  vx::ui::SendNotifyToParent(list.m_hWnd, LVN_ENDLABELEDIT, &edit.hdr);
+  EXPECT_STREQ(Segmentation()->GetMask(1)->GetName().c_str(), "Skull");
+  EXPECT_EQ(window_.heard, (std::vector<Heard>{{"info", 7, 4, 1}}));
+  window_.heard.clear();
+
   // Delete both: the current one is kept with one warning, the other deleted.
   Select(list, {0, 1});
   boxes_.Answer(IDYES);
@@ -438,6 +450,21 @@ TEST_F(ProjectManagementBarTest, SurfacesPageScript) {
   Press(page, C3DTab::kColour);
   EXPECT_EQ(window_.heard, (std::vector<Heard>{{"surface", 3, 0, 1}}));
   window_.heard.clear();
+
+  // The shown surface's mesh goes to IGES as finite elements.
+  dir_.Write("t.stl", Tetrahedron());
+  ASSERT_TRUE(bone->OpenSTLFile(dir_.Path("t.stl").c_str()));
+  Select(list, {0});
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Export Iges model");
+    run.paths = {dir_.Path("bone.igs")};
+    run.Answer(IDOK);
+  });
+  Press(page, C3DTab::kIges);
+  const std::string iges = dir_.Read("bone.igs");
+  ASSERT_GT(iges.size(), 80u * 4);
+  EXPECT_EQ(iges[iges.rfind('\n', iges.size() - 2) + 73], 'T') << "a complete file";
+  EXPECT_NE(iges.find("134,"), std::string::npos) << "nodes";
 
   // Showing the hidden surface asks for its mesh; it has none to load, so the row stays hidden.
   Click(list, 1, 1);
@@ -592,8 +619,12 @@ TEST_F(ProjectManagementBarTest, PolylinesPageScript) {
   EXPECT_EQ(window_.heard[0].code, 16);
   vx::ui::testing::SavePicture(&bar_, "panel_polylines");
 
-  // Fit Curves with two sets selected warns and leaves the current set.
+  // Fit Curves without a selection warns and starts nothing.
   window_.heard.clear();
+  Select(list, {});
+  Press(page, CPolylinesTab::kFitCurves);
+  EXPECT_EQ(BoxTexts().back(), "Please select a polyline first.");
+  EXPECT_TRUE(window_.heard.empty());
   Click(list, 0, 1);
   EXPECT_EQ(window_.heard.size(), 1u) << "the V cell: one hint 16, which refills the page";
   EXPECT_EQ(list.GetItemCount(), 1);
