@@ -2,6 +2,7 @@
 // pages, and per page a script of clicks whose hints are compared with what the pages must send,
 // with a picture of each page.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -280,6 +281,19 @@ TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndHintsReachOnlyThem) {
     ShowPage(k);
     vx::ui::testing::SavePicture(&bar_, (std::string("panel_empty_") + titles[k]).c_str());
   }
+
+  // A real click on the "STL" tab shows its page.
+  RECT tab;
+  ASSERT_TRUE(tabs.GetItemRect(4, &tab));
+  tabs.ClientToScreen(&tab);
+  wxUIActionSimulator input;
+  input.MouseMove((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  vx::ui::FlushEvents();
+  input.MouseClick();
+  EXPECT_TRUE(
+      vx::ui::testing::FlushUntil([&] { return bar_.GetStl().IsWindowVisible() != FALSE; }));
+  EXPECT_EQ(tabs.GetCurSel(), 4);
+  EXPECT_FALSE(bar_.GetPolylines().IsWindowVisible());
 
   // Escape in a page goes to the panel as IDCANCEL and leaves the page open.
   bar_.GetMasks().SendMessage(WM_COMMAND, IDCANCEL, 0);
