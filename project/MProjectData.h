@@ -191,10 +191,12 @@ class MProjectData {
   // The name the Backup Project question offers: "Backup of " and the project file's name
   // without its extension.
   MString BackupName() const;
-  // WriteCopy in the project's directory under the name as the user typed it: split at its
-  // first '.', the part before cleaned as file names are (MFileName::SetFileName), and the
-  // extension ".vpj" → false, nothing written, when no name is left or it names the project
-  // file itself; else WriteCopy's result.
+  // The backup's path for the name as the user typed it: the project's directory, the name
+  // split at its first '.', the part before cleaned as file names are (MFileName::SetFileName),
+  // and the extension ".vpj" → false when no name is left.
+  bool BackupPath(const char* typed, MFileName& copy) const;
+  // WriteCopy under BackupPath → false, nothing written, when no name is left or it names the
+  // project file itself; else WriteCopy's result.
   bool WriteBackup(const char* typed);
   // Files a new object: nothing when it is listed already; else an entry holding it, named
   // `name` when given; without a name one is made from its class tag in the project directory

@@ -747,15 +747,19 @@ MString MProjectData::BackupName() const {
   return name;
 }
 
-bool MProjectData::WriteBackup(const char* typed) {
+bool MProjectData::BackupPath(const char* typed, MFileName& copy) const {
   if (typed == nullptr) return false;
-  MFileName copy(path_);
+  copy = path_;
   copy.SetFileName(typed, MFileName::kMaxPath, MFileName::kMaxPath);
   copy.SetExtension(".vpj", MFileName::kMaxPath);
   const char* name = copy.GetName();
   // A name of blanks alone is what cleaning leaves of one made of separators.
-  if (name == nullptr || std::strspn(name, " ") == std::strlen(name)) return false;
-  return WriteCopy(copy);
+  return name != nullptr && std::strspn(name, " ") != std::strlen(name);
+}
+
+bool MProjectData::WriteBackup(const char* typed) {
+  MFileName copy;
+  return BackupPath(typed, copy) && WriteCopy(copy);
 }
 
 bool MProjectData::RemoveObsoleteFiles() {
