@@ -5,8 +5,8 @@
 // surface) and 2 (its sharp-edge lines only), put on a device context, beside Mesa's llvmpipe
 // through OSMesa drawing the same triangles filled (mode 1) and the same sharp-edge segments as
 // lines (mode 2) on one thread. A smooth torus has no sharp edge at 30°, so the drawn torus is
-// ribbed: its tube's radius alternates from ring to ring, and each of its 500 rings is a sharp
-// line of 1000 segments. Prints milliseconds per cut or frame, frames per second and our
+// ribbed: its tube's radius alternates from ring to ring, and each of its 500 rings of 1000
+// edges is a crease, which the sharp-edge lines trace from both of its sides. Prints milliseconds per cut or frame, frames per second and our
 // speed-up over each peer. VTK and OSMesa are the peers tools/bench installs; without them the
 // benchmark measures ours alone.
 //
