@@ -4,11 +4,11 @@
 // mesh object drawn by the render engine into a 1024 × 1024 frame in display modes 1 (shaded
 // surface) and 2 (its sharp-edge lines only), put on a device context, beside Mesa's llvmpipe
 // through OSMesa drawing the same triangles filled (mode 1) and the same sharp-edge segments as
-// lines (mode 2) on one thread. A smooth torus has no sharp edge at 30°, so the drawn torus is
-// ribbed: its tube's radius alternates from ring to ring, and each of its 500 rings of 1000
-// edges is a crease, which the sharp-edge lines trace from both of its sides. Prints milliseconds per cut or frame, frames per second and our
-// speed-up over each peer. VTK and OSMesa are the peers tools/bench installs; without them the
-// benchmark measures ours alone.
+// lines (mode 2), all on one thread. A smooth torus has no sharp edge at 30°, so the drawn
+// torus is ribbed: its tube's radius alternates from ring to ring, and each of its 500 rings of
+// 1000 edges is a crease, which the sharp-edge lines trace from both of its sides. Prints
+// milliseconds per cut or frame, frames per second and our speed-up over each peer. VTK and
+// OSMesa are the peers tools/bench installs; without them the benchmark measures ours alone.
 //
 //   bench_objects_DrawingObjectsBench
 #include <cmath>
@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "bench/MeshPeers.h"
 #include "foundation/MObjectRef.h"
 #include "objects/IVObject.h"
@@ -156,9 +157,11 @@ void Drawing(const MObjectRef& meshObject) {
 #ifdef VX_HAVE_OSMESA
   std::tie(peers[0], peers[1]) = MesaFrames(mesh, half);
 #endif
-  std::printf("mesh object drawn: %d triangles, %u sharp-edge lines of %zu segments, into %d x %d\n",
-              mesh.TriangleCount(), mesh.SharpEdgeLines().Count(), SharpSegments(mesh).size() / 6,
-              kSize, kSize);
+  std::printf(
+      "mesh object drawn: %d triangles, %u sharp-edge lines of %zu segments, into %d x "
+      "%d\n",
+      mesh.TriangleCount(), mesh.SharpEdgeLines().Count(), SharpSegments(mesh).size() / 6, kSize,
+      kSize);
   const char* const names[2] = {"mode 1 (surface)", "mode 2 (lines)"};
   for (int m = 0; m < 2; ++m) {
     std::printf("  %-17s ours %8.2f ms  %6.1f frames/s", names[m], ours[m], 1000.0 / ours[m]);
@@ -173,6 +176,8 @@ void Drawing(const MObjectRef& meshObject) {
 int main() {
   // llvmpipe reads its thread count once, at its first context: one thread, as ours draws.
   setenv("LP_NUM_THREADS", "0", 1);
+  // VTK's filters on one thread too, as ours cuts.
+  vx::bench::UseOneVtkThread();
   MObjectRef meshObject("IVSTLData");
   MTriangleMesh& mesh = IVSTLData::From(meshObject)->GetMesh();
   section_fixtures::BuildTorus(mesh, kRadius, kTube, 1000, 500);

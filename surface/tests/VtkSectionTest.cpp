@@ -1,8 +1,8 @@
 // The plane section against VTK's cutter and stripper on the same meshes, when VTK is installed:
-// as many polylines, each closed or open as VTK's, through the same crossed edges, at the same
-// points (within 1e-3 mm, 10 mesh units: both sides compute the crossings in floats, which agree
-// to some 1e-6 of the coordinates) and of the same length; on the plane section itself and through the
-// section object cutting its mesh object.
+// as many polylines, each closed or open as VTK's, with as many points (one per crossed edge) at
+// the same places (within 1e-3 mm, 10 mesh units: both sides compute the crossings in floats,
+// which agree to some 1e-6 of the coordinates) and of the same length; on the plane section
+// itself and through the section object cutting its mesh object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,9 +117,9 @@ void ExpectSameLoops(const std::vector<Loop>& ours, const std::vector<Loop>& the
         continue;
       paired[m] = found = true;
     }
-    EXPECT_TRUE(found) << name << ": polyline " << k << " of " << loop.points.size()
-                       << " points, " << (loop.closed ? "closed" : "open") << ", length "
-                       << loop.length << " has no VTK polyline at the same points";
+    EXPECT_TRUE(found) << name << ": polyline " << k << " of " << loop.points.size() << " points, "
+                       << (loop.closed ? "closed" : "open") << ", length " << loop.length
+                       << " has no VTK polyline at the same points";
   }
 }
 
