@@ -155,6 +155,13 @@ class SetupWizardsTest : public vx::ui::testing::UiTest {
     vx::ui::ForgetXrcResources();
     vx::platform::SetProgramResources(&layouts);
   }
+  // The installer's state for the script in `source` → whether it was read.
+  static bool InitInstaller(CInstallWizard& wizard, const std::string& source, bool debug = false) {
+    wizard.Context().sourceDir = source;
+    wizard.Context().scriptPath = source + "/Install.ini";
+    wizard.Context().debug = debug;
+    return wizard.Init();
+  }
   std::string SourceTree(const std::string& extraMain = "") {
     const std::string source = root_ + "/source";
     Put(source + "/Install.ini",
@@ -186,10 +193,7 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
   SetMonitorDebug(true);
   const std::string source = SourceTree(), main = home_ + "/opt/vexora";
   CInstallWizard wizard;
-  wizard.Context().sourceDir = source;
-  wizard.Context().scriptPath = source + "/Install.ini";
-  wizard.Context().debug = true;
-  ASSERT_TRUE(wizard.Init());
+  ASSERT_TRUE(InitInstaller(wizard, source, true));
   CDlgInstallWizard dialog(wizard);
 
   script_.Then([&](ModalRun& run) {
@@ -310,9 +314,7 @@ TEST_F(SetupWizardsTest, AFailedRunShowsTheErrorPanel) {
   UseLayouts(install);
   const std::string source = SourceTree("File2=missing.txt\n");
   CInstallWizard wizard;
-  wizard.Context().sourceDir = source;
-  wizard.Context().scriptPath = source + "/Install.ini";
-  ASSERT_TRUE(wizard.Init());
+  ASSERT_TRUE(InitInstaller(wizard, source));
   CDlgInstallWizard dialog(wizard);
   script_.Then([&](ModalRun&) {
     while (wizard.Current() != &wizard.userInfo) Click(&dialog, CDlgInstallWizard::kNext);
@@ -337,9 +339,7 @@ TEST_F(SetupWizardsTest, ThePackageScriptShowsItsPicture) {
   for (const char* file : {"/Install.ini", "/Install.bmp"})
     fs::copy_file(std::string(VX_SOURCE "/setup/install") + file, source + file);
   CInstallWizard wizard;
-  wizard.Context().sourceDir = source;
-  wizard.Context().scriptPath = source + "/Install.ini";
-  ASSERT_TRUE(wizard.Init());
+  ASSERT_TRUE(InitInstaller(wizard, source));
   CDlgInstallWizard dialog(wizard);
   script_.Then([&](ModalRun&) {
     SavePicture(&dialog, "setup_install_package_intro");
