@@ -1,7 +1,10 @@
 // The records of the dental implant objects read through the class registry as a project opens
-// its object files: the implant cylinder ("IVCYL"), every top-level record of the input in turn.
-// An implant read keeps what its reader guarantees (finite points, a positive radius and length,
-// a catalogue system), rebuilds its mesh, gives its angles, and writes a record that reads back.
+// its object files: the implant cylinder ("IVCYL") and the dental polyline ("IVDPOL"), every
+// top-level record of the input in turn. An implant read keeps what its reader guarantees
+// (finite points, a positive radius and length, a catalogue system), rebuilds its mesh and gives
+// its angles; a polyline read has tables of n + 1 entries and is walked along; both write a
+// record that reads back.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +14,9 @@
 #include "foundation/MMemFile.h"
 #include "foundation/MObjectRef.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PolylineSeeds.h"
 #include "implant/IVCylImplant.h"
+#include "implant/IVDentalPolyline.h"
 
 namespace {
 
@@ -19,6 +24,41 @@ constexpr int kMaxRecords = 16;
 
 using vx::fuzz::kLittleEndian;
 using vx::fuzz::WrittenRecord;
+
+// The object's record written again reads back into a new object of its class.
+template <class C>
+void RoundTrip(C& object) {
+  MMemFile out;
+  out.OpenWrite(0, nullptr);
+  out.GetByteOrder().SetFileOrder(kLittleEndian);
+  if (!object.Write(out)) std::abort();
+  const std::string bytes(reinterpret_cast<const char*>(out.GetBuffer()), size_t(out.GetLength()));
+  MMemFile in;
+  in.OpenRead(int32_t(bytes.size()), const_cast<char*>(bytes.data()));
+  in.GetByteOrder().SetFileOrder(kLittleEndian);
+  MObjectRef copy(object.GetDynClass()->GetName());
+  C* made = C::From(copy);
+  if (made == nullptr || !made->Read(in)) std::abort();
+}
+
+void Check(IVDentalPolyline& line) {
+  const size_t n = line.GetPoints().size();
+  if (line.GetArcLengths().size() != std::max<size_t>(n, 1) + 1 ||
+      line.GetSegmentLengths().size() != line.GetArcLengths().size())
+    std::abort();
+  uint32_t segment = 1;
+  float t = 0;
+  const float total = line.GetTotalLength();
+  for (int k = 0; k <= 8 && n >= 2 && std::isfinite(total); ++k) {
+    float p[3];
+    const float s = std::min(total, total * float(k) / 8.0f);
+    if (!line.SegmentAtArc(segment, s, t) || !line.PointOnSegment(segment, t, p)) std::abort();
+  }
+  const float start[3] = {0, 0, 0};
+  float point[3];
+  line.PointAtArcDistance(start, 3, true, segment, t, point);
+  RoundTrip(line);
+}
 
 void Check(IVCylImplant& implant) {
   for (int k = 0; k < 3; ++k)
@@ -30,17 +70,7 @@ void Check(IVCylImplant& implant) {
   implant.inReslice = true;
   float b = 0, c = 0;
   if (implant.GetAnglesInReslice(b, c) && (!std::isfinite(b) || !std::isfinite(c))) std::abort();
-
-  MMemFile out;
-  out.OpenWrite(0, nullptr);
-  out.GetByteOrder().SetFileOrder(kLittleEndian);
-  if (!implant.Write(out)) std::abort();
-  const std::string bytes(reinterpret_cast<const char*>(out.GetBuffer()), size_t(out.GetLength()));
-  MMemFile in;
-  in.OpenRead(int32_t(bytes.size()), const_cast<char*>(bytes.data()));
-  in.GetByteOrder().SetFileOrder(kLittleEndian);
-  MObjectRef copy("IVCylImplant");
-  if (!IVCylImplant::From(copy)->Read(in)) std::abort();
+  RoundTrip(implant);
 }
 
 std::string Marker() {
@@ -59,6 +89,9 @@ VX_FUZZ_SEEDS(seeds) {
   implant.system = 6;
   implant.type = 8;
   seeds.Add("implant.miv", Marker() + WrittenRecord([&](MMemFile& f) { return implant.Write(f); }));
+  IVDentalPolyline line;
+  line.SetPoints({{10, 40, 5}, {30, 20, 5}, {60, 15, 6}, {90, 20, 6}, {110, 40, 7}});
+  seeds.Add("polyline.miv", Marker() + WrittenRecord([&](MMemFile& f) { return line.Write(f); }));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MObjectRef object;
     if (object.ReadObject(stream) && object.GetObject() != nullptr) {
       if (IVCylImplant* implant = IVCylImplant::From(object)) Check(*implant);
+      if (IVDentalPolyline* line = IVDentalPolyline::From(object)) Check(*line);
     }
     if (stream.Tell() <= before) break;
   }

@@ -1,7 +1,6 @@
 #include "implant/IVCylImplant.h"
 
 #include <inttypes.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -15,6 +14,7 @@
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
 #include "foundation/Point3.h"
+#include "implant/CNumberLocale.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
@@ -60,25 +60,6 @@ float Manhattan(const float a[3], const float b[3]) {
 
 // The sign the axis keeps in z: that of (p2 − p1).z, +1 for 0.
 double ZSign(const float p1[3], const float p2[3]) { return p2[2] - p1[2] < 0.0f ? -1.0 : 1.0; }
-
-// Formats in the C locale for the calling thread while it lives.
-class CNumbers {
- public:
-  CNumbers() : c_(::newlocale(LC_NUMERIC_MASK, "C", locale_t(0))) {
-    if (c_ != locale_t(0)) previous_ = ::uselocale(c_);
-  }
-  ~CNumbers() {
-    if (c_ == locale_t(0)) return;
-    ::uselocale(previous_);
-    ::freelocale(c_);
-  }
-  CNumbers(const CNumbers&) = delete;
-  CNumbers& operator=(const CNumbers&) = delete;
-
- private:
-  locale_t c_;
-  locale_t previous_ = locale_t(0);
-};
 
 }  // namespace
 
@@ -238,7 +219,7 @@ bool IVCylImplant::WriteExportLine(FILE* stream, float offset, float pixelSize) 
 
 bool IVCylImplant::WriteExportLineAs(FILE* stream, float yScale, float yShift,
                                      float zShift) const {
-  const CNumbers numbers;
+  const CNumberLocale numbers;
   const auto y = [&](float value) { return double(yScale) * value + yShift; };
   const auto z = [&](float value) { return double(value) + zShift; };
   return std::fprintf(stream, "Cylinder %f,%f, %f %f %f, %f %f %f, %" PRIu32 "-%" PRId32 "\n",
