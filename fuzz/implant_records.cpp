@@ -1,9 +1,9 @@
 // The records of the dental implant objects read through the class registry as a project opens
-// its object files: the implant cylinder ("IVCYL") and the dental polyline ("IVDPOL"), every
-// top-level record of the input in turn. An implant read keeps what its reader guarantees
+// its object files: the implant cylinder ("IVCYL"), the dental polyline ("IVDPOL") and the
+// reslice ("IVRESL"), every top-level record of the input in turn. An implant read keeps what its reader guarantees
 // (finite points, a positive radius and length, a catalogue system), rebuilds its mesh and gives
-// its angles; a polyline read has tables of n + 1 entries and is walked along; both write a
-// record that reads back.
+// its angles; a polyline read has tables of n + 1 entries and is walked along; a reslice gives an
+// angle in [−90, 90]; each writes a record that reads back.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "fuzz/PolylineSeeds.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
+#include "implant/IVReslice.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ void Check(IVDentalPolyline& line) {
   RoundTrip(line);
 }
 
+void Check(IVReslice& reslice) {
+  const float angle = reslice.GetAngle();
+  if (!(angle >= -90.0f && angle <= 90.0f)) std::abort();
+  RoundTrip(reslice);
+}
+
 void Check(IVCylImplant& implant) {
   for (int k = 0; k < 3; ++k)
     if (!std::isfinite(implant.p1[k]) || !std::isfinite(implant.p2[k])) std::abort();
@@ -92,6 +99,9 @@ VX_FUZZ_SEEDS(seeds) {
   IVDentalPolyline line;
   line.SetPoints({{10, 40, 5}, {30, 20, 5}, {60, 15, 6}, {90, 20, 6}, {110, 40, 7}});
   seeds.Add("polyline.miv", Marker() + WrittenRecord([&](MMemFile& f) { return line.Write(f); }));
+  IVReslice reslice;
+  reslice.InitAtPoint(40, 30, 25);
+  seeds.Add("reslice.miv", Marker() + WrittenRecord([&](MMemFile& f) { return reslice.Write(f); }));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (object.ReadObject(stream) && object.GetObject() != nullptr) {
       if (IVCylImplant* implant = IVCylImplant::From(object)) Check(*implant);
       if (IVDentalPolyline* line = IVDentalPolyline::From(object)) Check(*line);
+      if (IVReslice* reslice = IVReslice::From(object)) Check(*reslice);
     }
     if (stream.Tell() <= before) break;
   }

@@ -16,8 +16,9 @@
 // (u32) and n points (3 float32 each). A flat record (major version below 2) holds the data
 // directly with the outer chunk's version. Reading: a "DATA" chunk of another major version
 // fails; a minor version other than 2 reads no points (success); a count the chunk cannot hold,
-// or a point that is not finite, fails and leaves the points as they were. Name, flags,
-// settings and reslice lists are not stored.
+// or a point that is not finite, fails and leaves the points as they were. Flags,
+// settings and reslice lists are not stored (the name travels in the "IVDEPD" part, as every
+// named object's does).
 //
 // Mouse (the engine holds the polyline's transform): a pick hits a vertex (kPartVertex) within
 // 2 mm in x-y, else a segment within 4 mm (kPartSegment; kPartResliceSegment in the mode
