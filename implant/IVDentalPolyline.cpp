@@ -63,7 +63,8 @@ IVDentalPolyline::IVDentalPolyline() : IVObject(kPassDirect) {}
 IVDentalPolyline::IVDentalPolyline(const IVDentalPolyline& other)
     : MUID(), IVObject(kPassDirect), IVDependency(), active(other.active),
       visible(other.visible), hitIndex(other.hitIndex), points_(other.points_),
-      arcLengths_(other.arcLengths_), segmentLengths_(other.segmentLengths_),
+      reformatReslices_(other.reformatReslices_), placedReslices_(other.placedReslices_),
+      resliceCounter_(other.resliceCounter_), arcLengths_(other.arcLengths_), segmentLengths_(other.segmentLengths_),
       settings_(other.settings_) {
   std::memcpy(hitPoint, other.hitPoint, sizeof hitPoint);
   SetName(other.GetName().c_str());

@@ -34,12 +34,16 @@
 #include <vector>
 
 #include "foundation/MDynClass.h"
+#include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
 #include "foundation/Point3.h"
 #include "objects/IVDependency.h"
 #include "objects/IVPar.h"
 
+class IVCylImplant;
+class IVReslice;
 class MBinaryFile;
+class MHintDocument;
 
 class IVDentalPolyline : public IVDependency {
  public:
@@ -142,6 +146,67 @@ class IVDentalPolyline : public IVDependency {
   // hit index outside the points.
   bool AddPointAtHit();
 
+  // --- Planning along the curve (DentalPlanning.cpp) -------------------------------------------
+  // Reslices are placed across the curve (ResliceEnds with the reslice width, centred on it)
+  // and implants along it, standing straight down in z from a point of the curve. New objects
+  // are made through the class registry; reslices filed by the placed kind add 1 to
+  // resliceCounter first, so that it equals the number of placed reslices.
+  static constexpr int32_t kMaxPlannedImplants = 32;
+  static constexpr uint32_t kMaxReformatReslices = 10000;
+  const std::vector<MObjectRef>& GetReformatReslices() const { return reformatReslices_; }
+  const std::vector<MObjectRef>& GetPlacedReslices() const { return placedReslices_; }
+  uint32_t GetResliceCounter() const { return resliceCounter_; }
+
+  // Fills a new reslice: kind (kReformat files it in the reformat list, kPlaced in the placed
+  // list, kSide nowhere) and its name, the polyline's axis, the flag, centre, direction and
+  // ends, and its dependency: on the latest placed reslice for kSide, else on the polyline.
+  void InitReslice(const MObjectRef& reslice, const float centre[3], const float direction[3],
+                   const float first[3], const float second[3], bool activeFlag, uint8_t kind);
+  // The series of reslices every reformatStep along the whole curve, inactive, sharing one
+  // record, each announced with hint 13 from the engine; the polyline becomes inactive. An
+  // existing series is first deleted after a question ("Yes" only). → false, nothing made,
+  // when the polyline is inactive, the question is not answered Yes, or the curve has no
+  // length or fewer than two points; at most kMaxReformatReslices are made.
+  bool Reformat(IVEngine& engine);
+  // Hint 18 for every reslice of the series, the list emptied, the polyline active → true.
+  bool DeleteReformat(IVEngine& engine);
+  // A placed reslice at the curve point nearest to q on segment hitIndex, with sideCount
+  // inactive side reslices sideSpacing apart around it (those before the curve's start
+  // skipped, the series ending at its end), each announced with hint 13 from the engine.
+  void CreateReslicesAtPoint(IVEngine& engine, const float q[3]);
+  // A placed reslice across the curve at the implant's x and y, z 0: its angle becomes the
+  // implant's reslice angle; announced with hint 13 for `document` → false, nothing made, with
+  // fewer than two points or no segment near the implant.
+  bool CreateImplantReslice(MObjectRef& reslice, MObjectRef& record, MHintDocument* document,
+                            IVCylImplant& implant);
+  // The positions of `number` implants dividing the arc between the curve points nearest to a
+  // and b into equal parts; with number 0 as many as keep every gap at least `minimal`
+  // (trunc(arc / minimal) − 1). `minimal` becomes the spacing used, `number` the count. →
+  // false, nothing written, when no segment is near a or b, `minimal` is not a number above 0,
+  // or number is negative; a count above kMaxPlannedImplants is held at it.
+  bool ComputePositionsBetween(std::vector<Point3f>& points, std::vector<uint32_t>& segments,
+                               const float a[3], const float b[3], float& minimal,
+                               int32_t& number) const;
+  // New implants (with records) at the positions between the two implants, each with a placed
+  // reslice: copyParameters takes the first implant's catalogue data, else the defaults; the z
+  // of their start is the first implant's. The lists hold the new objects for the caller to
+  // announce → ComputePositionsBetween's answer.
+  bool PlanImplantsBetween(std::vector<MObjectRef>& implants, std::vector<MObjectRef>& records,
+                           std::vector<MObjectRef>& reslices,
+                           std::vector<MObjectRef>& resliceRecords, const IVCylImplant& first,
+                           const IVCylImplant& second, float minimal, int32_t number,
+                           bool copyParameters);
+  // A new implant `distance` along the curve from the reference (towards the last point when
+  // towardsEnd), with a placed reslice; parallel makes it stand in its reslice as the reference
+  // stands in its own. → false, nothing made, when no segment is near the reference.
+  bool PlaceImplantAtDistance(MObjectRef& implant, MObjectRef& record, MObjectRef& reslice,
+                              MObjectRef& resliceRecord, const IVCylImplant& reference,
+                              float distance, bool towardsEnd, bool parallel,
+                              bool copyParameters);
+  // The implant's axis from the polyline, p1 = c, p2 = c − (0, 0, length), the record in mode 2
+  // with the implant colour, then its mesh.
+  void InitImplantAt(IVCylImplant& implant, MObjectRef& record, const float c[3]);
+
   // The point list export: "Polylines" once, then per polyline its block, in the C locale
   // whatever the process's locale → false when a write fails (a polyline without points writes
   // nothing).
@@ -195,7 +260,13 @@ class IVDentalPolyline : public IVDependency {
   void DrawRubberBand(IVEngine& engine);
   void SendChanged(IVEngine* engine);
 
+  // A new reslice and record, filed as placed, at the curve point c of `segment`.
+  bool PlaceReslice(MObjectRef& reslice, MObjectRef& record, const float c[3], uint32_t segment);
+
   std::vector<Point3f> points_;
+  std::vector<MObjectRef> reformatReslices_;
+  std::vector<MObjectRef> placedReslices_;
+  uint32_t resliceCounter_ = 0;
   std::vector<float> arcLengths_{0.0f, 0.0f};
   std::vector<float> segmentLengths_{0.0f, 0.0f};
   Settings settings_;
