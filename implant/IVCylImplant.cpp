@@ -252,50 +252,18 @@ uint32_t IVCylImplant::HitTest(IVPar*, IVEngine& engine, float x, float y, float
 bool IVCylImplant::LButtonDown(IVPar*, IVEngine& engine, uint32_t, float, float, float,
                                uint32_t part) {
   if (part != kPartStart && part != kPartEnd) return false;
-  const MTransform& toDevice = engine.GetViewTransform(IVEngine::kObjectToDevice);
-  std::memcpy(dragP1_, p1, sizeof p1);
-  std::memcpy(dragP2_, p2, sizeof p2);
-  toDevice.Apply(dragP1_[0], dragP1_[1], dragP1_[2]);
-  toDevice.Apply(dragP2_[0], dragP2_[1], dragP2_[2]);
-  feedbackDrawn_ = false;
-  dragPart_ = part;
+  drag_.Begin(engine, p1, p2, part == kPartStart ? 0 : 1);
   return true;
-}
-
-void IVCylImplant::DrawFeedback(IVEngine& engine) {
-  CDC* dc = engine.GetDC();
-  if (dc == nullptr) return;
-  const float* grabbed = dragPart_ == kPartStart ? dragP1_ : dragP2_;
-  const float* other = dragPart_ == kPartStart ? dragP2_ : dragP1_;
-  const int32_t previous = dc->SetROP2(R2_NOT);
-  dc->MoveTo(POINT{TruncateSaturated(double(grabbed[0])), TruncateSaturated(double(grabbed[1]))});
-  dc->LineTo(POINT{TruncateSaturated(double(other[0])), TruncateSaturated(double(other[1]))});
-  dc->SetROP2(previous);
 }
 
 void IVCylImplant::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float z,
                              uint32_t) {
-  if (dragPart_ == 0 || z == -FLT_MAX || engine.GetDC() == nullptr) return;
-  if (!std::isfinite(x) || !std::isfinite(y)) return;
-  if (feedbackDrawn_) DrawFeedback(engine);
-  float* grabbed = dragPart_ == kPartStart ? dragP1_ : dragP2_;
-  grabbed[0] = x;
-  grabbed[1] = y;
-  DrawFeedback(engine);
-  feedbackDrawn_ = true;
+  if (z != -FLT_MAX) drag_.Move(engine, x, y);
 }
 
 void IVCylImplant::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float, float, float, uint32_t) {
-  if (dragPart_ == 0) return;
-  if (feedbackDrawn_) DrawFeedback(engine);
-  feedbackDrawn_ = false;
-  dragPart_ = 0;
-  engine.DeviceToObject(dragP1_[0], dragP1_[1], dragP1_[2]);
-  engine.DeviceToObject(dragP2_[0], dragP2_[1], dragP2_[2]);
-  if (AllFinite(dragP1_, 3) && AllFinite(dragP2_, 3)) {
-    std::memcpy(p1, dragP1_, sizeof p1);
-    std::memcpy(p2, dragP2_, sizeof p2);
-  }
+  if (!drag_.IsActive()) return;
+  drag_.End(engine, p1, p2);
   RebuildMesh();
   MUpdateInfo hint(engine);
   hint.SetCode(MUpdateInfo::kObjectChanged);
@@ -303,12 +271,7 @@ void IVCylImplant::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float, float, f
   hint.Send();
 }
 
-void IVCylImplant::CancelDrag(IVEngine& engine) {
-  if (dragPart_ == 0) return;
-  if (feedbackDrawn_) DrawFeedback(engine);
-  feedbackDrawn_ = false;
-  dragPart_ = 0;
-}
+void IVCylImplant::CancelDrag(IVEngine& engine) { drag_.Cancel(engine); }
 
 bool IVCylImplant::OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) {
   const auto changed = [&] {
@@ -423,7 +386,6 @@ bool IVCylImplant::Draw2D(IVEngine& engine, IVPar* record, CDC& dc, int pass) {
   }
   dc.MoveTo(DevicePoint(toDevice, before[0], before[1], before[2], 0));
   dc.LineTo(DevicePoint(toDevice, after[0], after[1], after[2], 0));
-  feedbackDrawn_ = true;
   dc.SelectObject(oldPen);
   dc.SelectObject(static_cast<HBRUSH>(oldBrush));
   return true;
@@ -477,11 +439,7 @@ bool IVCylImplant::Read(MBinaryFile& stream) {
     return part.FindData() && ReadFields(stream, outer.GetLength(), outer.GetMinor());
   }
   // A "DATA" chunk of another major version fails the read; without one the fields stay.
-  bool hasData = false;
-  MChunkDirectory& chunks = part.GetDirectory();
-  for (uint32_t i = 0; i < chunks.GetCount() && !hasData; ++i)
-    hasData = chunks.GetAt(i)->HasId("DATA");
-  if (!hasData) return true;
+  if (!part.HoldsData()) return true;
   return part.FindData() &&
          ReadFields(stream, part.GetData().GetLength(), part.GetData().GetMinor());
 }

@@ -41,6 +41,7 @@
 
 #include "foundation/MDynClass.h"
 #include "foundation/MString.h"
+#include "implant/EndPointDrag.h"
 #include "objects/IVObjectMouse.h"
 #include "surface/objects/IVSTLData.h"
 #include "surface/objects/IVSection.h"
@@ -159,7 +160,7 @@ class IVCylImplant : public virtual IVObjectMouse {
                  uint32_t part) override;
   // Ends a drag without a change: the line erased, the implant as before.
   void CancelDrag(IVEngine& engine);
-  bool IsDragging() const { return dragPart_ != 0; }
+  bool IsDragging() const { return drag_.IsActive(); }
   bool OnPopupCommand(uint32_t commandId, IVPar* record, IVEngine& engine) override;
   // The check mark of a popup entry: Active when active, Visible when visible, Shade when bit 0
   // of the record's mesh mode is set; none for the others.
@@ -196,15 +197,9 @@ class IVCylImplant : public virtual IVObjectMouse {
   bool ReadFields(MBinaryFile& stream, uint32_t available, uint8_t minor);
   MObjectRef MeshHandle();
   void SyncMemberAxes();
-  // The inverted feedback line of a drag, from the grabbed copy to the other one.
-  void DrawFeedback(IVEngine& engine);
 
   IVSTLData mesh_;
   IVSection section_;
   MString name_;
-  bool feedbackDrawn_ = false;
-  // The drag: its part (0: none) and the copies of p1 and p2 in device coordinates.
-  uint32_t dragPart_ = 0;
-  float dragP1_[3] = {0.0f, 0.0f, 0.0f};
-  float dragP2_[3] = {0.0f, 0.0f, 0.0f};
+  EndPointDrag drag_;
 };

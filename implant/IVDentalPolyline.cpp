@@ -498,12 +498,8 @@ bool IVDentalPolyline::Read(MBinaryFile& stream) {
            ReadPoints(stream, outer.GetLength(), outer.GetMajor(), outer.GetMinor());
   }
   if (part.FindBase(classIVDependency) && !IVDependency::ReadData(stream)) return false;
-  // A "DATA" chunk of another major version fails the read; without one there are no points.
-  bool hasData = false;
-  MChunkDirectory& chunks = part.GetDirectory();
-  for (uint32_t i = 0; i < chunks.GetCount() && !hasData; ++i)
-    hasData = chunks.GetAt(i)->HasId("DATA");
-  if (!hasData) return true;
+  // A "DATA" chunk of another major version fails the read; without one the fields stay.
+  if (!part.HoldsData()) return true;
   if (!part.FindData()) return false;
   const MChunkHeader& data = part.GetData();
   return ReadPoints(stream, data.GetLength(), data.GetMajor(), data.GetMinor());

@@ -172,42 +172,16 @@ uint32_t IVReslice::HitTest(IVPar*, IVEngine& engine, float x, float y, float z,
 bool IVReslice::LButtonDown(IVPar*, IVEngine& engine, uint32_t, float, float, float,
                             uint32_t part) {
   if (part != kPartStart && part != kPartEnd) return false;
-  const MTransform& toDevice = engine.GetViewTransform(IVEngine::kObjectToDevice);
-  std::memcpy(dragP1_, p1, sizeof p1);
-  std::memcpy(dragP2_, p2, sizeof p2);
-  toDevice.Apply(dragP1_[0], dragP1_[1], dragP1_[2]);
-  toDevice.Apply(dragP2_[0], dragP2_[1], dragP2_[2]);
-  feedbackDrawn_ = false;
-  dragPart_ = part;
+  drag_.Begin(engine, p1, p2, part == kPartStart ? 0 : 1);
   return true;
-}
-
-void IVReslice::DrawFeedback(IVEngine& engine) {
-  CDC* dc = engine.GetDC();
-  if (dc == nullptr) return;
-  const int32_t previous = dc->SetROP2(R2_NOT);
-  dc->MoveTo(POINT{TruncateSaturated(double(dragP1_[0])), TruncateSaturated(double(dragP1_[1]))});
-  dc->LineTo(POINT{TruncateSaturated(double(dragP2_[0])), TruncateSaturated(double(dragP2_[1]))});
-  dc->SetROP2(previous);
 }
 
 void IVReslice::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float z,
                           uint32_t) {
-  if (dragPart_ == 0 || z == -FLT_MAX || !std::isfinite(x) || !std::isfinite(y)) return;
-  if (feedbackDrawn_) DrawFeedback(engine);
-  float* grabbed = dragPart_ == kPartStart ? dragP1_ : dragP2_;
-  grabbed[0] = x;
-  grabbed[1] = y;
-  DrawFeedback(engine);
-  feedbackDrawn_ = true;
+  if (z != -FLT_MAX) drag_.Move(engine, x, y);
 }
 
-void IVReslice::CancelDrag(IVEngine& engine) {
-  if (dragPart_ == 0) return;
-  if (feedbackDrawn_) DrawFeedback(engine);
-  feedbackDrawn_ = false;
-  dragPart_ = 0;
-}
+void IVReslice::CancelDrag(IVEngine& engine) { drag_.Cancel(engine); }
 
 void IVReslice::SendChanged(IVEngine& engine) {
   MUpdateInfo hint(engine);
@@ -217,14 +191,7 @@ void IVReslice::SendChanged(IVEngine& engine) {
 }
 
 void IVReslice::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float, float, float, uint32_t) {
-  if (dragPart_ == 0) return;
-  CancelDrag(engine);
-  engine.DeviceToObject(dragP1_[0], dragP1_[1], dragP1_[2]);
-  engine.DeviceToObject(dragP2_[0], dragP2_[1], dragP2_[2]);
-  if (!AllFinite(dragP1_, 3) || !AllFinite(dragP2_, 3)) return;
-  std::memcpy(p1, dragP1_, sizeof p1);
-  std::memcpy(p2, dragP2_, sizeof p2);
-  SendChanged(engine);
+  if (drag_.End(engine, p1, p2)) SendChanged(engine);
 }
 
 bool IVReslice::OnPopupCommand(uint32_t commandId, IVPar*, IVEngine& engine) {
@@ -347,11 +314,8 @@ bool IVReslice::Read(MBinaryFile& stream) {
     return part.FindData() && ReadEnds(stream, part.GetOuter().GetLength());
   }
   if (part.FindBase(classIVDependency) && !IVDependency::ReadData(stream)) return false;
-  bool hasData = false;
-  MChunkDirectory& chunks = part.GetDirectory();
-  for (uint32_t i = 0; i < chunks.GetCount() && !hasData; ++i)
-    hasData = chunks.GetAt(i)->HasId("DATA");
-  if (!hasData) return true;
+  // A "DATA" chunk of another major version fails the read; without one the fields stay.
+  if (!part.HoldsData()) return true;
   return part.FindData() && ReadEnds(stream, part.GetData().GetLength());
 }
 

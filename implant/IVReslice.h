@@ -36,6 +36,7 @@
 
 #include "foundation/MDynClass.h"
 #include "foundation/MString.h"
+#include "implant/EndPointDrag.h"
 #include "objects/IVDependency.h"
 #include "objects/IVPar.h"
 
@@ -104,7 +105,7 @@ class IVReslice : public IVDependency {
   void LButtonUp(IVPar* record, IVEngine& engine, uint32_t keyFlags, float x, float y, float z,
                  uint32_t part) override;
   void CancelDrag(IVEngine& engine);
-  bool IsDragging() const { return dragPart_ != 0; }
+  bool IsDragging() const { return drag_.IsActive(); }
   // Delete (active: hint 18), Properties (→ active), Shade (active: hint 16), Active (refused
   // for side reslices: toggles, hint 16), Visible (active: toggles, hint 16); Export is the
   // window layer's (its file dialog).
@@ -132,14 +133,10 @@ class IVReslice : public IVDependency {
 
  private:
   bool ReadEnds(MBinaryFile& stream, uint32_t available);
-  void DrawFeedback(IVEngine& engine);
   void SendChanged(IVEngine& engine);
 
   Kind kind_ = kFree;
-  bool feedbackDrawn_ = false;
-  uint32_t dragPart_ = 0;
-  float dragP1_[3] = {0.0f, 0.0f, 0.0f};
-  float dragP2_[3] = {0.0f, 0.0f, 0.0f};
+  EndPointDrag drag_;
 };
 
 // The class of the drawing record of reslices (several may share one): no fields of its own,

@@ -19,6 +19,7 @@
 #include "foundation/MTransform.h"
 #include "foundation/tests/RecordBytes.h"
 #include "implant/IVCylImplant.h"
+#include "implant/tests/ExportText.h"
 #include "objects/HintRouting.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
@@ -367,17 +368,6 @@ TEST_F(ImplantTest, PopupCommandsFollowTheActiveFlag) {
   EXPECT_FALSE(implant.OnPopupCommand(IVCylImplant::kPropertiesCommand, par, engine));
 }
 
-std::string ExportLine(const IVCylImplant& implant, float offset, float pixelSize) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = ::open_memstream(&text, &size);
-  EXPECT_TRUE(implant.WriteExportLine(stream, offset, pixelSize));
-  std::fclose(stream);
-  std::string line(text, size);
-  std::free(text);
-  return line;
-}
-
 TEST_F(ImplantTest, ExportLinesMirrorYAndShiftZInTheCLocale) {
   IVCylImplant& implant = Implant();
   implant.radius = 1.65f;
@@ -387,15 +377,10 @@ TEST_F(ImplantTest, ExportLinesMirrorYAndShiftZInTheCLocale) {
   const float p1[3] = {10, 12.5f, 0}, p2[3] = {10, 12.5f, -13};
   std::memcpy(implant.p1, p1, sizeof p1);
   std::memcpy(implant.p2, p2, sizeof p2);
-  const std::string expected =
+  ExpectTextInAnyLocale(
+      [&](FILE* stream) { return implant.WriteExportLine(stream, -20, 0.5f); },
       "Cylinder 3.300000,13.000000, 10.000000 243.500000 -20.000000, "
-      "10.000000 243.500000 -33.000000, 1--1\n";
-  EXPECT_EQ(ExportLine(implant, -20, 0.5f), expected);
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-    EXPECT_EQ(ExportLine(implant, -20, 0.5f), expected);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-  }
+      "10.000000 243.500000 -33.000000, 1--1\n");
 
   // The popup's export negates y and keeps z, and replaces an older file.
   const fs::path path = fs::temp_directory_path() / ("implant-" + std::to_string(::getpid()));

@@ -17,6 +17,7 @@
 #include "foundation/MTransform.h"
 #include "foundation/tests/RecordBytes.h"
 #include "implant/IVDentalPolyline.h"
+#include "implant/tests/ExportText.h"
 #include "objects/HintRouting.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
@@ -250,26 +251,12 @@ TEST_F(PolylineTest, VerticesArePickedBeforeSegmentsAndDraggedAsCopies) {
 
 TEST_F(PolylineTest, ThePointListIsWrittenInTheCLocale) {
   Line().SetPoints({{1, 2, 3}, {4.5f, 5, 6}});
-  const auto text = [&] {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = ::open_memstream(&buffer, &size);
-    EXPECT_TRUE(IVDentalPolyline::WritePointListHeader(stream));
-    EXPECT_TRUE(Line().WritePointList(stream));
-    std::fclose(stream);
-    std::string result(buffer, size);
-    std::free(buffer);
-    return result;
-  };
-  const std::string expected =
+  ExpectTextInAnyLocale(
+      [&](FILE* stream) {
+        return IVDentalPolyline::WritePointListHeader(stream) && Line().WritePointList(stream);
+      },
       "Polylines\npoint list polyline:\nnumber of points: 2\n0 1.000000 2.000000 3.000000\n"
-      "1 4.500000 5.000000 6.000000\n";
-  EXPECT_EQ(text(), expected);
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-    EXPECT_EQ(text(), expected);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-  }
+      "1 4.500000 5.000000 6.000000\n");
 }
 
 }  // namespace

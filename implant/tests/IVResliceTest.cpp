@@ -15,6 +15,7 @@
 #include "foundation/MTransform.h"
 #include "foundation/tests/RecordBytes.h"
 #include "implant/IVReslice.h"
+#include "implant/tests/ExportText.h"
 #include "objects/HintRouting.h"
 #include "objects/IVParParts.h"
 #include "objects/MUpdateInfo.h"
@@ -219,26 +220,10 @@ TEST_F(ResliceTest, EveryFifthReformatResliceIsDrawnLongerInYellow) {
 TEST_F(ResliceTest, TheLineFileIsWrittenInTheCLocale) {
   IVReslice& r = Slice();
   r.InitAtPoint(10, 20, 0);
-  const auto text = [&] {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = ::open_memstream(&buffer, &size);
-    EXPECT_TRUE(IVReslice::WriteExportHeader(stream));
-    EXPECT_TRUE(r.WriteExportLine(stream));
-    std::fclose(stream);
-    std::string result(buffer, size);
-    std::free(buffer);
-    return result;
-  };
-  const std::string expected =
+  ExpectTextInAnyLocale(
+      [&](FILE* stream) { return IVReslice::WriteExportHeader(stream) && r.WriteExportLine(stream); },
       "# Reslice :  float float[3] p1, float[3] p2\n"
-      "Reslice  10.000000 70.000000 0.000000, 10.000000 -30.000000 0.000000\n";
-  EXPECT_EQ(text(), expected);
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-    EXPECT_EQ(text(), expected);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-  }
+      "Reslice  10.000000 70.000000 0.000000, 10.000000 -30.000000 0.000000\n");
 }
 
 }  // namespace

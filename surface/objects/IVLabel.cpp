@@ -574,11 +574,7 @@ bool IVLabel::Read(MBinaryFile& stream) {
     return part.FindData() && ReadFields(stream, part.GetOuter().GetLength());
   }
   // A "DATA" chunk of another major version fails the read; without one the fields stay.
-  bool hasData = false;
-  MChunkDirectory& chunks = part.GetDirectory();
-  for (uint32_t i = 0; i < chunks.GetCount() && !hasData; ++i)
-    hasData = chunks.GetAt(i)->HasId("DATA");
-  if (!hasData) return true;
+  if (!part.HoldsData()) return true;
   return part.FindData() && ReadFields(stream, part.GetData().GetLength());
 }
 
