@@ -13,6 +13,7 @@
 #include "foundation/MChunkDirectory.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
 #include "foundation/Point3.h"
 #include "implant/CNumberLocale.h"
 #include "objects/DevicePoint.h"
@@ -43,11 +44,6 @@ constexpr float kAxisReach = 0.1f;
 
 uint32_t g_implantCounter = 0;
 
-bool AllFinite(const float* values, int count) {
-  for (int k = 0; k < count; ++k)
-    if (!std::isfinite(values[k])) return false;
-  return true;
-}
 
 double Distance(const float a[3], const float b[3]) {
   return std::sqrt(double(b[0] - a[0]) * (b[0] - a[0]) + double(b[1] - a[1]) * (b[1] - a[1]) +

@@ -38,20 +38,7 @@ float XyLength(const Point3f& a, const Point3f& b) {
   return float(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
 }
 
-bool AllFinite(const float* values, int count) {
-  for (int k = 0; k < count; ++k)
-    if (!std::isfinite(values[k])) return false;
-  return true;
-}
 
-// Whether the engine shows an axial slice: a slice view whose plane lies across z.
-bool ShowsAxialSlice(IVEngine& engine) {
-  if (!engine.IsSliceState()) return false;
-  float point[3], normal[3];
-  SlicePlaneInObject(engine, point, normal);
-  const float az = std::fabs(normal[2]);
-  return az > 0.0f && std::fabs(normal[0]) <= az * 1e-5f && std::fabs(normal[1]) <= az * 1e-5f;
-}
 
 }  // namespace
 

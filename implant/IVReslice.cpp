@@ -41,19 +41,7 @@ constexpr float kLineReach = 0.1f;
 // The name counters of the kinds.
 uint32_t g_counters[5] = {0, 0, 0, 0, 0};
 
-bool AllFinite(const float* values, int count) {
-  for (int k = 0; k < count; ++k)
-    if (!std::isfinite(values[k])) return false;
-  return true;
-}
 
-bool ShowsAxialSlice(IVEngine& engine) {
-  if (!engine.IsSliceState()) return false;
-  float point[3], normal[3];
-  SlicePlaneInObject(engine, point, normal);
-  const float az = std::fabs(normal[2]);
-  return az > 0.0f && std::fabs(normal[0]) <= az * 1e-5f && std::fabs(normal[1]) <= az * 1e-5f;
-}
 
 // The name of a Reformat reslice read as a number is a multiple of 5.
 bool EveryFifth(const MString& name) {

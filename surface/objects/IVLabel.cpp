@@ -9,6 +9,7 @@
 #include "foundation/MChunkDirectory.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
@@ -42,12 +43,6 @@ struct VolumeLimits {
 VolumeLimits& Limits() {
   static VolumeLimits limits;
   return limits;
-}
-
-bool AllFinite(const float* values, int count) {
-  for (int k = 0; k < count; ++k)
-    if (!std::isfinite(values[k])) return false;
-  return true;
 }
 
 // Whether the record's fields are ones the reader takes: start and end, size, length and
