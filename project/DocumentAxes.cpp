@@ -1,5 +1,6 @@
 // The document's axes and centres, the re-orientation of the project after the images'
 // orientation code changed, and the gantry tilt.
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/MTransform.h"
@@ -8,6 +9,8 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MTiltTable.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/IVObject.h"
 #include "project/MDocument.h"
 #include "surface/labels/MLabelFont.h"
@@ -143,4 +146,43 @@ void MDocument::OnOrientationChanged() {
     }
   }
   if (model_.GetPtr() != nullptr) model_.Get()->SetAxis(axes_[1]);
+}
+
+IVImageSeg3D* MDocument::GetImageSlice() const { return IVImageSeg3D::From(imageSlice_); }
+
+void MDocument::CreateImageSlice() {
+  imageSlice_ = MObjectRef("IVImageSeg3D");
+  IVImageSeg3D* slice = GetImageSlice();
+  if (slice == nullptr) return;
+  slice->GetVolumeHandle() = project_.Volume();
+  slice->GetSegmentationHandle() = project_.Segmentation();
+  if (const MGreyWindow12* window = project_.GreyWindow().Get())
+    ShareGreyWindow(slice->GetGreyTableHandle(), *window);
+}
+
+void MDocument::CreateSliceRecords() {
+  IVImageSeg3D* slice = GetImageSlice();
+  MImageVolume* volume = project_.FindVolume();
+  MSegmentation* segmentation = project_.FindSegmentation();
+  if (slice == nullptr || volume == nullptr || segmentation == nullptr) return;
+  sliceRecords_.Free();
+  MGreyWindow12& greys = *slice->GetGreyTable();
+  greys.SetRange(project_.storedLow, project_.storedHigh);
+  const VolumeFrame frame = FrameOf(project_);
+  const struct {
+    uint32_t type;
+    float position;
+  } orientations[3] = {{IVParImageSeg3D::kAxial, frame.slices * 0.5f},
+                       {IVParImageSeg3D::kCoronal, frame.rows * 0.5f},
+                       {IVParImageSeg3D::kSagittal, frame.rowLength * 0.5f}};
+  for (const auto& orientation : orientations) {
+    MObjectRef handle("IVParImageSeg3D");
+    IVParImageSeg3D* record = IVParImageSeg3D::From(handle.GetObject());
+    if (record == nullptr) return;
+    record->greyWindow.Build(greys.DisplayOf(std::min<uint16_t>(project_.contrastLow, 4095)),
+                             greys.DisplayOf(std::min<uint16_t>(project_.contrastHigh, 4095)));
+    record->UpdatePalette(*segmentation, greys);
+    record->SetOrientation(orientation.type, orientation.position);
+    sliceRecords_.InsertAt(handle, sliceRecords_.GetCount(), MObjectList::kGrowBy);
+  }
 }

@@ -12,6 +12,7 @@
 #include "foundation/MessageBoxes.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
 #include "objects/IVCurveBased.h"
 #include "objects/IVObject.h"
 #include "objects/IVPoint.h"
@@ -142,7 +143,10 @@ bool MDocument::Open(const MFileName& path, bool oldProject) {
     askTilt = project_.tiltApplied == 0;
     ApplyGantryTilt(tilt);
   }
+  CreateImageSlice();
   UpdateAxes();
+  if (IVImageSeg3D* slice = GetImageSlice()) slice->IVObject::SetAxis(&axes_[0]);
+  CreateSliceRecords();
   if (model_.GetPtr() == nullptr && !model_.Create()) {
     WarningBox("%s", "Not enough memory to open the project.");
     return false;

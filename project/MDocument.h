@@ -27,6 +27,7 @@
 #include "objects/IVAxis.h"
 #include "project/MProjectData.h"
 
+class IVImageSeg3D;
 class MCadModel;
 class MUpdateBase;
 class MUpdateInfo;
@@ -169,11 +170,20 @@ class MDocument : public MHintDocument {
   MObjectList& GetRecords() { return records_; }
   MCadModel* GetModel() const;
   const MObjectRef& GetCoordSystem() const { return coordSystem_; }
+  // The image slice of the open project, sharing its volume and masks (null before an open),
+  // and the three slice records the views start from (axial, coronal, sagittal at the middle).
+  IVImageSeg3D* GetImageSlice() const;
+  const MObjectRef& GetImageSliceHandle() const { return imageSlice_; }
+  MObjectList& GetSliceRecords() { return sliceRecords_; }
 
  private:
   bool ReadProject(const MFileName& path);
   bool ImportOld(const MFileName& path);
   void RegisterLoadedObjects();
+  // The image slice over the project's volume, masks and grey window, with the first axis.
+  void CreateImageSlice();
+  // The three slice records, coloured from the masks and grey window at the project's contrast.
+  void CreateSliceRecords();
   void RegisterCreated(MUpdateInfo& hint);
   void RemoveDeleted(MDynBase* object);
   void DeleteImageProfiles();
@@ -194,6 +204,8 @@ class MDocument : public MHintDocument {
   IVAxisOrient axes_[5];
   MObjectRef coordSystem_;
   MObjectRef coordSystemRecord_;
+  MObjectRef imageSlice_;
+  MObjectList sliceRecords_;
   MProjectData project_;
   MHandle<MCadModel> model_;
   MObjectList objects_;
