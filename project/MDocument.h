@@ -170,6 +170,7 @@ class MDocument : public MHintDocument {
   MObjectList& GetRecords() { return records_; }
   MCadModel* GetModel() const;
   const MObjectRef& GetCoordSystem() const { return coordSystem_; }
+  const MObjectRef& GetCoordSystemRecord() const { return coordSystemRecord_; }
   // The image slice of the open project, sharing its volume and masks (null before an open),
   // and the three slice records the views start from (axial, coronal, sagittal at the middle).
   IVImageSeg3D* GetImageSlice() const;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <wx/utils.h>
+
 #include "app/AppSettings.h"
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
@@ -78,8 +80,6 @@ ON_WM_CAPTURECHANGED()
 ON_MESSAGE(CVxrNTView::kResendMaskMessage, OnResendMask)
 ON_COMMAND(kCmdSelection, OnSelection)
 ON_UPDATE_COMMAND_UI(kCmdSelection, OnUpdateModeCommand)
-ON_COMMAND_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
-ON_UPDATE_COMMAND_UI_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnUpdateModeCommand)
 ON_COMMAND(kCmdUnzoom, OnUnzoom)
 ON_COMMAND(kCmdZoomIn, OnZoomIn)
 ON_COMMAND(kCmdZoomOut, OnZoomOut)
@@ -109,6 +109,9 @@ ON_UPDATE_COMMAND_UI_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLa
                            OnUpdatePopupCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateDisabled)
+// The mode commands lie between the other commands' ids: their range comes after them.
+ON_COMMAND_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnUpdateModeCommand)
 END_MESSAGE_MAP()
 
 // --- Construction, modes ------------------------------------------------------------------------
@@ -219,8 +222,7 @@ void CVxrNTView::OnInitialUpdate() {
   for (uint32_t i = 0; i < objects.GetCount(); ++i)
     if (!IsSurface(IVObject::From(objects.GetAt(i)->GetObject())))
       scene.AddObject(*objects.GetAt(i), *parameters.GetAt(i));
-  scene3D_.AddObject(core.GetCoordSystem(),
-                     IVObject::From(core.GetCoordSystem().GetObject())->CreatePar());
+  AddCoordSystem(core);
   scene.SetCurrentEntry(viewNumber_ % 3);
 
   RECT client;
@@ -281,6 +283,11 @@ void CVxrNTView::OnInitialUpdate() {
   engine3D_.SetSource(this, document->GetHintDocument());
   engines2D_[0].SetSource(this, document->GetHintDocument());
   SetCreationAxes();
+}
+
+void CVxrNTView::AddCoordSystem(MDocument& core) {
+  if (IVCoordSystem::From(core.GetCoordSystem().GetObject()) != nullptr)
+    scene3D_.AddObject(core.GetCoordSystem(), core.GetCoordSystemRecord());
 }
 
 bool CVxrNTView::FitSlice(int32_t width, int32_t height) {
@@ -450,6 +457,8 @@ void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, 
 }
 
 void CVxrNTView::OnLButtonDown(UINT flags, POINT point) {
+  // A click gives the view the keyboard (its accelerators), as a window takes it when clicked.
+  if (GetFocus() != this) SetFocus();
   if (!active_) return;
   RouteMouse(&MMouseModeManager::LButtonDown, flags, point);
   if (manager_.IsDragging()) SetCapture();
@@ -466,8 +475,11 @@ void CVxrNTView::OnLButtonDblClk(UINT flags, POINT point) {
 }
 
 void CVxrNTView::OnRButtonDown(UINT flags, POINT point) {
+  if (GetFocus() != this) SetFocus();
   RouteMouse(&MMouseModeManager::RButtonDown, flags, point);
   if (manager_.IsDragging()) SetCapture();
+  // The window's own handling makes the context menu of a click that no object kept.
+  else CView::OnRButtonDown(flags, point);
 }
 
 void CVxrNTView::OnRButtonUp(UINT flags, POINT point) {
@@ -540,7 +552,7 @@ void CVxrNTView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 BOOL CVxrNTView::PreTranslateMessage(MSG* message) {
   // The view's accelerators: Ctrl with the key runs the command through the frame's route, so
   // that a command its update handler disables does not run.
-  if (message->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+  if (message->message == WM_KEYDOWN && wxGetKeyState(WXK_CONTROL)) {
     const uint32_t command = AcceleratorCommand(uint32_t(message->wParam));
     CFrameWnd* frame = GetParentFrame();
     if (command != 0 && frame != nullptr) {
@@ -1262,8 +1274,7 @@ void CVxrNTView::RebuildScenes() {
       scene3D_.AddObject(object, *records.GetAt(i));
     }
   }
-  scene3D_.AddObject(core.GetCoordSystem(),
-                     IVObject::From(core.GetCoordSystem().GetObject())->CreatePar());
+  AddCoordSystem(core);
   if (scene.GetObjectCount() > 0) scene.SetCurrentEntry(0);
   RECT client;
   GetClientRect(&client);

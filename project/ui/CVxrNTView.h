@@ -38,6 +38,7 @@ class CMenu;
 class CVexoraNTDoc;
 class IVImageSeg3D;
 class IVParImageSeg3D;
+class MDocument;
 class MSegmentation;
 class MUpdateInfo;
 class MUpdateMouse;
@@ -156,6 +157,8 @@ class CVxrNTView : public CView {
   // Builds the 2D pane's frame for its current slice and places it in (0, 0, width, height).
   bool FitSlice(int32_t width, int32_t height);
   void SetCreationAxes();
+  // The document's coordinate system in the 3D scene.
+  void AddCoordSystem(MDocument& core);
   void SwitchTo3D(int32_t width, int32_t height);
   void SwitchTo2D(int32_t width, int32_t height);
   // The device context of the engine for mouse handling (objects read its mapping).
