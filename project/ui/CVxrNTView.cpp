@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <wx/utils.h>
-
 #include "app/AppSettings.h"
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
@@ -478,15 +476,19 @@ void CVxrNTView::OnRButtonDown(UINT flags, POINT point) {
   if (GetFocus() != this) SetFocus();
   RouteMouse(&MMouseModeManager::RButtonDown, flags, point);
   if (manager_.IsDragging()) SetCapture();
-  // The window's own handling makes the context menu of a click that no object kept.
-  else CView::OnRButtonDown(flags, point);
 }
 
 void CVxrNTView::OnRButtonUp(UINT flags, POINT point) {
   const bool dragging = manager_.IsDragging();
   RouteMouse(&MMouseModeManager::RButtonUp, flags, point);
-  if (dragging && GetCapture() == this) ReleaseCapture();
-  CView::OnRButtonUp(flags, point);
+  if (dragging) {
+    if (GetCapture() == this) ReleaseCapture();
+    return;
+  }
+  // A right click that no object kept asks for the context menu, at the screen point.
+  POINT screen = point;
+  ClientToScreen(&screen);
+  SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(screen.x, screen.y));
 }
 
 void CVxrNTView::OnMouseMove(UINT flags, POINT point) {
@@ -552,11 +554,11 @@ void CVxrNTView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 BOOL CVxrNTView::PreTranslateMessage(MSG* message) {
   // The view's accelerators: Ctrl with the key runs the command through the frame's route, so
   // that a command its update handler disables does not run.
-  if (message->message == WM_KEYDOWN && wxGetKeyState(WXK_CONTROL)) {
+  if (message->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
     const uint32_t command = AcceleratorCommand(uint32_t(message->wParam));
     CFrameWnd* frame = GetParentFrame();
     if (command != 0 && frame != nullptr) {
-      frame->SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+      frame->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
       return TRUE;
     }
   }

@@ -299,6 +299,8 @@ TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
   surface->SetMeshLoaded(1);
   surface->maskIndex = 0;
   surface->SetName("Box");
+  const MColor green = document_->GetCore().GetProject().FindSegmentation()->GetMask(0)->GetColor();
+  surface->surfaceColor = green;
   MObjectRef record = surface->CreatePar();
   MUpdateInfo created(document_->GetHintDocument());
   created.SetCode(MUpdateInfo::kObjectCreated);
@@ -332,7 +334,7 @@ TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
   // The shaded surface covers the middle, the background shows at the corner.
   EXPECT_EQ(corner, Ref(CVxrNTView::GetBackground3D()));
   EXPECT_NE(middle, corner);
-  EXPECT_NE(middle, RGB(0, 0, 0));
+  EXPECT_TRUE(SameHue(middle, green)) << std::hex << middle;
   // Back to 2D: the images are read again and Selection is active everywhere.
   view->GetParentFrame()->SetActiveView(view);
   recorder_.Take();
@@ -443,14 +445,22 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
   input.MouseClick();
   settle();
   ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return axial->IsActive(); }));
-  input.Char(WXK_UP, wxMOD_CONTROL);
-  settle();
-  input.Char(WXK_UP, wxMOD_CONTROL);
-  settle();
+  // Ctrl held while a key goes down and up, as a hand types it.
+  const auto withControl = [&](int key) {
+    input.KeyDown(WXK_CONTROL);
+    settle();
+    input.KeyDown(key);
+    settle();
+    input.KeyUp(key);
+    settle();
+    input.KeyUp(WXK_CONTROL);
+    settle();
+  };
+  withControl(WXK_UP);
+  withControl(WXK_UP);
   EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 18; }))
       << slice.GetSliceIndex(record);
-  input.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
-  settle();
+  withControl(WXK_PAGEDOWN);
   EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 8; }))
       << slice.GetSliceIndex(record);
 
