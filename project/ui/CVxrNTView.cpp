@@ -214,7 +214,7 @@ void CVxrNTView::OnInitialUpdate() {
   scene3D_.RemoveAll();
   MObjectList& records = core.GetSliceRecords();
   for (uint32_t i = 0; i < records.GetCount(); ++i)
-    scene.AddObject(core.GetImageSliceHandle(), *records.GetAt(i));
+    scene.AddObject(core.GetImageSliceObject(), *records.GetAt(i));
   MObjectList& objects = core.GetObjects();
   MObjectList& parameters = core.GetRecords();
   for (uint32_t i = 0; i < objects.GetCount(); ++i)
@@ -1254,7 +1254,7 @@ void CVxrNTView::RebuildScenes() {
         break;
     }
   };
-  if (core.GetImageSlice() != nullptr) addSlice(core.GetImageSliceHandle());
+  if (core.GetImageSlice() != nullptr) addSlice(core.GetImageSliceObject());
   MObjectList& objects = core.GetObjects();
   MObjectList& records = core.GetRecords();
   for (uint32_t i = 0; i < objects.GetCount(); ++i) {
