@@ -101,25 +101,38 @@ void MMouseModeManager::EndOneShot(uint8_t button) {
   if (mode != nullptr && (mode->GetExtra() & button) != 0) ActivatePrevious(1);
 }
 
-void MMouseModeManager::LButtonDown(uint32_t keyFlags, int32_t x, int32_t y) {
+void MMouseModeManager::ButtonDown(uint8_t button, uint32_t keyFlags, int32_t x, int32_t y) {
   if (dragButton_ != 0) return;
   const Hit hit = HitAt(x, y);
   if (hit.object == nullptr) return;
-  if (hit.object->LButtonDown(hit.record, *pane_, keyFlags, float(x), float(y), DepthAt(x, y),
-                              hit.part)) {
-    drag_ = hit, dragButton_ = kLeftButton;
-  }
+  const float z = DepthAt(x, y);
+  const bool kept =
+      button == kLeftButton
+          ? hit.object->LButtonDown(hit.record, *pane_, keyFlags, float(x), float(y), z, hit.part)
+          : hit.object->RButtonDown(hit.record, *pane_, keyFlags, float(x), float(y), z, hit.part);
+  if (kept) drag_ = hit, dragButton_ = button;
 }
 
-void MMouseModeManager::LButtonUp(uint32_t keyFlags, int32_t x, int32_t y) {
-  if (dragButton_ == kLeftButton) {
+void MMouseModeManager::ButtonUp(uint8_t button, uint32_t keyFlags, int32_t x, int32_t y) {
+  if (dragButton_ == button) {
     const Hit hit = drag_;
     CancelDrag();
     pane_->SetTransformForObject(*hit.object, IVEngine::kModeDevice);
-    hit.object->LButtonUp(hit.record, *pane_, keyFlags, float(x), float(y), DepthAt(x, y),
-                          hit.part);
+    const float z = DepthAt(x, y);
+    if (button == kLeftButton)
+      hit.object->LButtonUp(hit.record, *pane_, keyFlags, float(x), float(y), z, hit.part);
+    else
+      hit.object->RButtonUp(hit.record, *pane_, keyFlags, float(x), float(y), z, hit.part);
   }
-  EndOneShot(kLeftButton);
+  EndOneShot(button);
+}
+
+void MMouseModeManager::LButtonDown(uint32_t keyFlags, int32_t x, int32_t y) {
+  ButtonDown(kLeftButton, keyFlags, x, y);
+}
+
+void MMouseModeManager::LButtonUp(uint32_t keyFlags, int32_t x, int32_t y) {
+  ButtonUp(kLeftButton, keyFlags, x, y);
 }
 
 void MMouseModeManager::LButtonDblClk(uint32_t keyFlags, int32_t x, int32_t y) {
@@ -130,24 +143,11 @@ void MMouseModeManager::LButtonDblClk(uint32_t keyFlags, int32_t x, int32_t y) {
 }
 
 void MMouseModeManager::RButtonDown(uint32_t keyFlags, int32_t x, int32_t y) {
-  if (dragButton_ != 0) return;
-  const Hit hit = HitAt(x, y);
-  if (hit.object == nullptr) return;
-  if (hit.object->RButtonDown(hit.record, *pane_, keyFlags, float(x), float(y), DepthAt(x, y),
-                              hit.part)) {
-    drag_ = hit, dragButton_ = kRightButton;
-  }
+  ButtonDown(kRightButton, keyFlags, x, y);
 }
 
 void MMouseModeManager::RButtonUp(uint32_t keyFlags, int32_t x, int32_t y) {
-  if (dragButton_ == kRightButton) {
-    const Hit hit = drag_;
-    CancelDrag();
-    pane_->SetTransformForObject(*hit.object, IVEngine::kModeDevice);
-    hit.object->RButtonUp(hit.record, *pane_, keyFlags, float(x), float(y), DepthAt(x, y),
-                          hit.part);
-  }
-  EndOneShot(kRightButton);
+  ButtonUp(kRightButton, keyFlags, x, y);
 }
 
 void MMouseModeManager::MouseMove(uint32_t keyFlags, int32_t x, int32_t y) {

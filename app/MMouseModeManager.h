@@ -100,6 +100,9 @@ class MMouseModeManager {
  private:
   int32_t Find(uint32_t id) const;
   void EndOneShot(uint8_t button);
+  // The press and release of the left or right button, routed as the public handlers say.
+  void ButtonDown(uint8_t button, uint32_t keyFlags, int32_t x, int32_t y);
+  void ButtonUp(uint8_t button, uint32_t keyFlags, int32_t x, int32_t y);
 
   std::vector<MMouseMode*> modes_;
   IVEngine* pane_ = nullptr;

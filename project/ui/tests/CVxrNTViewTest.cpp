@@ -51,23 +51,15 @@ uint16_t Grey(int x, int r, int z) {
 }
 
 void WriteSlice(const std::string& path, int z) {
-  MImage16 plain(kRows, kColumns);
-  for (int r = 0; r < kRows; ++r)
-    for (int x = 0; x < kColumns; ++x) plain.GetPixels()[r * kColumns + x] = Grey(x, r, z);
-  plain.SetPixelsValid(true);
-  MImageFile file;
-  file.SetFloat(MImageFile::kSlicePos, float(z) * 2.0f);
-  file.SetFloat(MImageFile::kPixelSize, 1.0f);
-  file.SetFloat(MImageFile::kSliceDistance, 2.0f);
-  file.SetFloat(MImageFile::kGantryTilt, 0.0f);
-  file.SetString(MImageFile::kPatientOrientation, "RBP");
-  file.SetString(MImageFile::kPatientName, "Box^Phantom");
-  file.SetString(MImageFile::kInstitute, "Clinic");
-  ASSERT_TRUE(file.Open(MFileName(path.c_str()), MBinaryFile::ModeWrite));
-  file.SetFromImage(plain);
-  ASSERT_GT(file.WriteHeader(), 0);
-  ASSERT_TRUE(file.WriteImage(plain));
-  ASSERT_TRUE(file.Close());
+  project_test::ImageSpec spec;
+  spec.position = float(z) * 2.0f;
+  spec.rows = kRows;
+  spec.columns = kColumns;
+  spec.packed = false;
+  spec.pixelSize = 1.0f;
+  spec.patient = "Box^Phantom";
+  spec.grey = [z](int x, int r) { return Grey(x, r, z); };
+  project_test::WriteImageFile(path, spec);
 }
 
 void SendThreshold(MDocument& doc, int32_t low, int32_t high) {
@@ -208,7 +200,8 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     int32_t l, t, r, b, fl, ft, fr, fb;
     engine.GetDestRect(l, t, r, b);
     engine.GetFrameRect(fl, ft, fr, fb);
-    const float sx = float(r - l + 1) / float(fr - fl + 1), sy = float(b - t + 1) / float(fb - ft + 1);
+    const float sx = float(r - l + 1) / float(fr - fl + 1),
+                sy = float(b - t + 1) / float(fb - ft + 1);
     return POINT{l + int32_t((column - float(fl) + 0.5f) * sx),
                  t + int32_t((float(fb) - row + 0.5f) * sy)};
   }
