@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "foundation/MessageBoxes.h"
 
 namespace {
@@ -14,6 +16,14 @@ uint8_t ModeOfSwitch(const char* name) {
   if (strcasecmp(name, "lyr") == 0) return CVexoraCommandLineInfo::kConversion;
   if (strcasecmp(name, "pylo") == 0) return CVexoraCommandLineInfo::kSupport;
   return CVexoraCommandLineInfo::kNoMode;
+}
+
+// A name ending in ".vpj" or ".vxr" (any case) after at least one character.
+bool IsProjectFileName(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < 5) return false;
+  const char* extension = name + length - 4;
+  return strcasecmp(extension, ".vpj") == 0 || strcasecmp(extension, ".vxr") == 0;
 }
 
 }  // namespace
@@ -42,6 +52,9 @@ void CVexoraCommandLineInfo::ParseParam(const char* param, bool flag, bool last)
     }
     m_strFileName = param;
     hasJobFile_ = true;
+  } else if (mode_ == kNoMode && !hasProjectFile_ && IsProjectFileName(param)) {
+    m_strFileName = param;
+    hasProjectFile_ = true;
   } else if (!commandLineErrorShown_) {
     WarningBox("%s", kCommandLineError);
     commandLineErrorShown_ = true;

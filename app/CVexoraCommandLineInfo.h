@@ -7,7 +7,8 @@
 // The first mode switch with an argument after it sets the mode, a later one only warns; the
 // first plain argument after the mode is the job file, and a second one makes the line one
 // that runs no job (a worker runs one job file). Every other switch is ignored. Problems are
-// warning boxes and parsing goes on; a line that sets no mode starts the interactive program.
+// warning boxes and parsing goes on; a line that sets no mode starts the interactive program,
+// which opens the project file the line names (vexora PROJECT.vpj).
 // The job file is taken as given, so a relative path is relative to the current directory.
 #include <cstdint>
 
@@ -39,10 +40,14 @@ class CVexoraCommandLineInfo : public CCommandLineInfo {
   bool IsWorker() const { return mode_ == kConversion || mode_ == kSupport; }
   // Whether a worker's line names more than one job file: no job runs then.
   bool HasExtraJobFile() const { return extraJobFile_; }
+  // Whether a line without a mode names a project file to open (m_strFileName): the first plain
+  // argument ending in ".vpj" or ".vxr" (any case), as the desktop's open passes it.
+  bool HasProjectFile() const { return hasProjectFile_; }
 
  private:
   uint8_t mode_ = kNoMode;
   bool hasJobFile_ = false;
   bool extraJobFile_ = false;
+  bool hasProjectFile_ = false;
   bool commandLineErrorShown_ = false;
 };

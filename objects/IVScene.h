@@ -25,6 +25,11 @@ class IVScene : public IVViewPoint, public IVAxisOrient {
   // and the scene's axis); the first entry of an empty scene fits the view.
   virtual void AddObject(const MObjectRef& object, const MObjectRef& record) = 0;
   virtual uint32_t GetObjectCount() const = 0;
+  // The object and record of an entry, null for an index at or beyond the count; whether the
+  // entry is drawn (its visibility byte is not 0), false beyond the count.
+  virtual IVObject* GetEntryObject(uint32_t index) const = 0;
+  virtual IVPar* GetEntryPar(uint32_t index) const = 0;
+  virtual bool IsEntryVisible(uint32_t index) const = 0;
   // The first index whose object is `object` and whose record is `record`; the count when none.
   virtual uint32_t FindObjectByPar(const IVObject* object, const IVPar* record) const = 0;
   // Moves the entry to the end and makes it the current one; nothing for an index at or beyond

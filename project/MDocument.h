@@ -197,6 +197,7 @@ class MDocument : public MHintDocument {
   MObjectList& GetRecords() { return records_; }
   MCadModel* GetModel() const;
   const MObjectRef& GetCoordSystem() const { return coordSystem_; }
+  const MObjectRef& GetCoordSystemRecord() const { return coordSystemRecord_; }
   // The image-slice object the views show, made at open (empty, null before), and its three
   // records.
   const MObjectRef& GetImageSliceObject() const { return imageSliceObject_; }

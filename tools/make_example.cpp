@@ -7,6 +7,11 @@
 //                           head-stl.job into DIR/head.cli, head.slc and head.stl, and
 //                           DIR/jobs/head-supports.job, which builds supports under
 //                           DIR/head.cli once that is made into DIR/head-supports.cli.
+//   make_example --project DIR
+//                           writes the phantom's image files (DIR/images) and the example
+//                           project DIR/head.vpj over them: mask 0 "Head" and mask 1 "Bone"
+//                           thresholded, and the bone's surface calculated, as the workstation
+//                           would make them (tools/run gui opens it).
 //   make_example --describe FILE...
 //                           prints what the layer files (.cli, .sli, .slc, .ssl, .f&s or
 //                           .fs) and STL files hold.
@@ -18,6 +23,7 @@
 // The phantom: 160 x 160 pixels of 1.2 mm, 64 slices 2 mm apart; 12-bit grey values of air
 // (0), soft tissue (about 1040) and bone (about 2200), with noise. The skull is a closed shell
 // around the brain, an enclosed cavity; a bony plate 2 pixels thick stands inside it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +39,10 @@
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskThreshold.h"
+#include "objects/MUpdateInfo.h"
 #include "platform/MessageBoxService.h"
+#include "project/MDocument.h"
+#include "project/MProjectData.h"
 #include "rapid/BatchJobFile.h"
 #include "rapid/MBatchQueue.h"
 #include "rapid/MLyrFormatParams.h"
@@ -117,6 +126,10 @@ bool WriteVolume(const fs::path& directory, const fs::path& volumeFile) {
     MImageFile file;
     file.SetFloat(MImageFile::kSlicePos, position);
     file.SetFloat(MImageFile::kPixelSize, kPixelSize);
+    file.SetFloat(MImageFile::kSliceDistance, kSliceDistance);
+    file.SetString(MImageFile::kPatientOrientation, "LTA");
+    file.SetString(MImageFile::kPatientName, series.patientName.c_str());
+    file.SetString(MImageFile::kInstitute, series.institute.c_str());
     file.SetFromImage(image);
     if (!file.Open(MFileName((images / name).string().c_str()), MBinaryFile::ModeWrite) ||
         file.WriteHeader() <= 0 || !file.WriteImage(image) || !file.Close()) {
@@ -232,6 +245,49 @@ int MakeExample(const fs::path& directory) {
   return 0;
 }
 
+// Thresholds mask `index` of the open project to low..high through the document's hint, as the
+// thresholding bar applies it.
+void ThresholdMask(MDocument& document, uint16_t index, const char* name, int32_t low) {
+  MSegmentation& masks = *document.GetProject().FindSegmentation();
+  masks.SetCurrent(index);
+  masks.UseMask(index)->SetName(name);
+  MUpdateInfo hint(&document);
+  hint.SetCode(MUpdateInfo::kThreshold);
+  hint.SetSubCode(1);
+  hint.SetInt(0, low);
+  hint.SetInt(1, 4095);
+  hint.Send();
+}
+
+int MakeProject(const fs::path& directory) {
+  fs::create_directories(directory);
+  if (!WriteVolume(directory, directory / "head.3dd")) return 1;
+  const fs::path path = directory / "head.vpj";
+  {
+    MProjectData project;
+    project.GetPath() = path.string().c_str();
+    std::vector<fs::path> images;
+    for (const auto& entry : fs::directory_iterator(directory / "images")) images.push_back(entry);
+    std::sort(images.begin(), images.end());
+    for (const fs::path& image : images)
+      if (!project.AddImageFile(MFileName(image.string().c_str()))) return 1;
+    if (!project.ReadImages() || !project.SelectSegmentFile(MProjectData::kStoredCurrent) ||
+        !project.SelectPolylineFile(MProjectData::kStoredCurrent) || !project.Write()) {
+      std::fprintf(stderr, "make_example: the project %s cannot be written\n", path.c_str());
+      return 1;
+    }
+  }
+  MDocument document;
+  if (!document.Open(MFileName(path.string().c_str()), false)) return 1;
+  ThresholdMask(document, 0, "Head", 800);
+  ThresholdMask(document, 1, "Bone", kBoneThreshold);
+  if (!document.Export3DD(1, true, 1, nullptr) || !document.Save()) return 1;
+  std::printf("Made the example project %s: the head phantom with the masks Head and Bone and "
+              "the bone's surface.\n",
+              path.c_str());
+  return 0;
+}
+
 // The layer-file type code of an extension; -1 for none.
 int LayerType(const std::string& extension) {
   if (extension == ".cli") return 0;
@@ -315,10 +371,11 @@ int Outputs(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--describe") == 0) return Describe(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--outputs") == 0) return Outputs(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--project") == 0) return MakeProject(fs::absolute(argv[2]));
   if (argc != 2) {
     std::fprintf(stderr,
-                 "usage: make_example DIR | make_example --describe FILE... | make_example "
-                 "--outputs JOBFILE...\n");
+                 "usage: make_example DIR | make_example --project DIR | make_example --describe "
+                 "FILE... | make_example --outputs JOBFILE...\n");
     return 2;
   }
   // Job files name their files as they are meant: whole paths.

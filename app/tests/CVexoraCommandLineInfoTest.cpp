@@ -54,8 +54,12 @@ TEST(CVexoraCommandLineInfo, ParsesEveryCaseOfTheLine) {
       {{"/lyr", "/pylo", "x"}, 1, "x", {"Mode already set"}},
       // A mode set and a mode switch as the last argument: the mode stays.
       {{"-lyr", "x", "-pylo"}, 1, "x", {"Mode already set"}},
-      // A project file alone is not opened.
-      {{"/home/user/head.vpj"}, 0, "", {error}},
+      // A project file without a mode is the project to open; other plain arguments are not.
+      {{"/home/user/head.vpj"}, 0, "/home/user/head.vpj", {}},
+      {{"old/HEAD.VXR", "x"}, 0, "old/HEAD.VXR", {error}},
+      {{"x", "a.vpj"}, 0, "a.vpj", {error}},
+      {{".vpj"}, 0, "", {error}},
+      {{"-lyr", "a.vpj"}, 1, "a.vpj", {}},
       // Other switches are ignored, also after the mode.
       {{"-dde", "-p", "-pt", "-lyr", "-x", "job"}, 1, "job", {}},
       // "/" starts a path unless a mode follows it, so absolute paths stay paths.
@@ -83,6 +87,7 @@ TEST(CVexoraCommandLineInfo, ParsesEveryCaseOfTheLine) {
     EXPECT_EQ(info.m_strFileName, c.file) << line;
     EXPECT_EQ(info.IsWorker(), c.mode == 1 || c.mode == 2) << line;
     EXPECT_EQ(info.HasExtraJobFile(), c.extra) << line;
+    EXPECT_EQ(info.HasProjectFile(), c.mode == 0 && *c.file != 0) << line;
     EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileNew) << line;
     std::vector<std::string> warnings;
     for (const auto& box : boxes.Boxes()) {

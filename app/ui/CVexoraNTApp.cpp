@@ -10,6 +10,8 @@
 #include "foundation/MessageBoxes.h"
 #include "platform/FileSystem.h"
 #include "platform/ScreenDescription.h"
+#include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/UiSystem.h"
 #include "rapid/BatchWorker.h"
 #include "resources/StringTable.h"
@@ -47,6 +49,42 @@ CVexoraNTApp::CVexoraNTApp() : CWinApp(vx::resources::FindString(kAppNameStringI
 void CVexoraNTApp::SetCommandLine(int argc, const char* const* argv) {
   argc_ = argc;
   argv_ = argv;
+}
+
+void CVexoraNTApp::SetProjectClasses(const CRuntimeClass* document, const CRuntimeClass* frame,
+                                     const CRuntimeClass* view) {
+  documentClass_ = document;
+  frameClass_ = frame;
+  viewClass_ = view;
+}
+
+bool CVexoraNTApp::OpenWorkstation(const char* project) {
+  AddDocTemplate(new CMultiDocTemplate(kProjectResource, documentClass_, frameClass_, viewClass_));
+  // Old projects take their document strings from 130 and their windows from 210.
+  auto* old = new CMultiDocTemplate(kOldProjectResource, documentClass_, frameClass_, viewClass_);
+  old->m_nIDResource = kProjectResource;
+  AddDocTemplate(old);
+  auto* main = new CMDIFrameWnd;
+  if (!main->LoadFrame(kMainFrameResource)) {
+    // A frame whose window was made and ended took its object with it.
+    if (CFrameWnd::Exists(main)) delete main;
+    return false;
+  }
+  m_pMainWnd = main;
+  main->ShowWindow(SW_SHOWMAXIMIZED);
+  main->UpdateWindow();
+  // A project that cannot be opened has said why; the main window stays.
+  OpenDocumentFile(project);
+  return true;
+}
+
+int CVexoraNTApp::ExitInstance() {
+  const int result = CWinApp::ExitInstance();
+  if (windowsRunning_) {
+    windowsRunning_ = false;
+    StopProgramWindows();
+  }
+  return result;
 }
 
 BOOL CVexoraNTApp::InitInstance() {
@@ -88,6 +126,22 @@ BOOL CVexoraNTApp::InitInstance() {
     MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s",
                 "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
                 "change your system settings to meet this requirement.");
+  }
+  if (info.HasProjectFile() && documentClass_ != nullptr) {
+    if (!windows) {
+      std::fprintf(stderr, "Vexora needs a display to show the project %s.\n",
+                   info.m_strFileName.c_str());
+      exitStatus_ = kNoWindows;
+      return FALSE;
+    }
+    if (!OpenWorkstation(info.m_strFileName.c_str())) {
+      StopProgramWindows();
+      exitStatus_ = kNoWindows;
+      return FALSE;
+    }
+    windowsRunning_ = true;
+    exitStatus_ = 0;
+    return TRUE;
   }
   PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
   // Started from a desktop, nobody reads standard error: the display says it too.

@@ -10,8 +10,13 @@
 // runs without a display. Otherwise the interactive start reads the start settings ("Unload2D"
 // of "quorvand.ini") and, on a display, starts the windows: the window resources of the folder
 // beside the program (ResourceFolder), the progress reporter's "Processing..." dialog and the
-// contrast control's window class. As the program's main window is not built yet, it then says
-// so with the way to run a job, and ends.
+// contrast control's window class. When the command line names a project file, the workstation
+// opens: the project template (resource 210: the document, child frame and view classes that
+// SetProjectClasses gave) and the template of old projects (strings 130, windows of 210), the
+// main MDI frame (resource 128), and the project in a window of views; the message loop then
+// runs until the main window closes (RunMessageLoop). Without a project file (the main frame's
+// menus and File/Open are not built yet) it says so with the way to run a job, and ends; without
+// a display it says that the project needs one, and ends.
 #include <memory>
 #include <string>
 
@@ -23,16 +28,27 @@ class CVexoraNTApp : public CWinApp {
  public:
   // Exit statuses besides the worker's (WorkerStatus of rapid/BatchWorker.h).
   static constexpr int kRefusedDisplay = 1;  // the colour check refused the display
-  static constexpr int kNoWindows = 2;       // an interactive start: no windows yet
+  static constexpr int kNoWindows = 2;       // an interactive start without a project or display
+  // The resources of the workstation's windows.
+  static constexpr UINT kMainFrameResource = 128;
+  static constexpr UINT kProjectResource = 210;
+  static constexpr UINT kOldProjectResource = 130;
 
   // The application named by string resource 57344 ("Vexora").
   CVexoraNTApp();
 
   // The program's arguments (argv[0] the program), kept for InitInstance; they must outlive it.
   void SetCommandLine(int argc, const char* const* argv);
-  // The start-up above → false: the program ends (after a worker's job, a refused display, or
-  // an interactive start without windows); ExitStatus() then says how.
+  // The classes the project template makes (the program's document, child frame and view,
+  // which live in folders above this one).
+  void SetProjectClasses(const CRuntimeClass* document, const CRuntimeClass* frame,
+                         const CRuntimeClass* view);
+  // The start-up above → true when the workstation is open (the caller runs RunMessageLoop);
+  // false: the program ends (after a worker's job, a refused display, or an interactive start
+  // without a project or display); ExitStatus() then says how.
   BOOL InitInstance() override;
+  // The base's end, then the windows stop when the start-up left them running.
+  int ExitInstance() override;
   // The process's exit status once InitInstance has ended the program: the worker's status for
   // a job, kRefusedDisplay or kNoWindows otherwise.
   int ExitStatus() const { return exitStatus_; }
@@ -42,10 +58,16 @@ class CVexoraNTApp : public CWinApp {
   // is no display or it cannot be opened; StopProgramWindows undoes it.
   bool StartProgramWindows(std::string& message);
   void StopProgramWindows();
+  // The templates, the main frame and the project → false when the main frame cannot be made.
+  bool OpenWorkstation(const char* project);
 
   int argc_ = 0;
   const char* const* argv_ = nullptr;
   int exitStatus_ = 0;
+  const CRuntimeClass* documentClass_ = nullptr;
+  const CRuntimeClass* frameClass_ = nullptr;
+  const CRuntimeClass* viewClass_ = nullptr;
+  bool windowsRunning_ = false;
   std::unique_ptr<vx::ui::ResourceFolder> resources_;
   HMODULE previousResources_ = nullptr;
   ProcessingDialogFactory processingDialogs_;

@@ -30,6 +30,13 @@ class TestScene : public IVScene {
     return GetObjectCount();
   }
   void SetCurrentEntry(uint32_t index) override { current = index; }
+  IVObject* GetEntryObject(uint32_t index) const override {
+    return index < objects.size() ? IVObject::From(objects[index]) : nullptr;
+  }
+  IVPar* GetEntryPar(uint32_t index) const override {
+    return index < records.size() ? IVPar::From(records[index].GetObject()) : nullptr;
+  }
+  bool IsEntryVisible(uint32_t index) const override { return index < objects.size(); }
   IVObject* GetCurrentObject() const override {
     return current < objects.size() ? IVObject::From(objects[current]) : nullptr;
   }

@@ -65,7 +65,12 @@ BOOL CWinApp::OnIdle(long count) {
 }
 
 int CWinApp::Run() {
-  if (!vx::ui::HasWindows() || !InitInstance() || m_pMainWnd == nullptr || !m_pMainWnd->IsWindow())
+  if (!vx::ui::HasWindows() || !InitInstance()) return ExitInstance();
+  return RunMessageLoop();
+}
+
+int CWinApp::RunMessageLoop() {
+  if (!vx::ui::HasWindows() || m_pMainWnd == nullptr || !m_pMainWnd->IsWindow())
     return ExitInstance();
   std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
   idleCount_ = 0;

@@ -34,6 +34,10 @@ class CWinApp : public CCmdTarget {
   // InitInstance, then the message loop until the main window ends, then ExitInstance → its
   // result; without windows, or when InitInstance refuses, ExitInstance at once.
   virtual int Run();
+  // The message loop of Run alone, for an application that starts its windows in its own
+  // InitInstance: until the main window ends, then ExitInstance → its result; ExitInstance at
+  // once without windows or a main window.
+  int RunMessageLoop();
 
   void AddDocTemplate(CDocTemplate* docTemplate);
   const std::vector<CDocTemplate*>& DocTemplates() const { return templates_; }

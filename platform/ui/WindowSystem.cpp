@@ -336,6 +336,10 @@ void RouteKey(wxWindow* top, wxKeyEvent& event) {
   if (focus == nullptr || wxGetTopLevelParent(focus->window) != top)
     focus = HandleOrAncestor(wxWindow::FindFocus());
   if (focus == nullptr || wxGetTopLevelParent(focus->window) != top) focus = topHandle;
+  // The modifiers of the key itself: the Ctrl or Shift key's own press may have gone to a window
+  // of the toolkit's that is not the program's, so that no message noted it.
+  g_keys[VK_CONTROL] = event.ControlDown();
+  g_keys[VK_SHIFT] = event.ShiftDown();
   KeyRouting routing;
   routing.message.hwnd = focus;
   routing.message.message = WM_KEYDOWN;

@@ -92,6 +92,8 @@ struct ImageSpec {
   const char* orientation = "RBP";
   const char* patient = "Doe^Jane";
   const char* institute = "Clinic";
+  // The grey value of column x, image row r; Grey at the position when empty.
+  std::function<uint16_t(int x, int r)> grey;
 };
 
 // Writes an image file as the image import does.
@@ -99,7 +101,8 @@ inline void WriteImageFile(const std::string& path, const ImageSpec& spec) {
   MImage16 plain(spec.rows, spec.columns);
   for (int r = 0; r < spec.rows; ++r)
     for (int x = 0; x < spec.columns; ++x)
-      plain.GetPixels()[r * spec.columns + x] = Grey(x, r, spec.position);
+      plain.GetPixels()[r * spec.columns + x] =
+          spec.grey ? spec.grey(x, r) : Grey(x, r, spec.position);
   MImageFile file;
   file.SetFloat(MImageFile::kSlicePos, spec.position);
   file.SetFloat(MImageFile::kPixelSize, spec.pixelSize);
@@ -242,7 +245,7 @@ class RecordedBoxes {
 
 // An old segmentation file of empty rows, columns × rows × slices.
 inline void WriteOldSegmentation(const std::string& path, uint16_t columns, uint16_t rows,
-                          uint16_t slices) {
+                                 uint16_t slices) {
   MSegmentationFile file;
   file.SetUShort(MSegmentationFile::kXSize, columns);
   file.SetUShort(MSegmentationFile::kYSize, rows);
@@ -265,14 +268,14 @@ inline void WriteOldSegmentation(const std::string& path, uint16_t columns, uint
 }
 
 inline std::string Parameters(int first, int last, const std::string& orientation,
-                       const std::string& masks, const std::string& pixel = "0.5") {
+                              const std::string& masks, const std::string& pixel = "0.5") {
   return "512 512 " + std::to_string(first) + " " + std::to_string(last) + " " + pixel + " 2.0 " +
          orientation + " 0.0 0 4095 10 1 1\n" + masks;
 }
 
 // Images old.000 .. old.(n-1) of 10 x 6 pixels, the information file and the parameters.
 inline void MakeSet(const ScratchDirectory& dir, int images, const std::string& parameters,
-             bool segmentation = true) {
+                    bool segmentation = true) {
   for (int i = 0; i < images; ++i) {
     char ext[16];
     std::snprintf(ext, sizeof(ext), ".%03d", i);

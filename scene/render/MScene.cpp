@@ -119,6 +119,14 @@ IVPar* MScene::GetObjectPar(uint32_t index) const {
   return IVPar::From(records_.GetAt(index)->GetObject());
 }
 
+IVObject* MScene::GetEntryObject(uint32_t index) const {
+  return index < GetObjectCount() ? GetObject(index) : nullptr;
+}
+
+IVPar* MScene::GetEntryPar(uint32_t index) const {
+  return index < GetObjectCount() ? GetObjectPar(index) : nullptr;
+}
+
 MObjectRef* MScene::GetObjectHandle(uint32_t index) { return objects_.GetAt(index); }
 
 MObjectRef* MScene::GetParHandle(uint32_t index) { return records_.GetAt(index); }

@@ -55,6 +55,8 @@ class MScene : public IVScene {
   // first entry of an empty scene fits the view.
   void AddObject(const MObjectRef& object, const MObjectRef& record) override;
   uint32_t GetObjectCount() const override { return objects_.GetCount(); }
+  IVObject* GetEntryObject(uint32_t index) const override;
+  IVPar* GetEntryPar(uint32_t index) const override;
   uint32_t FindObjectByPar(const IVObject* object, const IVPar* record) const override;
   // Moves the entry to the end and makes the last entry the current one.
   void SetCurrentEntry(uint32_t index) override;
@@ -82,7 +84,7 @@ class MScene : public IVScene {
   uint32_t FindEntry(const MObjectRef& object, const MObjectRef& record) const;
   // The first index whose object is `object`; the count when none.
   uint32_t FindIVObject(const IVObject* object) const;
-  bool IsEntryVisible(uint32_t index) const;
+  bool IsEntryVisible(uint32_t index) const override;
   // Stores the visibility byte (0 hides the entry from the passes and the bounding box).
   void SetObjectFlag(uint32_t index, uint8_t flag);
   // The entry moves to index 0 / to the last index, the entries between shifting by one, in all

@@ -142,7 +142,8 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
       {{}, 2, {windows, "-lyr JOBFILE"}},
       {{"/lyr"}, 2, {"Warning: Missing parameter file", windows}},
       {{"lyr", "jobs/my head.job"}, 2, {"Warning: Commandline error", windows}},
-      {{"/home/user/head.vpj"}, 2, {"Warning: Commandline error", windows}},
+      // A project file opens the workstation, which needs a display.
+      {{"/home/user/head.vpj"}, 2, {"Vexora needs a display to show the project /home/user/head.vpj."}},
       {{"-lyr", good}, 0, {}},
       {{"/LYR", good}, 0, {}},
       // Relative to the current directory.

@@ -1,0 +1,491 @@
+// The image views in a project window of three panes on a two-mask project: the three slice
+// orientations and the 3D view with a calculated surface, checked at chosen pixels; a scripted
+// run of commands whose hints are compared with the views' tables; and real input: Ctrl+Up
+// steps the slice, a right click opens the context menu whose command runs.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "app/ChildLayout.h"
+#include "app/ViewModeTable.h"
+#include "app/ui/CChildFrame.h"
+#include "imaging/MImage.h"
+#include "imaging/MImageFile.h"
+#include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
+#include "objects/MUpdateInfo.h"
+#include "objects/MUpdateMouse.h"
+#include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "project/tests/ProjectFixtures.h"
+#include "project/ui/CVexoraNTDoc.h"
+#include "project/ui/CVxrNTView.h"
+#include "surface/objects/IVSrf.h"
+#include "surface/tests/MeshFixtures.h"
+
+namespace {
+
+using namespace view_modes;
+
+constexpr UINT kMainResource = 9700;
+constexpr UINT kDocResource = 9701;
+constexpr int kColumns = 64, kRows = 48, kSlices = 32;
+
+// Box A (grey 1500) columns 6..33, rows 8..39, slices 4..27; box B (grey 2600) columns 28..57,
+// rows 16..31, slices 8..19, over A; 100 elsewhere. The rows are symmetric about the middle, so
+// the image files' top-down rows and the volume's bottom-up rows hold the same boxes. Mask 0
+// (1000..4095) is A and B, mask 1 (2000..4095) is B.
+uint16_t Grey(int x, int r, int z) {
+  if (x >= 28 && x <= 57 && r >= 16 && r <= 31 && z >= 8 && z <= 19) return 2600;
+  if (x >= 6 && x <= 33 && r >= 8 && r <= 39 && z >= 4 && z <= 27) return 1500;
+  return 100;
+}
+
+void WriteSlice(const std::string& path, int z) {
+  project_test::ImageSpec spec;
+  spec.position = float(z) * 2.0f;
+  spec.rows = kRows;
+  spec.columns = kColumns;
+  spec.packed = false;
+  spec.pixelSize = 1.0f;
+  spec.patient = "Box^Phantom";
+  spec.grey = [z](int x, int r) { return Grey(x, r, z); };
+  project_test::WriteImageFile(path, spec);
+}
+
+void SendThreshold(MDocument& doc, int32_t low, int32_t high) {
+  MUpdateInfo hint(&doc);
+  hint.SetCode(MUpdateInfo::kThreshold);
+  hint.SetSubCode(1);
+  hint.SetInt(0, low);
+  hint.SetInt(1, high);
+  hint.Send();
+}
+
+// The hints that reach the main window: the mode hints' ids and the codes of the others.
+class HintRecorder : public MHintWindow {
+ public:
+  void OnHint(MUpdateBase& hint) override {
+    if (auto* mouse = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse)))
+      seen.push_back("mode " + std::to_string(mouse->modeId));
+    else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo)))
+      seen.push_back(std::to_string(info->GetCode()) + "/" + std::to_string(info->GetSubCode()));
+  }
+  MHintDocument* GetActiveDocument() override { return nullptr; }
+  std::vector<std::string> Take() { return std::exchange(seen, {}); }
+  std::vector<std::string> seen;
+};
+
+class ViewApp : public CWinApp {
+ public:
+  ViewApp() : CWinApp("Vexora View Test") {}
+};
+
+std::string Texts(const vx::platform::ScriptMessageBoxSink& boxes) {
+  std::string all;
+  for (const auto& box : boxes.Boxes()) all += box.text + "\n";
+  return all;
+}
+
+bool IsGrey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
+COLORREF Ref(const MColor& c) { return RGB(c.red, c.green, c.blue); }
+// A colour of the same hue as `mask` (the current mask is drawn in a ramp of its colour).
+bool SameHue(COLORREF pixel, const MColor& mask) {
+  const int channels[3] = {GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
+  const int wanted[3] = {mask.red, mask.green, mask.blue};
+  int strongest = 0;
+  for (int k = 1; k < 3; ++k)
+    if (wanted[k] > wanted[strongest]) strongest = k;
+  for (int k = 0; k < 3; ++k)
+    if (k != strongest && channels[k] > channels[strongest]) return false;
+  return channels[strongest] > 40 && !IsGrey(pixel);
+}
+
+class CVxrNTViewTest : public vx::ui::testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (IsSkipped()) return;
+    auto& resources = vx::ui::testing::Resources();
+    const std::string menu =
+        "<object class=\"wxMenu\"><label>_File</label>"
+        "<object class=\"wxMenuItem\" name=\"57601\"><label>_Open...</label></object></object>";
+    for (UINT id : {kMainResource, kDocResource})
+      resources.Add(RT_MENU, id,
+                    vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
+                                         std::to_string(id) + "\">" + menu + "</object>"));
+    resources.Add(RT_STRING, kMainResource, "Vexora View Test");
+    resources.Add(RT_DIALOG, 140, vx::ui::testing::DialogLayout(VX_RESOURCES, 140));
+    resources.Add(RT_STRING, kDocResource,
+                  "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
+                  "Vexora Project");
+    BuildProject();
+    if (HasFatalFailure()) return;
+    MUpdateBase::SetMainWindow(&recorder_);
+    app_ = std::make_unique<ViewApp>();
+    docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(CVexoraNTDoc),
+                                         RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView));
+    app_->AddDocTemplate(docTemplate_);
+    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 900, 700);
+    ASSERT_NE(main_, nullptr);
+    document_ = static_cast<CVexoraNTDoc*>(app_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+    ASSERT_NE(document_, nullptr) << Texts(boxes_);
+    for (POSITION at = document_->GetFirstViewPosition(); at != nullptr;)
+      views_.push_back(static_cast<CVxrNTView*>(document_->GetNextView(at)));
+    ASSERT_EQ(views_.size(), 3u);
+    ASSERT_TRUE(vx::ui::testing::FlushUntil([&] {
+      RECT client;
+      views_[2]->GetClientRect(&client);
+      return client.right > 100 && client.bottom > 100;
+    }));
+    recorder_.Take();
+  }
+  void TearDown() override {
+    if (app_) {
+      vx::ui::testing::CloseApplication(*app_, main_);
+      app_.reset();
+    }
+    MUpdateBase::SetMainWindow(nullptr);
+    UiTest::TearDown();
+    EXPECT_EQ(MDocument::LiveCount(), 0);
+    EXPECT_EQ(MDocument::ViewsIn3D(), 0);
+  }
+
+  // The project, with its two masks thresholded and saved.
+  void BuildProject() {
+    MProjectData project;
+    project.GetPath() = dir_.Path("p.vpj").c_str();
+    for (int z = 0; z < kSlices; ++z) {
+      const std::string name = "s" + std::to_string(z) + ".img";
+      WriteSlice(dir_.Path(name), z);
+      ASSERT_TRUE(project.AddImageFile(dir_.Name(name)));
+    }
+    ASSERT_TRUE(project.ReadImages());
+    ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
+    ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
+    ASSERT_TRUE(project.Write());
+    MDocument doc;
+    ASSERT_TRUE(doc.Open(dir_.Name("p.vpj"), false)) << Texts(boxes_);
+    MSegmentation& masks = *doc.GetProject().FindSegmentation();
+    masks.SetCurrent(0);
+    masks.UseMask(0);
+    SendThreshold(doc, 1000, 4095);
+    masks.SetCurrent(1);
+    masks.UseMask(1);
+    SendThreshold(doc, 2000, 4095);
+    masks.GetMask(0)->SetName("Box");
+    ASSERT_TRUE(doc.Save()) << Texts(boxes_);
+  }
+
+  // Runs a command through the frame's route with `view` active.
+  void Command(CVxrNTView* view, UINT id) {
+    CFrameWnd* frame = view->GetParentFrame();
+    frame->SetActiveView(view);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    vx::ui::FlushEvents();
+  }
+
+  // The client point that shows the centre of slice pixel (column, row) in the view's 2D pane.
+  static POINT ClientOf(CVxrNTView* view, float column, float row) {
+    MRenderEngine& engine = view->GetEngine2D();
+    int32_t l, t, r, b, fl, ft, fr, fb;
+    engine.GetDestRect(l, t, r, b);
+    engine.GetFrameRect(fl, ft, fr, fb);
+    const float sx = float(r - l + 1) / float(fr - fl + 1),
+                sy = float(b - t + 1) / float(fb - ft + 1);
+    return POINT{l + int32_t((column - float(fl) + 0.5f) * sx),
+                 t + int32_t((float(fb) - row + 0.5f) * sy)};
+  }
+  COLORREF PixelOf(CVxrNTView* view, float column, float row) {
+    const POINT p = ClientOf(view, column, row);
+    return vx::ui::testing::ScreenPixel(view, p.x, p.y);
+  }
+  IVParImageSeg3D& Shown(CVxrNTView* view) {
+    return *IVParImageSeg3D::From(view->GetScene2D().GetCurrentPar());
+  }
+  void Paint() {
+    for (CVxrNTView* view : views_) view->UpdateWindow();
+    vx::ui::FlushEvents();
+  }
+
+  project_test::ScratchDirectory dir_;
+  HintRecorder recorder_;
+  std::unique_ptr<ViewApp> app_;
+  CMultiDocTemplate* docTemplate_ = nullptr;
+  CMDIFrameWnd* main_ = nullptr;
+  CVexoraNTDoc* document_ = nullptr;
+  std::vector<CVxrNTView*> views_;
+};
+
+TEST_F(CVxrNTViewTest, TheThreeSlicesShowTheirMasksAndTheGreyWindow) {
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_three_slices");
+  const MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  const MColor mask0 = masks.GetMask(0)->GetColor(), mask1 = masks.GetMask(1)->GetColor();
+  ASSERT_EQ(masks.GetCurrent(), 1);
+  // The view numbers 0, 1, 2 show the axial (z 16), coronal (y 24) and sagittal (x 32) slices.
+  struct Probe {
+    float column, row;
+    char kind;  // 'g' background grey, '0' mask 0's colour, '1' the current mask 1's hue
+  };
+  struct Case {
+    uint32_t type;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {IVParImageSeg3D::kAxial, {{2, 2, 'g'}, {10, 12, '0'}, {45, 20, '1'}, {61, 45, 'g'}}},
+      // Coronal: columns x, rows z.
+      {IVParImageSeg3D::kCoronal, {{2, 2, 'g'}, {12, 24, '0'}, {45, 12, '1'}, {61, 30, 'g'}}},
+      // Sagittal: columns y, rows z.
+      {IVParImageSeg3D::kSagittal, {{2, 2, 'g'}, {12, 24, '0'}, {20, 12, '1'}, {45, 30, 'g'}}},
+  };
+  COLORREF background = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    CVxrNTView* view = views_[k];
+    EXPECT_EQ(view->GetViewNumber(), k);
+    EXPECT_FALSE(view->Is3D());
+    EXPECT_EQ(view->GetManager().GetModeCount(), 28u);
+    EXPECT_EQ(view->GetActiveMode(), kSelection);
+    ASSERT_EQ(Shown(view).orientationType, cases[k].type) << k;
+    for (const Probe& p : cases[k].probes) {
+      const COLORREF pixel = PixelOf(view, p.column, p.row);
+      const std::string where = "view " + std::to_string(k) + " at " + std::to_string(p.column) +
+                                "," + std::to_string(p.row);
+      if (p.kind == 'g') {
+        EXPECT_TRUE(IsGrey(pixel)) << where;
+        if (background == 0) background = pixel;
+        EXPECT_EQ(pixel, background) << where;
+      } else if (p.kind == '0') {
+        EXPECT_EQ(pixel, Ref(mask0)) << where;
+      } else {
+        EXPECT_TRUE(SameHue(pixel, mask1)) << where << " " << std::hex << pixel;
+      }
+    }
+  }
+  // The active view's border is green, the others' black.
+  CVxrNTView* active = static_cast<CVxrNTView*>(views_[0]->GetParentFrame()->GetActiveView());
+  ASSERT_NE(active, nullptr);
+  for (CVxrNTView* view : views_) {
+    EXPECT_EQ(view->IsActive(), view == active);
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(view, 0, 40),
+              view == active ? CVxrNTView::kActiveBorder : CVxrNTView::kInactiveBorder);
+  }
+}
+
+TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
+  // The surface of mask 0 as a calculation makes it: a closed mesh in mesh units (1/10000 mm)
+  // inside the volume, announced as a new object.
+  MObjectRef object("IVSrf");
+  IVSrf* surface = IVSrf::From(object);
+  ASSERT_NE(surface, nullptr);
+  mesh_fixtures::BuildCube(surface->GetMesh(), 160000, 120000, 200000, 300000);
+  surface->GetMesh().UpdateTopology(30.0f);
+  surface->SetMeshLoaded(1);
+  surface->maskIndex = 0;
+  surface->SetName("Box");
+  const MColor green = document_->GetCore().GetProject().FindSegmentation()->GetMask(0)->GetColor();
+  surface->surfaceColor = green;
+  MObjectRef record = surface->CreatePar();
+  MUpdateInfo created(document_->GetHintDocument());
+  created.SetCode(MUpdateInfo::kObjectCreated);
+  created.SetObject(0, object.GetObject());
+  created.SetObject(1, record.GetObject());
+  created.Send();
+  CVxrNTView* view = views_[0];
+  recorder_.Take();
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  EXPECT_EQ(view->GetManager().GetModeCount(), 9u);
+  EXPECT_EQ(view->GetActiveMode(), kRotate);
+  EXPECT_EQ(MDocument::ViewsIn3D(), 1);
+  // The other views have no Rotate and fall back to Selection.
+  EXPECT_EQ(views_[1]->GetActiveMode(), kSelection);
+  const std::vector<std::string> hints = recorder_.Take();
+  EXPECT_EQ(hints, (std::vector<std::string>{"mode 17", "27/0"}));
+  // The images are unloaded while the 3D view is open (the unload setting is on).
+  EXPECT_TRUE(document_->GetCore().GetProject().ImagesUnloaded());
+  EXPECT_TRUE(view->ImagesUnloaded());
+  // The drawing tools refuse while the images are unloaded.
+  Command(views_[1], kCmdThresholding);
+  EXPECT_EQ(views_[1]->GetActiveMode(), kSelection);
+  EXPECT_NE(Texts(boxes_).find("Unable to go to drawing mode"), std::string::npos);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_3d_surface");
+  RECT client;
+  view->GetClientRect(&client);
+  const COLORREF corner = vx::ui::testing::ScreenPixel(view, 5, 5);
+  const COLORREF middle = vx::ui::testing::ScreenPixel(view, client.right / 2, client.bottom / 2);
+  // The shaded surface covers the middle, the background shows at the corner.
+  EXPECT_EQ(corner, Ref(CVxrNTView::GetBackground3D()));
+  EXPECT_NE(middle, corner);
+  EXPECT_TRUE(SameHue(middle, green)) << std::hex << middle;
+  // Back to 2D: the images are read again and Selection is active everywhere.
+  view->GetParentFrame()->SetActiveView(view);
+  recorder_.Take();
+  Command(view, kCmdView3D);
+  EXPECT_FALSE(view->Is3D());
+  EXPECT_EQ(MDocument::ViewsIn3D(), 0);
+  EXPECT_FALSE(document_->GetCore().GetProject().ImagesUnloaded());
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"mode 0", "27/0"}));
+  EXPECT_EQ(view->GetManager().GetModeCount(), 28u);
+}
+
+TEST_F(CVxrNTViewTest, ScriptedCommandsSendTheirHints) {
+  CVxrNTView* axial = views_[0];
+  IVParImageSeg3D& record = Shown(axial);
+  IVImageSeg3D& slice = *document_->GetCore().GetImageSlice();
+  ASSERT_EQ(slice.GetSliceIndex(record), 16);
+  Paint();
+  // Box B shows at (45, 20) in slice 16 but not in slice 26.
+  const COLORREF before = PixelOf(axial, 45, 20);
+  struct Step {
+    UINT command;
+    std::vector<std::string> hints;
+    int32_t slice;  // the axial view's slice afterwards
+    uint32_t mode;  // its active mode afterwards
+  };
+  const Step steps[] = {
+      {kCmdNextSlice, {"2/0", "17/5"}, 17, kSelection},
+      {kCmdPreviousSlice, {"2/0", "17/5"}, 16, kSelection},
+      {kCmdTenSlicesUp, {}, 26, kSelection},
+      {kCmdTenSlicesUp, {}, 31, kSelection},  // stops at the last slice
+      {kCmdNextSlice, {}, 31, kSelection},    // nothing after the last slice
+      {kCmdTenSlicesDown, {}, 21, kSelection},
+      {kCmdTenSlicesDown, {}, 11, kSelection},
+      {kCmdTenSlicesDown, {}, 1, kSelection},
+      {kCmdTenSlicesDown, {}, 0, kSelection},
+      {kCmdTenSlicesUp, {}, 10, kSelection},
+      {kCmdTenSlicesUp, {}, 20, kSelection},
+      {kCmdThresholding, {"mode 2"}, 20, kThresholding},
+      {kCmdThresholding, {"mode 0"}, 20, kSelection},
+      {kCmdMeasure, {"mode 18"}, 20, kMeasure},
+      {kCmdMeasure, {"mode 0"}, 20, kSelection},
+      {kCmdZoom, {"mode 1"}, 20, kZoom},
+      {kCmdSelection, {"mode 0"}, 20, kSelection},
+      {kCmdSelection, {}, 20, kSelection},
+      {kCmdIndicatorOrientation, {"20/2"}, 20, kSelection},
+      {kCmdToolAction, {"15/0"}, 20, kSelection},
+  };
+  for (const Step& step : steps) {
+    Command(axial, step.command);
+    EXPECT_EQ(recorder_.Take(), step.hints) << step.command;
+    EXPECT_EQ(slice.GetSliceIndex(record), step.slice) << step.command;
+    EXPECT_EQ(axial->GetActiveMode(), step.mode) << step.command;
+    for (CVxrNTView* other : views_) EXPECT_EQ(other->GetActiveMode(), step.mode) << step.command;
+  }
+  // The orientation indicators went off in every view; the slice indicators only in this one.
+  for (CVxrNTView* view : views_)
+    EXPECT_EQ(Shown(view).displayFlags & IVParImageSeg3D::kShowMarkers, 0u);
+  Command(axial, kCmdIndicatorSlice);
+  EXPECT_TRUE(recorder_.Take().empty());
+  EXPECT_EQ(Shown(axial).displayFlags & IVParImageSeg3D::kShowSectionLines, 0u);
+  EXPECT_NE(Shown(views_[1]).displayFlags & IVParImageSeg3D::kShowSectionLines, 0u);
+  // Slice 26 lies beyond box B: the picture changed where B was.
+  Command(axial, kCmdTenSlicesUp);
+  EXPECT_EQ(slice.GetSliceIndex(record), 30);
+  Command(axial, kCmdTenSlicesDown);
+  Command(axial, kCmdNextSlice);
+  Command(axial, kCmdNextSlice);
+  Command(axial, kCmdNextSlice);
+  Command(axial, kCmdNextSlice);
+  Command(axial, kCmdNextSlice);
+  Command(axial, kCmdNextSlice);
+  EXPECT_EQ(slice.GetSliceIndex(record), 26);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_after_commands");
+  const COLORREF after = PixelOf(axial, 45, 20);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(IsGrey(after));
+  // Zoom in narrows the view window by a quarter about its centre.
+  recorder_.Take();
+  float x0, y0, x1, y1;
+  axial->GetScene2D().GetWindow(x0, y0, x1, y1);
+  Command(axial, kCmdZoomIn);
+  float z0, w0, z1, w1;
+  axial->GetScene2D().GetWindow(z0, w0, z1, w1);
+  // The frame's placement keeps the window on whole pixels.
+  EXPECT_NEAR(z1 - z0, 0.75f * (x1 - x0 + 1), 1.0f) << x0 << " " << x1 << " " << z0 << " " << z1;
+  EXPECT_NEAR(z0 + z1, x0 + x1, 1.0f);
+  EXPECT_TRUE(recorder_.Take().empty());
+}
+
+TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
+  CVxrNTView* axial = views_[0];
+  IVParImageSeg3D& record = Shown(axial);
+  IVImageSeg3D& slice = *document_->GetCore().GetImageSlice();
+  RECT client;
+  axial->GetClientRect(&client);
+  POINT centre{client.right / 2, client.bottom / 2};
+  axial->ClientToScreen(&centre);
+  wxUIActionSimulator input;
+  const auto settle = [] {
+    for (int k = 0; k < 10; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+    }
+  };
+  input.MouseMove(centre.x, centre.y);
+  settle();
+  input.MouseClick();
+  settle();
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return axial->IsActive(); }));
+  // Ctrl held while a key goes down and up, as a hand types it.
+  const auto withControl = [&](int key) {
+    input.KeyDown(WXK_CONTROL);
+    settle();
+    input.KeyDown(key);
+    settle();
+    input.KeyUp(key);
+    settle();
+    input.KeyUp(WXK_CONTROL);
+    settle();
+  };
+  withControl(WXK_UP);
+  withControl(WXK_UP);
+  EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 18; }))
+      << slice.GetSliceIndex(record);
+  withControl(WXK_PAGEDOWN);
+  EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 8; }))
+      << slice.GetSliceIndex(record);
+
+  // The right click opens the 2D context menu: an id it does not hold chooses nothing, Unzoom
+  // (after a zoom) frames the whole slice again.
+  std::vector<std::pair<UINT, std::string>> items;
+  script_.Then([&items](vx::ui::ModalRun& run) {
+    items = run.items;
+    run.Answer(int(kCmdZoomIn));
+  });
+  float x0, y0, x1, y1;
+  axial->GetScene2D().GetWindow(x0, y0, x1, y1);
+  input.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return !items.empty(); }));
+  settle();
+  std::vector<std::string> texts;
+  for (const auto& item : items) texts.push_back(item.second);
+  // Zoom in is not an entry of the menu: choosing it chooses nothing.
+  EXPECT_EQ(texts, (std::vector<std::string>{"Zoom", "Unzoom", "Move", "Rotate", "", "Modes", "",
+                                             "Draw", "", "Indicators"}));
+  float z0, w0, z1, w1;
+  axial->GetScene2D().GetWindow(z0, w0, z1, w1);
+  EXPECT_EQ(z1 - z0, x1 - x0);
+  script_.Then([](vx::ui::ModalRun& run) { run.Answer(int(kCmdUnzoom)); });
+  recorder_.Take();
+  Command(axial, kCmdZoomIn);
+  input.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] {
+    float a0, b0, a1, b1;
+    axial->GetScene2D().GetWindow(a0, b0, a1, b1);
+    return a1 - a0 == x1 - x0;
+  }));
+}
+
+}  // namespace
