@@ -68,7 +68,7 @@ class BarTest : public vx::ui::testing::UiTest {
                                        "<label>_Open...</label></object></object></object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora Test");
     app_ = std::make_unique<TestApp>();
-    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 1000, 600);
+    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 1270, 600);
     ASSERT_NE(main_, nullptr);
     main_->EnableDocking(CBRS_ALIGN_ANY);
     previousMain_ = MUpdateBase::GetMainWindow();
