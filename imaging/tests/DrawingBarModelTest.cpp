@@ -8,7 +8,7 @@
 #include "imaging/DrawingBarModel.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MUpdateMouseEdit.h"
-#include "imaging/tests/HintRecorder.h"
+#include "objects/tests/RecordingHints.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ class DrawingBarModelTest : public ::testing::Test {
   }
   void TableChanged() {
     MUpdateInfo hint;
-    SendInfo(hint, &document_, MUpdateInfo::kMask, 0);
+    hint_testing::Address(hint, &document_, MUpdateInfo::kMask, 0);
     hint.SetPointer(0, &table_);
     model_.OnHint(hint, true);
   }
-  std::vector<HintRecorder::Seen> Settings() { return document_.OfCode(MUpdateInfo::kEditSettings); }
+  std::vector<hint_testing::Recorded> Settings() { return document_.OfCode(MUpdateInfo::kEditSettings); }
   bool Geometry(const char* width, const char* height) {
     bool corrected = false;
     return model_.SendGeometry(width, height, corrected, &error_);
@@ -40,7 +40,7 @@ class DrawingBarModelTest : public ::testing::Test {
   int bar_ = 0;
   DrawingBarModel model_{&bar_};
   MSegmentation table_;
-  HintRecorder document_;
+  hint_testing::RecordingDocument document_;
   MString error_;
 };
 
@@ -143,7 +143,7 @@ TEST_F(DrawingBarModelTest, OperationsAndCtrlSpace) {
   // Ctrl+Space as a hint acts only while the bar is shown.
   model_.SetOperation(0, 0);
   MUpdateInfo toggle;
-  SendInfo(toggle, &document_, MUpdateInfo::kToolToggle, 0);
+  hint_testing::Address(toggle, &document_, MUpdateInfo::kToolToggle, 0);
   EXPECT_FALSE(model_.OnHint(toggle, false).refresh);
   EXPECT_EQ(model_.GetOperation(), 0);
   EXPECT_TRUE(model_.OnHint(toggle, true).refresh);
@@ -195,7 +195,7 @@ TEST_F(DrawingBarModelTest, ThresholdEditsAreCheckedAndChangeOnlyPairsOneAndTwo)
 TEST_F(DrawingBarModelTest, GeometryFromOthersIsShownButNotSentBack) {
   StartTool(0);
   MUpdateInfo hint;
-  SendInfo(hint, &document_, MUpdateInfo::kEditSettings, 3);
+  hint_testing::Address(hint, &document_, MUpdateInfo::kEditSettings, 3);
   hint.SetInt(0, 0);
   hint.SetInt(1, 15);
   hint.SetInt(2, 7);
@@ -224,7 +224,7 @@ TEST_F(DrawingBarModelTest, TheClosingDocumentDropsItsMasks) {
   TableChanged();
   StartTool(0);
   MUpdateInfo closing;
-  SendInfo(closing, &document_, MUpdateInfo::kDocumentClosing, 0);
+  hint_testing::Address(closing, &document_, MUpdateInfo::kDocumentClosing, 0);
   EXPECT_TRUE(model_.OnHint(closing, true).fillList);
   EXPECT_EQ(model_.GetDocument(), nullptr);
   EXPECT_EQ(model_.GetSegmentation(), nullptr);

@@ -6,27 +6,27 @@
 #include <string>
 
 #include "imaging/GantryTiltModel.h"
-#include "imaging/tests/HintRecorder.h"
+#include "objects/tests/RecordingHints.h"
 
 namespace {
 
 class GantryTiltModelTest : public ::testing::Test {
  protected:
-  bool Tilt(HintRecorder& document, float tilt, int32_t subCode = 0) {
+  bool Tilt(hint_testing::RecordingDocument& document, float tilt, int32_t subCode = 0) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kGantryTilt, subCode);
+    hint_testing::Address(hint, &document, MUpdateInfo::kGantryTilt, subCode);
     hint.SetFloat(0, tilt);
     return model_.OnHint(hint);
   }
-  void Closing(HintRecorder& document) {
+  void Closing(hint_testing::RecordingDocument& document) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kDocumentClosing, 0);
+    hint_testing::Address(hint, &document, MUpdateInfo::kDocumentClosing, 0);
     model_.OnHint(hint);
   }
 
   int dialog_ = 0;
   GantryTiltModel model_{&dialog_};
-  HintRecorder document_;
+  hint_testing::RecordingDocument document_;
 };
 
 TEST_F(GantryTiltModelTest, ReverseTwiceReturnsAndCancelGoesBackToTheFirstTilt) {
@@ -60,7 +60,7 @@ TEST_F(GantryTiltModelTest, TwoProjectsInARowCancelGivesTheSecondItsOwnTilt) {
   Tilt(document_, 12.5f);
   Closing(document_);
   EXPECT_EQ(model_.GetDocument(), nullptr);
-  HintRecorder next;
+  hint_testing::RecordingDocument next;
   Tilt(next, -7.25f);
   model_.Reverse();
   model_.Cancel();

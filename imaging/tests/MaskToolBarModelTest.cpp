@@ -10,7 +10,7 @@
 #include "imaging/MUpdateMouseCavity.h"
 #include "imaging/MUpdateMouseRegGrow.h"
 #include "imaging/MaskToolBarModel.h"
-#include "imaging/tests/HintRecorder.h"
+#include "objects/tests/RecordingHints.h"
 
 namespace {
 
@@ -25,20 +25,20 @@ class MaskToolBarModelTest : public ::testing::Test {
   void Use(const std::vector<uint16_t>& used) {
     for (uint16_t index : used) table_.UseMask(index);
   }
-  void TableChanged(MaskToolBarModel& model, HintRecorder& document) {
+  void TableChanged(MaskToolBarModel& model, hint_testing::RecordingDocument& document) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kMask, 0);
+    hint_testing::Address(hint, &document, MUpdateInfo::kMask, 0);
     hint.SetPointer(0, &table_);
     model.OnHint(hint, true);
   }
-  void Closing(MaskToolBarModel& model, HintRecorder& document) {
+  void Closing(MaskToolBarModel& model, hint_testing::RecordingDocument& document) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kDocumentClosing, 0);
+    hint_testing::Address(hint, &document, MUpdateInfo::kDocumentClosing, 0);
     model.OnHint(hint, true);
   }
   MaskToolBarModel::Reaction Toggle(MaskToolBarModel& model, bool visible) {
     MUpdateInfo hint;
-    SendInfo(hint, &document_, MUpdateInfo::kToolToggle, 0);
+    hint_testing::Address(hint, &document_, MUpdateInfo::kToolToggle, 0);
     return model.OnHint(hint, visible);
   }
 
@@ -46,7 +46,7 @@ class MaskToolBarModelTest : public ::testing::Test {
   MaskToolBarModel growing_{&bar_, MaskToolBarModel::Tool::kRegionGrowing};
   MaskToolBarModel filling_{&bar_, MaskToolBarModel::Tool::kCavityFill};
   MSegmentation table_;
-  HintRecorder document_;
+  hint_testing::RecordingDocument document_;
 };
 
 TEST_F(MaskToolBarModelTest, ListsTheMasksInUseAndANewMaskForTheFirstFreeSlot) {
@@ -171,7 +171,7 @@ TEST_F(MaskToolBarModelTest, TheMultipleLayerStateIsTheBarsOwn) {
   MSegmentation next;
   next.UseMask(0);
   MUpdateInfo hint;
-  SendInfo(hint, &document_, MUpdateInfo::kMask, 0);
+  hint_testing::Address(hint, &document_, MUpdateInfo::kMask, 0);
   hint.SetPointer(0, &next);
   growing_.OnHint(hint, true);
   EXPECT_FALSE(growing_.GetMultiLayer());
@@ -181,7 +181,7 @@ TEST_F(MaskToolBarModelTest, TheMultipleLayerStateIsTheBarsOwn) {
 TEST_F(MaskToolBarModelTest, TheClosingDocumentEmptiesTheLists) {
   Use({0, 2});
   TableChanged(growing_, document_);
-  HintRecorder other;
+  hint_testing::RecordingDocument other;
   Closing(growing_, other);
   EXPECT_EQ(growing_.GetSourceNames().size(), 2u) << "another document's closing";
   Closing(growing_, document_);
@@ -201,7 +201,7 @@ TEST_F(MaskToolBarModelTest, CloseSendsSelection) {
   TableChanged(filling_, document_);
   filling_.Close();
   ASSERT_EQ(document_.hints.size(), 1u);
-  EXPECT_EQ(document_.hints[0].code, -1);
+  EXPECT_EQ(document_.hints[0].kind, hint_testing::Recorded::kMouse);
   EXPECT_EQ(document_.hints[0].modeId, 0u);
   EXPECT_EQ(document_.hints[0].sender, &bar_);
 }

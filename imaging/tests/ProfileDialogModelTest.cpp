@@ -7,7 +7,7 @@
 
 #include "imaging/MSegmentation.h"
 #include "imaging/ProfileDialogModel.h"
-#include "imaging/tests/HintRecorder.h"
+#include "objects/tests/RecordingHints.h"
 
 namespace {
 
@@ -89,18 +89,18 @@ TEST(ProfileDialogModelTest, AProfileWithoutValuesInsideTheImageUsesTheWholeScal
 TEST(ProfileDialogModelTest, HintsSetTheThresholdsAndTheClosingDocumentDropsTheProfile) {
   int dialog = 0;
   ProfileDialogModel model(&dialog);
-  HintRecorder document;
+  hint_testing::RecordingDocument document;
   MSegmentation table;
   table.UseMask(0)->SetThreshold(300, 2000, 0, 1);
   table.GetMask(0)->SetColor(MColor(0, 0, 255));
   MUpdateInfo hint;
-  SendInfo(hint, &document, MUpdateInfo::kMask, 0);
+  hint_testing::Address(hint, &document, MUpdateInfo::kMask, 0);
   hint.SetPointer(0, &table);
   EXPECT_TRUE(model.OnHint(hint));
   EXPECT_EQ(model.GetThresholdLow(), 300);
   EXPECT_EQ(model.GetThresholdColour(), MColor(0, 0, 255));
   MUpdateInfo preview;
-  SendInfo(preview, &document, MUpdateInfo::kThreshold, 0);
+  hint_testing::Address(preview, &document, MUpdateInfo::kThreshold, 0);
   preview.SetInt(0, 500);
   preview.SetInt(1, 40000);
   EXPECT_TRUE(model.OnHint(preview));
@@ -108,14 +108,14 @@ TEST(ProfileDialogModelTest, HintsSetTheThresholdsAndTheClosingDocumentDropsTheP
   EXPECT_EQ(model.GetThresholdHigh(), 4095);
 
   MUpdateInfo gone;
-  SendInfo(gone, &document, MUpdateInfo::kImageProfile, 1);
+  hint_testing::Address(gone, &document, MUpdateInfo::kImageProfile, 1);
   model.SetProfile({1, 2, 3}, 1, 3);
   model.OnHint(gone);
   EXPECT_FALSE(model.HasData());
   EXPECT_EQ(model.GetDocument(), &document);
   model.SetProfile({1, 2, 3}, 1, 3);
   MUpdateInfo closing;
-  SendInfo(closing, &document, MUpdateInfo::kDocumentClosing, 0);
+  hint_testing::Address(closing, &document, MUpdateInfo::kDocumentClosing, 0);
   model.OnHint(closing);
   EXPECT_FALSE(model.HasData());
   EXPECT_EQ(model.GetDocument(), nullptr);

@@ -10,7 +10,7 @@
 #include "imaging/MUpdateMouseThreshold.h"
 #include "imaging/ThresholdScale.h"
 #include "imaging/ThresholdingBarModel.h"
-#include "imaging/tests/HintRecorder.h"
+#include "objects/tests/RecordingHints.h"
 #include "objects/MPalette.h"
 
 namespace {
@@ -120,34 +120,34 @@ class ThresholdingBarModelTest : public ::testing::Test {
     mask_.SetColor(MColor(0, 200, 0));
   }
   // The grey window of a project, as the document announces it on opening.
-  void GreyWindow(HintRecorder& document, int32_t high) {
+  void GreyWindow(hint_testing::RecordingDocument& document, int32_t high) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kGreyWindow, 0);
+    hint_testing::Address(hint, &document, MUpdateInfo::kGreyWindow, 0);
     hint.SetInt(0, 0);
     hint.SetInt(1, high);
     model_.OnHint(hint);
   }
-  ThresholdingBarModel::Reaction StartTool(HintRecorder& document) {
+  ThresholdingBarModel::Reaction StartTool(hint_testing::RecordingDocument& document) {
     MUpdateMouseThreshold tool(nullptr, &document);
     tool.modeId = 2;
     tool.mask = &mask_;
     return model_.OnHint(tool);
   }
-  ThresholdingBarModel::Reaction OtherTool(HintRecorder& document) {
+  ThresholdingBarModel::Reaction OtherTool(hint_testing::RecordingDocument& document) {
     MUpdateMouseCavity tool(nullptr, &document);
     tool.modeId = 4;
     return model_.OnHint(tool);
   }
-  void Closing(HintRecorder& document) {
+  void Closing(hint_testing::RecordingDocument& document) {
     MUpdateInfo hint;
-    SendInfo(hint, &document, MUpdateInfo::kDocumentClosing, 0);
+    hint_testing::Address(hint, &document, MUpdateInfo::kDocumentClosing, 0);
     model_.OnHint(hint);
   }
 
   int bar_ = 0;
   ThresholdingBarModel model_{&bar_};
   MMask mask_;
-  HintRecorder document_;
+  hint_testing::RecordingDocument document_;
 };
 
 TEST_F(ThresholdingBarModelTest, TheToolHintStartsOnTheMaskOrAThirdOfALowGreyWindow) {
@@ -165,7 +165,7 @@ TEST_F(ThresholdingBarModelTest, TheToolHintStartsOnTheMaskOrAThirdOfALowGreyWin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.windowHigh);
-    HintRecorder document;
+    hint_testing::RecordingDocument document;
     mask_.SetThreshold(1250, 4095, 0, c.thresholded);
     GreyWindow(document, c.windowHigh);
     EXPECT_EQ(StartTool(document), ThresholdingBarModel::Reaction::kRefresh);
@@ -296,14 +296,14 @@ TEST_F(ThresholdingBarModelTest, AnotherToolAsksOnlyWhenAChangeIsPending) {
 TEST_F(ThresholdingBarModelTest, TheClosingDocumentDropsThePendingOperation) {
   StartTool(document_);
   model_.ApplyValues(200, 3000);
-  HintRecorder other;
+  hint_testing::RecordingDocument other;
   Closing(other);
   EXPECT_EQ(model_.GetDocument(), &document_) << "another document's closing changes nothing";
   Closing(document_);
   EXPECT_EQ(model_.GetDocument(), nullptr);
   EXPECT_FALSE(model_.IsPending());
   // The next project: choosing Region Growing asks nothing, and Apply or Cancel send nothing.
-  HintRecorder next;
+  hint_testing::RecordingDocument next;
   EXPECT_EQ(OtherTool(next), ThresholdingBarModel::Reaction::kNone);
   Closing(next);
   document_.hints.clear();

@@ -2,7 +2,7 @@
 // What the tests of the segmentation bars and dialogs share: the application's main MDI frame
 // (the test support's), the bars docked on its top edge, a stand-in for the main frame's hint
 // routing that passes every hint to the windows under test and records it (after the document,
-// a HintRecorder), a fixture project (a mask table with chosen masks in use), and the pointer
+// a hint_testing::RecordingDocument), a fixture project (a mask table with chosen masks in use), and the pointer
 // moved and pressed with real X events (XTest through wxUIActionSimulator).
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@
 
 #include "TestPaths.h"
 #include "imaging/MSegmentation.h"
-#include "imaging/tests/HintRecorder.h"
-#include "objects/MUpdateBase.h"
+#include "objects/tests/RecordingHints.h"
 #include "platform/ui/CControlBar.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWinApp.h"
@@ -33,21 +32,6 @@ class TestApp : public CWinApp {
   TestApp() : CWinApp("Vexora Test") {}
 };
 
-// The main frame's side of MUpdateBase::Send: every hint goes to each receiver in order (as the
-// frame passes it to its bars and dialogs) and is recorded.
-class HintRouter : public MHintWindow {
- public:
-  void OnHint(MUpdateBase& hint) override {
-    recorder.SendUpdate(hint);
-    for (auto& receiver : receivers) receiver(hint);
-  }
-  MHintDocument* GetActiveDocument() override { return active; }
-
-  std::vector<std::function<void(MUpdateBase&)>> receivers;
-  HintRecorder recorder;
-  MHintDocument* active = nullptr;
-};
-
 // A project's mask table: the masks of `used` in use, each with its default name.
 inline void UseMasks(MSegmentation& table, const std::vector<uint16_t>& used) {
   for (uint16_t index : used) table.UseMask(index);
@@ -59,24 +43,14 @@ class BarTest : public vx::ui::testing::UiTest {
     UiTest::SetUp();
     if (IsSkipped()) return;
     GetCursorPos(&pointer_);
-    auto& resources = vx::ui::testing::Resources();
-    resources.Add(RT_MENU, kMainResource,
-                  vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
-                                       std::to_string(kMainResource) +
-                                       "\"><object class=\"wxMenu\"><label>_File</label>"
-                                       "<object class=\"wxMenuItem\" name=\"57601\">"
-                                       "<label>_Open...</label></object></object></object>"));
-    resources.Add(RT_STRING, kMainResource, "Vexora Test");
+    vx::ui::testing::AddMainFrameResources(kMainResource);
     app_ = std::make_unique<TestApp>();
     main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 1270, 600);
     ASSERT_NE(main_, nullptr);
     main_->EnableDocking(CBRS_ALIGN_ANY);
-    previousMain_ = MUpdateBase::GetMainWindow();
-    MUpdateBase::SetMainWindow(&router_);
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      MUpdateBase::SetMainWindow(previousMain_);
       if (app_) vx::ui::testing::CloseApplication(*app_, main_);
       app_.reset();
       SetCursorPos(pointer_.x, pointer_.y);
@@ -86,9 +60,7 @@ class BarTest : public vx::ui::testing::UiTest {
   }
   // Adds the program's layout `id` to the resources.
   static void AddLayout(UINT id) {
-    const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
-    ASSERT_FALSE(layout.empty()) << id;
-    vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
+    ASSERT_TRUE(vx::ui::testing::AddProgramResource(VX_RESOURCES, RT_DIALOG, id)) << id;
   }
   // Docks a made bar on the frame's top edge and waits until it has its size.
   void Dock(CControlBar& bar) {
@@ -131,12 +103,11 @@ class BarTest : public vx::ui::testing::UiTest {
 
   std::unique_ptr<TestApp> app_;
   CMDIFrameWnd* main_ = nullptr;
-  HintRouter router_;
-  HintRecorder document_;
+  hint_testing::RecordingMainWindow router_;
+  hint_testing::RecordingDocument document_;
   wxUIActionSimulator input_;
 
  private:
-  MHintWindow* previousMain_ = nullptr;
   CPoint pointer_;
 };
 

@@ -33,8 +33,8 @@ class DrawingBarTest : public bar_test::BarTest {
     tool.operation = operation;
     Broadcast(tool);
   }
-  std::vector<HintRecorder::Seen> Sent() {
-    std::vector<HintRecorder::Seen> sent;
+  std::vector<hint_testing::Recorded> Sent() {
+    std::vector<hint_testing::Recorded> sent;
     for (const auto& seen : document_.OfCode(MUpdateInfo::kEditSettings))
       if (seen.sender == &bar_) sent.push_back(seen);
     return sent;

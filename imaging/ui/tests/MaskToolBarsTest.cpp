@@ -28,7 +28,7 @@ class MaskToolBarsTest : public bar_test::BarTest {
     table_.GetMask(2)->SetName("Bone");
     table_.GetMask(5)->SetName("Bone");  // two masks may share a name
   }
-  void TableChanged(HintRecorder& document) {
+  void TableChanged(hint_testing::RecordingDocument& document) {
     MUpdateInfo hint(nullptr, &document);
     hint.SetCode(MUpdateInfo::kMask);
     hint.SetPointer(0, &table_);
@@ -133,7 +133,7 @@ TEST_F(MaskToolBarsTest, TheClosingDocumentEmptiesBothListsAndCloseReturnsToSele
   TableChanged(document_);
   Click(growing_, CMaskToolBar::kClose);
   ASSERT_FALSE(document_.hints.empty());
-  EXPECT_EQ(document_.hints.back().code, -1);
+  EXPECT_EQ(document_.hints.back().kind, hint_testing::Recorded::kMouse);
   EXPECT_EQ(document_.hints.back().modeId, 0u);
   EXPECT_EQ(document_.hints.back().sender, &growing_);
 

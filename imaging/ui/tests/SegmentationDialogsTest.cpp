@@ -31,7 +31,7 @@ class SegmentationDialogsTest : public bar_test::BarTest {
     }
     BarTest::TearDown();
   }
-  void Tilt(HintRecorder& document, float tilt) {
+  void Tilt(hint_testing::RecordingDocument& document, float tilt) {
     MUpdateInfo hint(nullptr, &document);
     hint.SetCode(MUpdateInfo::kGantryTilt);
     hint.SetFloat(0, tilt);
@@ -41,8 +41,8 @@ class SegmentationDialogsTest : public bar_test::BarTest {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                        LPARAM(dialog.GetDlgItem(id)->m_hWnd));
   }
-  std::vector<HintRecorder::Seen> TiltsSent(HintRecorder& document) {
-    std::vector<HintRecorder::Seen> sent;
+  std::vector<hint_testing::Recorded> TiltsSent(hint_testing::RecordingDocument& document) {
+    std::vector<hint_testing::Recorded> sent;
     for (const auto& seen : document.OfCode(MUpdateInfo::kGantryTilt))
       if (seen.sender == &tilt_) sent.push_back(seen);
     return sent;
@@ -74,7 +74,7 @@ TEST_F(SegmentationDialogsTest, TheGantryTiltDialogShowsReversesAndReturnsToEach
   MUpdateInfo closing(nullptr, &document_);
   closing.SetCode(MUpdateInfo::kDocumentClosing);
   Broadcast(closing);
-  HintRecorder next;
+  hint_testing::RecordingDocument next;
   Tilt(next, 4.0f);
   tilt_.ShowWindow(SW_SHOW);
   Click(tilt_, CDlgGantryTilt::kReverse);

@@ -30,25 +30,25 @@ class ThresholdingBarTest : public bar_test::BarTest {
     control_ = bar_.GetRangeControl();
     ASSERT_NE(control_, nullptr);
   }
-  void GreyWindow(HintRecorder& document, int32_t high) {
+  void GreyWindow(hint_testing::RecordingDocument& document, int32_t high) {
     MUpdateInfo hint(nullptr, &document);
     hint.SetCode(MUpdateInfo::kGreyWindow);
     hint.SetInt(0, 0);
     hint.SetInt(1, high);
     Broadcast(hint);
   }
-  void StartTool(HintRecorder& document) {
+  void StartTool(hint_testing::RecordingDocument& document) {
     MUpdateMouseThreshold tool(nullptr, &document);
     tool.modeId = 2;
     tool.mask = segmentation_.GetMask(0);
     Broadcast(tool);
   }
-  void RegionGrowing(HintRecorder& document) {
+  void RegionGrowing(hint_testing::RecordingDocument& document) {
     MUpdateMouseRegGrow tool(nullptr, &document);
     tool.modeId = 3;
     Broadcast(tool);
   }
-  void Closing(HintRecorder& document) {
+  void Closing(hint_testing::RecordingDocument& document) {
     MUpdateInfo hint(nullptr, &document);
     hint.SetCode(MUpdateInfo::kDocumentClosing);
     Broadcast(hint);
@@ -56,8 +56,8 @@ class ThresholdingBarTest : public bar_test::BarTest {
   std::string Min() { return vx::ui::testing::ItemText(&bar_, CThresholdingBar::kMin); }
   std::string Max() { return vx::ui::testing::ItemText(&bar_, CThresholdingBar::kMax); }
   // The threshold hints the bar sent to the document.
-  std::vector<HintRecorder::Seen> Sent(HintRecorder& document) {
-    std::vector<HintRecorder::Seen> sent;
+  std::vector<hint_testing::Recorded> Sent(hint_testing::RecordingDocument& document) {
+    std::vector<hint_testing::Recorded> sent;
     for (const auto& seen : document.OfCode(MUpdateInfo::kThreshold))
       if (seen.sender == &bar_) sent.push_back(seen);
     return sent;
@@ -90,9 +90,9 @@ TEST_F(ThresholdingBarTest, TheToolHintFillsTheBarAndALowGreyWindowPreviewsAThir
   EXPECT_EQ(sent[0].subCode, 0);
   EXPECT_EQ(sent[0].ints[0], 500);
   // The hint went on to the main frame after the document (the bar dropped it there).
-  EXPECT_EQ(router_.recorder.OfCode(MUpdateInfo::kThreshold).size(), 1u);
+  EXPECT_EQ(hint_testing::OfCode(router_.hints, MUpdateInfo::kThreshold).size(), 1u);
 
-  HintRecorder next;
+  hint_testing::RecordingDocument next;
   GreyWindow(next, 2000);
   segmentation_.GetMask(0)->SetThreshold(1250, 4095, 0, 0);
   StartTool(next);
@@ -176,7 +176,7 @@ TEST_F(ThresholdingBarTest, AnotherToolAsksAboutAPendingChangeButNotAfterTheProj
   StartTool(document_);
   LeaveEdit(CThresholdingBar::kMin, "990");
   Closing(document_);
-  HintRecorder next;
+  hint_testing::RecordingDocument next;
   RegionGrowing(next);
   EXPECT_EQ(boxes_.Boxes().size(), 2u);
   EXPECT_TRUE(Sent(next).empty());
