@@ -16,34 +16,12 @@ COLORREF SysColor(int32_t index) { return vx::platform::GetSysColor(index); }
 
 }  // namespace
 
-// The class procedure: makes the control's object for each new window; what the object does
-// not handle ends in the default handling.
-LRESULT ThresholdClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE && CWnd::FromHandlePermanent(window) == nullptr) {
-    auto* control = new MCtrlThreshold;
-    if (!control->SubclassWindow(window)) {
-      delete control;
-      return FALSE;
-    }
-  }
-  return ::DefWindowProc(window, message, wParam, lParam);
-}
-
 bool MCtrlThreshold::RegisterWindowClass() {
-  if (g_classRegistered) return true;
-  WNDCLASS windowClass;
-  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_GLOBALCLASS;
-  windowClass.lpfnWndProc = ThresholdClassProc;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = COLOR_BTNFACE + 1;
-  windowClass.lpszClassName = kClassName;
-  g_classRegistered = RegisterClass(&windowClass) != FALSE;
-  return g_classRegistered;
+  return RegisterClassOf<MCtrlThreshold>(kClassName, g_classRegistered);
 }
 
-BEGIN_MESSAGE_MAP(MCtrlThreshold, CWnd)
+BEGIN_MESSAGE_MAP(MCtrlThreshold, MScaleControl)
 ON_WM_CREATE()
-ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
@@ -51,8 +29,6 @@ ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_CAPTURECHANGED()
 ON_WM_SETCURSOR()
-ON_WM_SETFOCUS()
-ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 MCtrlThreshold::MCtrlThreshold() {
@@ -68,8 +44,6 @@ MCtrlThreshold::MCtrlThreshold() {
     }
   }
 }
-
-void MCtrlThreshold::PostNcDestroy() { delete this; }
 
 bool MCtrlThreshold::SetRange(int32_t a, int32_t b) {
   const int32_t minimum = scale_.GetMinimum();
@@ -108,11 +82,6 @@ int MCtrlThreshold::OnCreate(LPCREATESTRUCT create) {
   return 0;
 }
 
-BOOL MCtrlThreshold::OnEraseBkgnd(CDC* dc) {
-  (void)dc;
-  return FALSE;
-}
-
 void MCtrlThreshold::Layout() {
   const int32_t first = client_.left + kMarkerWidth;
   const int32_t last = std::max(first, int32_t(client_.right) - 11);
@@ -130,14 +99,6 @@ void MCtrlThreshold::UpdatePalette() {
   if (palette == nullptr) return;
   scale_.FillPalette(*palette, low_, high_, colour_);
   ramp_.UpdateColorTable();
-}
-
-void MCtrlThreshold::DrawMarker(CDC& dc, const CRect& marker) {
-  dc.FillSolidRect(&marker, SysColor(COLOR_BTNFACE));
-  for (int32_t offset = 0; offset <= 6; offset += 3) {
-    dc.Draw3dRect(marker.left + offset, marker.top, 3, marker.Height(),
-                  SysColor(COLOR_BTNHIGHLIGHT), SysColor(COLOR_BTNSHADOW));
-  }
 }
 
 void MCtrlThreshold::OnPaint() {
@@ -169,8 +130,8 @@ void MCtrlThreshold::OnPaint() {
     ramp_.EndDraw(&dc);
   }
 
-  DrawMarker(dc, lowMarker_);
-  DrawMarker(dc, highMarker_);
+  DrawGrip(dc, lowMarker_);
+  DrawGrip(dc, highMarker_);
 
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   HPEN previousPen = dc.SelectObject(&black);
@@ -277,24 +238,4 @@ BOOL MCtrlThreshold::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
     return TRUE;
   }
   return CWnd::OnSetCursor(window, hitTest, message);
-}
-
-void MCtrlThreshold::OnSetFocus(CWnd* previous) {
-  CWnd::OnSetFocus(previous);
-  RedrawNow();
-}
-
-void MCtrlThreshold::OnKillFocus(CWnd* next) {
-  CWnd::OnKillFocus(next);
-  RedrawNow();
-}
-
-void MCtrlThreshold::RedrawNow() {
-  if (m_hWnd != nullptr) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-}
-
-void MCtrlThreshold::NotifyParent() {
-  CWnd* parent = GetParent();
-  if (parent == nullptr) return;
-  parent->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), LPARAM(m_hWnd));
 }

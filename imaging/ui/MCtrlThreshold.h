@@ -11,20 +11,19 @@
 // The arithmetic is ThresholdScale's (imaging/): the scale from client left + 10 to client
 // right − 12, a maximum within 0 .. 4095.
 //
-// Made by its window class "MCtrlThreshold" (dialog templates name it): the class procedure
-// makes the object at WM_NCCREATE and the object deletes itself after WM_NCDESTROY, so code
+// Made by its window class "MCtrlThreshold" (dialog templates name it; MScaleControl): code
 // reaches it through CWnd::FromHandlePermanent of the window. Register the class once with
 // RegisterWindowClass before the first window is made.
 #include <cstdint>
 
+#include "app/ui/MScaleControl.h"
 #include "foundation/MHandle.h"
 #include "imaging/ThresholdScale.h"
 #include "objects/MColor.h"
 #include "objects/MPalette.h"
-#include "platform/ui/CWnd.h"
 #include "scene/image/MDibImage.h"
 
-class MCtrlThreshold : public CWnd {
+class MCtrlThreshold : public MScaleControl {
  public:
   static constexpr const char* kClassName = "MCtrlThreshold";
   static constexpr int32_t kRampWidth = 256;
@@ -54,7 +53,6 @@ class MCtrlThreshold : public CWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT create);
-  BOOL OnEraseBkgnd(CDC* dc);
   void OnPaint();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
@@ -62,23 +60,17 @@ class MCtrlThreshold : public CWnd {
   void OnLButtonDblClk(UINT flags, CPoint point);
   void OnCaptureChanged(CWnd* window);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
-  void OnSetFocus(CWnd* previous);
-  void OnKillFocus(CWnd* next);
-  void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
  private:
   enum DragPart : int32_t { kNone = 0, kLowMarker = 1, kHighMarker = 2 };
 
   MCtrlThreshold();
-  friend LRESULT ThresholdClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class MScaleControl;
 
   void ValuesFromPixels();
   void Layout();
   void UpdatePalette();
-  void DrawMarker(CDC& dc, const CRect& marker);
-  void RedrawNow();
-  void NotifyParent();
 
   bool dragging_ = false;
   MHandle<MPalette> palette_;
