@@ -25,42 +25,18 @@ COLORREF SysColor(int32_t index) { return vx::platform::GetSysColor(index); }
 
 }  // namespace
 
-// The class procedure: makes the control's object for each new window; what the object does
-// not handle ends in the default handling.
-LRESULT ContrastClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE && CWnd::FromHandlePermanent(window) == nullptr) {
-    auto* control = new MCtrlContrast;
-    if (!control->SubclassWindow(window)) {
-      delete control;
-      return FALSE;
-    }
-  }
-  return ::DefWindowProc(window, message, wParam, lParam);
-}
-
 bool MCtrlContrast::RegisterWindowClass() {
-  if (g_classRegistered) return true;
-  WNDCLASS windowClass;
-  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_GLOBALCLASS;
-  windowClass.lpfnWndProc = ContrastClassProc;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = COLOR_BTNFACE + 1;
-  windowClass.lpszClassName = kClassName;
-  g_classRegistered = RegisterClass(&windowClass) != FALSE;
-  return g_classRegistered;
+  return RegisterClassOf<MCtrlContrast>(kClassName, g_classRegistered);
 }
 
-BEGIN_MESSAGE_MAP(MCtrlContrast, CWnd)
+BEGIN_MESSAGE_MAP(MCtrlContrast, MScaleControl)
 ON_WM_CREATE()
-ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_SETCURSOR()
-ON_WM_SETFOCUS()
-ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 MCtrlContrast::MCtrlContrast() {
@@ -75,8 +51,6 @@ MCtrlContrast::MCtrlContrast() {
     }
   }
 }
-
-void MCtrlContrast::PostNcDestroy() { delete this; }
 
 bool MCtrlContrast::SetRange(int32_t minimum, int32_t maximum) {
   (void)minimum;
@@ -141,11 +115,6 @@ int MCtrlContrast::OnCreate(LPCREATESTRUCT create) {
   return 0;
 }
 
-BOOL MCtrlContrast::OnEraseBkgnd(CDC* dc) {
-  (void)dc;
-  return FALSE;
-}
-
 void MCtrlContrast::Layout() {
   const int32_t first = client_.left + kScaleMarginLeft;
   const int32_t last = std::max(first, client_.right - kScaleMarginRight);
@@ -156,14 +125,6 @@ void MCtrlContrast::Layout() {
   lowGrip_.SetRect(lowPosition_ - kGripWidth, top, lowPosition_, bottom);
   window_.SetRect(lowPosition_ + 1, top, highPosition_, bottom);
   highGrip_.SetRect(highPosition_ + 1, top, highPosition_ + 1 + kGripWidth, bottom);
-}
-
-void MCtrlContrast::DrawGrip(CDC& dc, const CRect& grip) {
-  dc.FillSolidRect(&grip, SysColor(COLOR_BTNFACE));
-  for (int32_t offset = 0; offset <= 6; offset += 3) {
-    dc.Draw3dRect(grip.left + offset, grip.top, 3, grip.Height(), SysColor(COLOR_BTNHIGHLIGHT),
-                  SysColor(COLOR_BTNSHADOW));
-  }
 }
 
 void MCtrlContrast::OnPaint() {
@@ -331,24 +292,4 @@ BOOL MCtrlContrast::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
     return TRUE;
   }
   return CWnd::OnSetCursor(window, hitTest, message);
-}
-
-void MCtrlContrast::OnSetFocus(CWnd* previous) {
-  CWnd::OnSetFocus(previous);
-  RedrawNow();
-}
-
-void MCtrlContrast::OnKillFocus(CWnd* next) {
-  CWnd::OnKillFocus(next);
-  RedrawNow();
-}
-
-void MCtrlContrast::RedrawNow() {
-  if (m_hWnd != nullptr) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-}
-
-void MCtrlContrast::NotifyParent() {
-  CWnd* parent = GetParent();
-  if (parent == nullptr) return;
-  parent->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), LPARAM(m_hWnd));
 }

@@ -14,10 +14,10 @@
 // the class once with RegisterWindowClass before the first window is made.
 #include <cstdint>
 
-#include "platform/ui/CWnd.h"
+#include "app/ui/MScaleControl.h"
 #include "scene/image/MDibImage.h"
 
-class MCtrlContrast : public CWnd {
+class MCtrlContrast : public MScaleControl {
  public:
   static constexpr const char* kClassName = "MCtrlContrast";
   // The largest range maximum: the value count (maximum + 1) stays a 16-bit signed number.
@@ -46,16 +46,12 @@ class MCtrlContrast : public CWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT create);
-  BOOL OnEraseBkgnd(CDC* dc);
   void OnPaint();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
-  void OnSetFocus(CWnd* previous);
-  void OnKillFocus(CWnd* next);
-  void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -69,15 +65,12 @@ class MCtrlContrast : public CWnd {
   };
 
   MCtrlContrast();
-  friend LRESULT ContrastClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class MScaleControl;
 
   void PositionsFromValues();
   void LowFromPosition();
   void HighFromPosition();
   void Layout();
-  void DrawGrip(CDC& dc, const CRect& grip);
-  void RedrawNow();
-  void NotifyParent();
 
   int32_t dragging_ = 0;
   MDibImage ramp_;

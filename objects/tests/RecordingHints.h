@@ -24,6 +24,7 @@ struct Recorded {
   int32_t subCode = 0;
   bool set[MUpdateInfo::kSlots] = {};
   int32_t ints[MUpdateInfo::kSlots] = {};
+  float floats[MUpdateInfo::kSlots] = {};  // the same cells read as floats
   const void* pointers[MUpdateInfo::kSlots] = {};
   // MUpdateMouse.
   uint32_t modeId = 0;
@@ -48,7 +49,7 @@ inline Recorded Record(MUpdateBase& hint) {
       if (info->GetType(i) == MUpdateInfo::kPointer)
         r.pointers[i] = info->GetPointer(i);
       else
-        r.ints[i] = info->GetInt(i);
+        r.ints[i] = info->GetInt(i), r.floats[i] = info->GetFloat(i);
     }
   } else if (auto* surface =
                  static_cast<MUpdateSurface*>(hint.Cast(&MUpdateSurface::classMUpdateSurface))) {
@@ -64,11 +65,28 @@ inline Recorded Record(MUpdateBase& hint) {
   return r;
 }
 
+// The generic hints of one code among `hints`.
+inline std::vector<Recorded> OfCode(const std::vector<Recorded>& hints, int32_t code) {
+  std::vector<Recorded> found;
+  for (const Recorded& r : hints)
+    if (r.kind == Recorded::kInfo && r.code == code) found.push_back(r);
+  return found;
+}
+
 class RecordingDocument : public MHintDocument {
  public:
   void SendUpdate(MUpdateBase& hint) override { hints.push_back(Record(hint)); }
+  std::vector<Recorded> OfCode(int32_t code) const { return hint_testing::OfCode(hints, code); }
   std::vector<Recorded> hints;
 };
+
+// Gives a generic hint another component's source (no sender, `document`), a code and a
+// sub-code, as a receiver gets it.
+inline void Address(MUpdateInfo& hint, MHintDocument* document, int32_t code, int32_t subCode) {
+  hint.SetSource(nullptr, document);
+  hint.SetCode(code);
+  hint.SetSubCode(subCode);
+}
 
 class RecordingMainWindow : public MHintWindow {
  public:

@@ -791,7 +791,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   HWND control = reinterpret_cast<HWND>(lParam);
-  if (control != nullptr && ReflectChildNotify(control, WM_COMMAND, wParam, lParam, nullptr))
+  // Only the control's own parent reflects: a dialog bar passes its controls' commands and
+  // notices on to its frame, which must not hand them back to the control a second time.
+  if (control != nullptr && ::GetParent(control) == m_hWnd &&
+      ReflectChildNotify(control, WM_COMMAND, wParam, lParam, nullptr))
     return TRUE;
   return OnCmdMsg(id, code, nullptr, nullptr);
 }
@@ -800,7 +803,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   (void)wParam;
   auto* header = reinterpret_cast<NMHDR*>(lParam);
   if (header == nullptr) return FALSE;
-  if (header->hwndFrom != nullptr &&
+  if (header->hwndFrom != nullptr && ::GetParent(header->hwndFrom) == m_hWnd &&
       ReflectChildNotify(header->hwndFrom, WM_NOTIFY, wParam, lParam, result))
     return TRUE;
   const AFX_MSGMAP_ENTRY* entry =

@@ -1,7 +1,5 @@
 #include "surface/objects/LabelProperties.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,20 +26,49 @@ void LabelProperties::SetMask(const MMaskTable* table, uint16_t maskIndex) {
   positionToMask_.clear();
   maskSelection_ = -1;
   if (table == nullptr) return;
-  const MMask* chosen = table->GetMask(maskIndex);
   for (uint16_t i = 0; i < MMaskTable::kMaskCount; ++i) {
     const MMask* mask = table->GetMask(i);
     if (mask == nullptr || !mask->IsUsed()) continue;
+    // The mask's own place, not the first of its name: two masks may share a name.
+    if (i == maskIndex) maskSelection_ = int(maskNames_.size());
     maskNames_.push_back(mask->GetName());
     positionToMask_.push_back(i);
   }
-  if (chosen == nullptr) return;
-  for (size_t p = 0; p < maskNames_.size(); ++p) {
-    if (strcasecmp(maskNames_[p].c_str(), chosen->GetName().c_str()) == 0) {
-      maskSelection_ = int(p);
-      return;
+}
+
+namespace {
+
+// A number with nothing after it but spaces → false for anything else or one not finite.
+bool ReadNumber(const char* text, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text, &end);
+  if (end == text || errno != 0 || !std::isfinite(value)) return false;
+  while (*end == ' ') ++end;
+  return *end == '\0';
+}
+
+}  // namespace
+
+int LabelProperties::NearestEntry(const std::vector<MString>& entries, const MString& value) {
+  double wanted = 0.0;
+  if (!ReadNumber(value.c_str(), wanted)) {
+    for (size_t k = 0; k < entries.size(); ++k)
+      if (entries[k] == value) return int(k);
+    return -1;
+  }
+  int nearest = -1;
+  double distance = 0.0;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    double entry = 0.0;
+    if (!ReadNumber(entries[k].c_str(), entry)) continue;
+    const double d = std::fabs(entry - wanted);
+    if (nearest < 0 || d < distance) {
+      nearest = int(k);
+      distance = d;
     }
   }
+  return nearest;
 }
 
 void LabelProperties::SelectMask(int position) {

@@ -9,9 +9,9 @@
 // direction (0 "Horizontal", 1 "Vertical").
 //
 // Masks: with a mask table the mask list holds the names of the masks in use in index order
-// (positionToMask their indices), and the entry whose whole name equals the name of the given
-// mask, compared without regard to case, is selected. Without a table the list is empty and
-// GetMask answers the index given.
+// (positionToMask their indices), and the given mask is selected by its place in that list (two
+// masks may share a name). Without a table the list is empty and GetMask answers the index
+// given.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +48,11 @@ class LabelProperties {
   // The fields of `label` (its text, size + 0.01 and depth + 0.01 as "%3.1f", vertical when
   // end.y differs from start.y, the view side) and its mask list over `table`.
   void Preset(const IVLabel& label, const MMaskTable* table);
+
+  // The entry of a size or depth list that a text selects: the one nearest to the text's
+  // value, the first on a tie; a text without a value selects the entry equal to
+  // it, else none (−1), so that an empty text keeps the label's value.
+  static int NearestEntry(const std::vector<MString>& entries, const MString& value);
 
   // The value of a size or depth text in half-millimetre steps (trunc((value + 0.1) · 2) / 2);
   // false when the text is no finite number or gives no positive step.

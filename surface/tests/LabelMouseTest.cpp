@@ -290,7 +290,7 @@ TEST(LabelPropertiesTest, TheMaskListHoldsTheMasksInUse) {
   for (uint16_t i : {0, 3, 7}) table.UseMask(i);
   table.GetMask(3)->SetName("Bone");
   LabelProperties properties;
-  // Mask 3 listed second; its name compared without regard to case.
+  // Mask 3 listed second.
   properties.SetMask(&table, 3);
   ASSERT_EQ(properties.GetMaskNames().size(), 3u);
   EXPECT_STREQ(properties.GetMaskNames()[0].c_str(), "Green");
@@ -306,15 +306,35 @@ TEST(LabelPropertiesTest, TheMaskListHoldsTheMasksInUse) {
   properties.SetMask(&table, 5);
   EXPECT_EQ(properties.GetMaskSelection(), -1);
   EXPECT_EQ(properties.GetMask(), 5);
-  // Two masks of the same name: the first is selected.
+  // Two masks of the same name: the given one is selected by its place.
   table.UseMask(9);
-  table.GetMask(9)->SetName("BONE");
+  table.GetMask(9)->SetName("Bone");
   properties.SetMask(&table, 9);
+  EXPECT_EQ(properties.GetMaskSelection(), 3);
+  EXPECT_EQ(properties.GetMask(), 9);
+  properties.SetMask(&table, 3);
   EXPECT_EQ(properties.GetMaskSelection(), 1);
   // Without a table nothing is listed.
   properties.SetMask(nullptr, 4);
   EXPECT_TRUE(properties.GetMaskNames().empty());
   EXPECT_EQ(properties.GetMask(), 4);
+}
+
+TEST(LabelPropertiesTest, ASizeOrDepthThatIsNoEntrySelectsTheNearest) {
+  std::vector<MString> sizes;
+  for (int k = 0; k < LabelProperties::kSizeEntries; ++k) sizes.push_back(LabelProperties::SizeEntry(k));
+  struct Case {
+    const char* text;
+    int entry;
+  };
+  const Case cases[] = {{"4.0", 6},  {"4.2", 6},   {"4.3", 7}, {"0.2", 0},
+                        {"37.0", 18}, {"", -1},    {"abc", -1}, {"nan", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MString value;
+    value = c.text;
+    EXPECT_EQ(LabelProperties::NearestEntry(sizes, value), c.entry);
+  }
 }
 
 TEST_F(LabelMouse, ThePropertiesPresetFromTheLabelAndApplied) {

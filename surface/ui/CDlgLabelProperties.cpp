@@ -27,12 +27,8 @@ void CDlgLabelProperties::DoDataExchange(CDataExchange* exchange) {
 void CDlgLabelProperties::FillList(CComboBox& list, const std::vector<MString>& texts,
                                    const MString& value) {
   list.ResetContent();
-  int selected = -1;
-  for (const MString& entry : texts) {
-    const int item = list.AddString(entry.c_str());
-    if (item >= 0 && entry == value) selected = item;
-  }
-  list.SetCurSel(selected);
+  for (const MString& entry : texts) list.AddString(entry.c_str());
+  list.SetCurSel(LabelProperties::NearestEntry(texts, value));
 }
 
 MString CDlgLabelProperties::Selected(CComboBox& list) {

@@ -7,8 +7,8 @@
 //
 // The fields and rules are LabelProperties' (surface/objects): the caller presets them, the
 // dialog shows them and OK writes the controls back into them; Cancel leaves them as given. A
-// size or depth that is no entry of its list selects none, and OK then gives an empty text
-// (LabelProperties keeps the label's value for it).
+// size or depth that is no entry of its list selects the nearest entry; an empty one selects
+// none, and OK then gives an empty text (LabelProperties keeps the label's value for it).
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CEdit.h"
@@ -38,7 +38,7 @@ class CDlgLabelProperties : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // Fills `list` with the texts and selects the one equal to `value` (none when none is).
+  // Fills `list` with the texts and selects the one `value` names (LabelProperties::NearestEntry).
   static void FillList(CComboBox& list, const std::vector<MString>& texts, const MString& value);
   static MString Selected(CComboBox& list);
 
