@@ -1,14 +1,18 @@
 #include "cad/ui/CDlgFreeformInfo.h"
 
-#include "platform/ui/CListBox.h"
+#include "platform/ui/DataExchange.h"
+
+void CDlgFreeformInfo::DoDataExchange(CDataExchange* exchange) {
+  CDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, int(kList), list_);
+}
 
 BOOL CDlgFreeformInfo::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* list = static_cast<CListBox*>(GetDlgItem(int(kList)));
-  if (list == nullptr || detail_.valid == 0 || definitionSet_ == 0) return TRUE;
-  list->ResetContent();
+  list_.ResetContent();
+  if (detail_.valid == 0 || definitionSet_ == 0) return TRUE;
   for (const MString& line : Lines(detail_.level))
-    if (list->AddString(line.c_str()) < 0) break;
+    if (list_.AddString(line.c_str()) < 0) break;
   return TRUE;
 }
 

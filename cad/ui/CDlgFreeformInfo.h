@@ -10,6 +10,7 @@
 #include "cad/NurbsInfoLines.h"
 #include "foundation/MString.h"
 #include "platform/ui/CDialog.h"
+#include "platform/ui/CListBox.h"
 
 struct MNurbsCurve;
 class MNurbsSurface;
@@ -23,11 +24,13 @@ class CDlgFreeformInfo : public CDialog {
  protected:
   CDlgFreeformInfo(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* exchange) override;
   // The lines of the definition at `level`; none without a definition.
   virtual std::vector<MString> Lines(uint8_t level) const = 0;
 
   NurbsInfoDetail detail_;
   int32_t definitionSet_ = 0;
+  CListBox list_;
 };
 
 class CDlgFreeformCurveInfo : public CDlgFreeformInfo {

@@ -1,6 +1,5 @@
 #include "objects/ui/CDlgPrimitiveInfo.h"
 
-#include "platform/ui/CEdit.h"
 #include "platform/ui/DataExchange.h"
 
 CDlgPrimitiveInfo::CDlgPrimitiveInfo(UINT templateId, std::vector<Field> fields, CWnd* parent)
@@ -17,14 +16,10 @@ void CDlgPrimitiveInfo::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CDlgPrimitiveInfo::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The read-only fields are read-only edits of the template.
   for (const Field& field : fields_) {
-    CWnd* edit = GetDlgItem(int(field.id));
-    if (edit == nullptr) continue;
-    if (field.readOnly) {
-      static_cast<CEdit*>(edit)->SetReadOnly(TRUE);
-    } else {
-      edit->EnableWindow(editable_ != 0);
-    }
+    if (field.readOnly) continue;
+    if (CWnd* edit = GetDlgItem(int(field.id))) edit->EnableWindow(editable_ != 0);
   }
   return TRUE;
 }
