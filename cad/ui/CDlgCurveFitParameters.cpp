@@ -1,5 +1,7 @@
 #include "cad/ui/CDlgCurveFitParameters.h"
 
+#include <utility>
+
 #include "app/ui/HelpLauncher.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/DataExchange.h"
@@ -25,6 +27,11 @@ void CDlgCurveFitParameters::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CDlgCurveFitParameters::OnInitDialog() {
   CDialog::OnInitDialog();
+  for (auto [spin, edit] :
+       {std::pair{&orderSpin_, kOrder}, std::pair{&controlPointsSpin_, kControlPoints}}) {
+    spin->ModifyStyle(0, UDS_SETBUDDYINT);
+    spin->SetBuddy(GetDlgItem(int(edit)));
+  }
   controlPointsSpin_.SetRange32(parameters_.controlPointsMin, parameters_.controlPointsMax);
   controlPointsSpin_.SetPos(parameters_.controlPointsMin);
   orderSpin_.SetRange32(parameters_.orderMin, parameters_.orderMax);

@@ -1,5 +1,7 @@
 #include "cad/ui/CDlgSurfaceFitParameters.h"
 
+#include <utility>
+
 #include "app/ui/HelpLauncher.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/DataExchange.h"
@@ -30,6 +32,12 @@ void CDlgSurfaceFitParameters::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CDlgSurfaceFitParameters::OnInitDialog() {
   CDialog::OnInitDialog();
+  for (auto [spin, edit] :
+       {std::pair{&uOrderSpin_, kUOrder}, std::pair{&uControlPointsSpin_, kUControlPoints},
+        std::pair{&vOrderSpin_, kVOrder}, std::pair{&vControlPointsSpin_, kVControlPoints}}) {
+    spin->ModifyStyle(0, UDS_SETBUDDYINT);
+    spin->SetBuddy(GetDlgItem(int(edit)));
+  }
   set_combo::CreatePictures(sets_);
   set_combo::Fill(sets_, model_, database_);
   OnSetChanged();
@@ -61,11 +69,20 @@ void CDlgSurfaceFitParameters::OnOK() {
     WarningBox("%s", warning.c_str());
     UINT focus = 0;
     switch (field) {
-      case FitField::kUOrder: focus = kUOrder; break;
-      case FitField::kUControlPoints: focus = kUControlPoints; break;
-      case FitField::kVOrder: focus = kVOrder; break;
-      case FitField::kVControlPoints: focus = kVControlPoints; break;
-      default: break;
+      case FitField::kUOrder:
+        focus = kUOrder;
+        break;
+      case FitField::kUControlPoints:
+        focus = kUControlPoints;
+        break;
+      case FitField::kVOrder:
+        focus = kVOrder;
+        break;
+      case FitField::kVControlPoints:
+        focus = kVControlPoints;
+        break;
+      default:
+        break;
     }
     if (focus != 0) GotoDlgCtrl(GetDlgItem(int(focus)));
     return;

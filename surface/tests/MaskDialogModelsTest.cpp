@@ -12,30 +12,12 @@
 #include "surface/calculation/MaskChoiceModel.h"
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/mesh/StlPropertiesTexts.h"
+#include "surface/tests/MaskTableFixture.h"
 #include "surface/tests/TestFiles.h"
 
 namespace {
 
-// Masks 1 ("Bone", checked), 3 ("Skin") and 6 (checked) in use and thresholded; mask 4 in use
-// but not thresholded.
-MMaskTable FourMasks() {
-  MMaskTable table;
-  struct Made {
-    uint16_t index;
-    const char* name;
-    bool thresholded;
-    bool checked;
-  };
-  for (const Made& m : {Made{1, "Bone", true, true}, Made{3, "Skin", true, false},
-                        Made{4, "Empty", false, true}, Made{6, "Mask 7", true, true}}) {
-    MMask* mask = table.GetMask(m.index);
-    mask->SetUsed(1);
-    mask->SetName(m.name);
-    if (m.thresholded) mask->SetThreshold(1200, 4095, 0, 1);
-    mask->SetCheckFlag(m.checked ? 1 : 0);
-  }
-  return table;
-}
+using mask_fixture::FourMasks;
 
 TEST(MaskChoiceModel, ListsTheThresholdedMasksInUseWithTheirCheckMarks) {
   MaskChoiceModel model;

@@ -17,6 +17,7 @@
 #include "surface/calculation/C3DQualitySettings.h"
 #include "surface/calculation/IMaskCommands.h"
 #include "surface/mesh/MTriangleMesh.h"
+#include "surface/tests/MaskTableFixture.h"
 #include "surface/ui/CDlg3DGenerationParameters.h"
 #include "surface/ui/CDlgCalculate3D.h"
 #include "surface/ui/CDlgCreatePolylines.h"
@@ -45,25 +46,7 @@ class RecordingDocument : public IMaskCommands {
   }
 };
 
-// Masks 1 ("Bone", checked), 3 ("Skin"), 6 ("Teeth") in use and thresholded; mask 4 in use,
-// not thresholded.
-MMaskTable Masks() {
-  MMaskTable table;
-  struct Made {
-    uint16_t index;
-    const char* name;
-    bool thresholded, checked;
-  };
-  for (const Made& m : {Made{1, "Bone", true, true}, Made{3, "Skin", true, false},
-                        Made{4, "Empty", false, false}, Made{6, "Teeth", true, false}}) {
-    MMask* mask = table.GetMask(m.index);
-    mask->SetUsed(1);
-    mask->SetName(m.name);
-    if (m.thresholded) mask->SetThreshold(1200, 4095, 0, 1);
-    mask->SetCheckFlag(m.checked ? 1 : 0);
-  }
-  return table;
-}
+using mask_fixture::FourMasks;
 
 CCheckListBox* ListIn(CWnd* dialog) {
   return static_cast<CCheckListBox*>(CWnd::FromHandlePermanent(
@@ -126,25 +109,24 @@ class MaskDialogsTest : public UiTest {
   std::string folder_, settings_;
 };
 
-const Listed kThreeMasks = {{"Bone", "Skin", "Teeth"}, {1, 3, 6}, {1, 0, 0}};
+const Listed kThreeMasks = {{"Bone", "Skin", "Mask 7"}, {1, 3, 6}, {1, 0, 1}};
 
 TEST_F(MaskDialogsTest, CreatePolylinesComputesTheCheckedMasksInOrder) {
   struct Case {
     const char* what;
-    bool withMasks;
     std::vector<int> check;  // items checked by the user (toggled)
     int button;
     std::vector<uint16_t> computed;
   };
   const Case cases[] = {
-      {"masks 3 and 1: 1 first", true, {1}, IDOK, {1, 3}},
-      {"the check mark alone", true, {}, IDOK, {1}},
-      {"Cancel computes nothing", true, {1, 2}, IDCANCEL, {}},
+      {"masks 3 and 1: 1 first", {1, 2}, IDOK, {1, 3}},
+      {"the check marks alone", {}, IDOK, {1, 6}},
+      {"Cancel computes nothing", {1, 2}, IDCANCEL, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingDocument document;
-    const MMaskTable masks = Masks();
+    const MMaskTable masks = FourMasks();
     CDlgCreatePolylines dialog;
     script_.Then([&](ModalRun& run) {
       EXPECT_EQ(run.text, "Create Polylines");
@@ -177,7 +159,7 @@ TEST_F(MaskDialogsTest, CreatePolylinesWithNoMaskInUseWarnsAndStaysOpen) {
 
 TEST_F(MaskDialogsTest, PicturesOfCreatePolylinesAndStlProperties) {
   RecordingDocument document;
-  const MMaskTable masks = Masks();
+  const MMaskTable masks = FourMasks();
   CDlgCreatePolylines polylines;
   script_.Then([&](ModalRun&) {
     CCheckListBox* list = ListIn(&polylines);
@@ -226,7 +208,7 @@ TEST_F(MaskDialogsTest, Calculate3DOpensUnfilteredAndCalculatesTheCheckedMasks) 
     ASSERT_TRUE(record.SaveLevel(settings_.c_str()));
   }
   RecordingDocument document;
-  const MMaskTable masks = Masks();
+  const MMaskTable masks = FourMasks();
   CDlgCalculate3D dialog;
   dialog.SetSettingsFile(settings_.c_str());
   script_.Then([&](ModalRun& run) {
@@ -252,11 +234,12 @@ TEST_F(MaskDialogsTest, Calculate3DOpensUnfilteredAndCalculatesTheCheckedMasks) 
 
 TEST_F(MaskDialogsTest, Calculate3DWithNothingCheckedWarnsAndStaysOpen) {
   RecordingDocument document;
-  const MMaskTable masks = Masks();
+  const MMaskTable masks = FourMasks();
   CDlgCalculate3D dialog;
   dialog.SetSettingsFile(settings_.c_str());
   script_.Then([&](ModalRun&) {
     ListIn(&dialog)->SetCheck(0, 0);
+    ListIn(&dialog)->SetCheck(2, 0);
     Click(&dialog, IDOK);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please select some masks first."});
     Click(&dialog, IDCANCEL);
@@ -267,7 +250,7 @@ TEST_F(MaskDialogsTest, Calculate3DWithNothingCheckedWarnsAndStaysOpen) {
 
 TEST_F(MaskDialogsTest, HighChosenInOptionsIsSelectedWithItsReduction) {
   RecordingDocument document;
-  const MMaskTable masks = Masks();
+  const MMaskTable masks = FourMasks();
   CDlgCalculate3D dialog;
   dialog.SetSettingsFile(settings_.c_str());
   script_.Then([&](ModalRun&) {
@@ -289,7 +272,7 @@ TEST_F(MaskDialogsTest, HighChosenInOptionsIsSelectedWithItsReduction) {
   });
   EXPECT_EQ(dialog.DoModalFor(document, masks), IDOK);
   EXPECT_EQ(dialog.GetLevel(), C3DQualitySettings::kHigh);
-  EXPECT_EQ(document.surfaces, (std::vector<std::pair<uint16_t, uint8_t>>{{1, 2}}));
+  EXPECT_EQ(document.surfaces, (std::vector<std::pair<uint16_t, uint8_t>>{{1, 2}, {6, 2}}));
   const C3DQualitySettings high = Read(C3DQualitySettings::kHigh);
   EXPECT_FALSE(high.GetReduction());
   EXPECT_EQ(high.GetXyResolution(), 4);
