@@ -182,9 +182,7 @@ bool MGEAdvantageVolume::SkipToMarker(uint32_t& sector) {
     if (sector == UINT32_MAX) return false;
     if (device->ReadSectors(bytes, sector, 1) != int32_t(kSectorBytes)) return false;
     ++sector;
-    for (uint32_t i = 0; i + 4 <= kSectorBytes; ++i) {
-      if (std::memcmp(bytes + i, kMarker, 4) == 0) return true;
-    }
+    if (::memmem(bytes, kSectorBytes, kMarker, sizeof kMarker) != nullptr) return true;
   }
 }
 

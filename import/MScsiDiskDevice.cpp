@@ -1,6 +1,7 @@
 #include "import/MScsiDiskDevice.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -62,7 +63,10 @@ int32_t MScsiDiskDevice::ReadBytes(void* buffer, uint32_t firstSector, uint32_t 
     return -1;
   }
   const uint32_t maximumBlocks = std::min(kMaxBlocksPerCommand, kTransferBuffer / blockLength);
-  std::vector<uint8_t> transfer(size_t(maximumBlocks) * blockLength);
+  // No command moves more blocks than the whole request spans.
+  const uint64_t spannedBlocks = (uint64_t(offset) + byteCount + blockLength - 1) / blockLength;
+  const uint64_t transferBlocks = std::clamp<uint64_t>(spannedBlocks, 1, maximumBlocks);
+  std::vector<uint8_t> transfer(size_t(transferBlocks) * blockLength);
   uint8_t* out = static_cast<uint8_t*>(buffer);
   uint32_t remaining = byteCount;
   uint32_t delivered = 0;
@@ -72,6 +76,7 @@ int32_t MScsiDiskDevice::ReadBytes(void* buffer, uint32_t firstSector, uint32_t 
         span <= kTransferBuffer ? uint32_t((span + blockLength - 1) / blockLength) : 64;
     blocks = std::max<uint32_t>(1, std::min(blocks, maximumBlocks));
     const uint32_t length = blocks * blockLength;
+    assert(length <= transfer.size());
     bool done;
     if (block + blocks <= kRead6Limit) {
       const uint8_t cdb[6] = {0x08,

@@ -119,13 +119,19 @@ bool ReplacingFile::Open(const char* path, bool binary, mode_t newFileMode, Spec
     return true;
   }
 
-  const int fd = CreateBeside(target_, exists ? (old.st_mode & 07777) : newFileMode, written_);
+  int fd = -1;
+  int createError = 0;
+  {
+    TemporaryCreation creation;
+    fd = CreateBeside(target_, exists ? (old.st_mode & 07777) : newFileMode, written_);
+    if (fd >= 0) registration_.Set(written_.c_str());
+    else createError = errno;
+  }
   if (fd < 0) {
-    RecordError(errno);
+    RecordError(createError);
     written_.clear();
     return false;
   }
-  registration_.Set(written_.c_str());
   // The creation mode went through the umask; an existing file's bits are kept as they were.
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
     RecordError(errno);

@@ -1,9 +1,14 @@
 #pragma once
 // The temporary files the program has made and not yet removed or put in place (the new files
 // of ReplacingFile, intermediate files), kept where a signal handler can reach them: a program
-// that ends on a signal removes them first (RemoveRegisteredTemporaries), so that no temporary
+// that ends on a signal removes them first (RemoveTemporariesBeforeEnd), so that no temporary
 // outlives it. Registration is thread-safe; at most kMaxTemporaries are held at once (one more
 // is not registered and is only removed by its owner).
+//
+// A file is created some moments before it is registered. Whoever creates one does both inside
+// a TemporaryCreation, so that a signal ending the program in between does not leave it behind.
+#include <signal.h>
+
 namespace vx::platform {
 
 inline constexpr int kMaxTemporaries = 64;
@@ -26,8 +31,28 @@ class TemporaryRegistration {
   int slot_ = -1;
 };
 
-// Removes every registered file (unlink only: async-signal-safe, for a signal handler that ends
-// the program). The registrations stay.
+// The creation and registration of a temporary, as one step for RemoveTemporariesBeforeEnd.
+// While one lives, the calling thread takes none of the signals that end a program through
+// RemoveTemporariesBeforeEnd (SIGTERM, SIGINT, SIGHUP: they wait until the scope ends), and a
+// handler on another thread waits for the scope. Once the program is ending, a scope that begins
+// never returns: the program ends while it waits. Scopes nest; not movable.
+class TemporaryCreation {
+ public:
+  TemporaryCreation();
+  ~TemporaryCreation();
+  TemporaryCreation(const TemporaryCreation&) = delete;
+  TemporaryCreation& operator=(const TemporaryCreation&) = delete;
+
+ private:
+  sigset_t previousMask_;
+};
+
+// Removes every registered file (unlink only: async-signal-safe). The registrations stay.
 void RemoveRegisteredTemporaries();
+
+// For a signal handler that ends the program right after: lets no new TemporaryCreation begin,
+// waits for those under way (at most about a second, in case one is stuck on a slow file
+// system), then removes every registered file. Async-signal-safe.
+void RemoveTemporariesBeforeEnd();
 
 }  // namespace vx::platform

@@ -55,7 +55,7 @@ void ClearLineAtFatalExit(int exitCode) {
 
 // A job stopped by a signal leaves no temporary file.
 extern "C" void StopOnSignal(int) {
-  vx::platform::RemoveRegisteredTemporaries();
+  vx::platform::RemoveTemporariesBeforeEnd();
   ::_exit(kWorkerStopped);
 }
 

@@ -305,6 +305,7 @@ bool SurfaceBuild::CreateFiles() {
 bool SurfaceBuild::ClaimIntermediate() {
   // A name of its own, claimed by creating the file, so that two calculations writing into
   // one directory never share their intermediate surface.
+  vx::platform::TemporaryCreation creation;
   intermediateName_.MakeTempName(params_.surfaceFile.GetDirectoryPath(true), nullptr, nullptr,
                                  MFileName::kSharedCounter);
   if (intermediateName_.IsEmpty()) return false;

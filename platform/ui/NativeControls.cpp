@@ -214,7 +214,9 @@ void BindSpin(wxSpinButton* spin) {
       if (SendNotifyToParent(h, UDN_DELTAPOS, &change.hdr) != 0 || !IsLive(h)) return;
       const int low = std::min(h->rangeLow, h->rangeHigh);
       const int high = std::max(h->rangeLow, h->rangeHigh);
-      int position = h->position + change.iDelta;
+      // As Win32's: the step goes from the position the notification named, so a parent that
+      // set the position itself meanwhile (through the buddy's text) is not stepped twice.
+      int position = change.iPos + change.iDelta;
       if (position < low) position = (h->style & UDS_WRAP) ? high : low;
       if (position > high) position = (h->style & UDS_WRAP) ? low : high;
       h->position = position;

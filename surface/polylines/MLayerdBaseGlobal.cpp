@@ -59,6 +59,15 @@ void MLayerdBaseGlobal::Reset() {
   Grow(kMaskSets);
 }
 
+float MLayerdBaseGlobal::GetCorrelation() const {
+  return 100.0f - std::sqrt(std::max(growth_, 0.0f));
+}
+
+void MLayerdBaseGlobal::SetCorrelation(float percent) {
+  const float distance = 100.0f - percent;
+  growth_ = distance * distance;
+}
+
 bool MLayerdBaseGlobal::Grow(uint32_t count) {
   if (table_ == nullptr) table_.reset(new (std::nothrow) SetTable);
   if (table_ == nullptr) return false;

@@ -174,8 +174,14 @@ class MLayerdBaseGlobal : public virtual IVObjectMouse {
   // (MPolylineSet::MovePolyline) → the number moved.
   uint32_t PickPolylines(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-  float GetCorrelation() const { return growth_; }
-  void SetCorrelation(float distance) { growth_ = distance; }
+  // The growth distance t (mm², the tolerance of MPolylineSet::SelectConnected; -1 follows
+  // nothing).
+  float GetGrowthDistance() const { return growth_; }
+  void SetGrowthDistance(float distance) { growth_ = distance; }
+  // The same as the similarity the Polyline Selector shows, in percent: c = 100 − √t (a negative
+  // distance counts as 0, so the answer is never NaN), and t = (100 − c)² back.
+  float GetCorrelation() const;
+  void SetCorrelation(float percent);
   uint8_t GetAutoMultiSelect() const { return growthOn_; }
   void SetAutoMultiSelect(uint8_t on) { growthOn_ = on; }
 

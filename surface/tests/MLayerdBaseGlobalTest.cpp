@@ -112,7 +112,8 @@ TEST(MLayerdBaseGlobalTest, AResetDatabaseHasTheSixteenMaskSets) {
   EXPECT_EQ(base.GetSetFlags(16), 0);
   EXPECT_EQ(base.GetCurrentSet(), MLayerdBaseGlobal::kNone);
   EXPECT_EQ(base.ResolveCurrent(), 0u);
-  EXPECT_EQ(base.GetCorrelation(), 9.0f);
+  EXPECT_EQ(base.GetGrowthDistance(), 9.0f);
+  EXPECT_EQ(base.GetCorrelation(), 97.0f) << "the reset distance shows as 97 %";
   EXPECT_EQ(base.GetAutoMultiSelect(), 1);
   EXPECT_EQ(base.box[1], int32_t(0x80000001));
   // Neighbouring sets have neighbouring palette colours.

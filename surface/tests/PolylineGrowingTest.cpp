@@ -90,7 +90,7 @@ TEST_F(PolylineGrowingTest, ThePickAndItsContinuationsMoveIntoTheTarget) {
 }
 
 TEST_F(PolylineGrowingTest, ANegativeGrowthDistanceMovesThePickAlone) {
-  database.SetCorrelation(-1.0f);
+  database.SetGrowthDistance(-1.0f);
   ASSERT_TRUE(database.PickPolyline(engine, -12000, -12000, -9000, -9000));
   EXPECT_EQ(Count(16), 1u);
   EXPECT_EQ(database.GetSet(16)->GetSlice(2).GetCount(), 1u);
@@ -114,7 +114,7 @@ TEST_F(PolylineGrowingTest, OnlySlicesWithinHalfTheSlabArePicked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fill();
-    database.SetCorrelation(-1.0f);
+    database.SetGrowthDistance(-1.0f);
     database.GetGeometry().Get()->tiltedSliceDistance = c.slab;
     engine.point[2] = c.shown;
     database.DeleteSet(16);
@@ -128,7 +128,7 @@ TEST_F(PolylineGrowingTest, OnlySlicesWithinHalfTheSlabArePicked) {
 TEST_F(PolylineGrowingTest, TheDisplayedHeightIsCarriedIntoTheDatabasesFrame) {
   engine.chain[IVEngine::kObjectPlacement].SetTranslationFor(0, 0, 0, 0, 0, 10000.0f);
   engine.point[2] = 40000.0f;  // slice 3 in the database's frame
-  database.SetCorrelation(-1.0f);
+  database.SetGrowthDistance(-1.0f);
   ASSERT_TRUE(database.PickPolyline(engine, -12000, -12000, -9000, -9000));
   EXPECT_EQ(database.GetSet(16)->GetSlice(3).GetCount(), 1u);
 }
@@ -176,7 +176,7 @@ TEST_F(PolylineGrowingTest, WithGrowthOffTheButtonUpMovesThePickAloneAndKeepsThe
   database.LDragMove(nullptr, engine, 0, -12000, -12000, 0, 1);
   database.LButtonUp(nullptr, engine, 0, -12000, -12000, 0, 1);
   EXPECT_EQ(Count(16), 1u);
-  EXPECT_EQ(database.GetCorrelation(), 9.0f);
+  EXPECT_EQ(database.GetGrowthDistance(), 9.0f);
 }
 
 TEST_F(PolylineGrowingTest, TheRubberBandErasesTheRectangleDrawnBefore) {

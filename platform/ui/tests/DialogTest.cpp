@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
+#include <wx/spinbutt.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/ui/CButton.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CEdit.h"
+#include "platform/ui/RangeControls.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -207,6 +210,63 @@ TEST_F(DialogTest, AMissingTemplateMakesNoDialog) {
   CDialog dialog(12345);
   EXPECT_EQ(dialog.DoModal(), -1);
   EXPECT_FALSE(dialog.Create(12345));
+}
+
+// A spin button asks its parent before each step (UDN_DELTAPOS); the step then goes from the
+// position the notification named by the delta the parent left in it, as Win32's does: a
+// parent that set the position itself meanwhile (as one does through a buddy's text) is not
+// stepped twice.
+class SpinDialog : public CDialog {
+ public:
+  SpinDialog() : CDialog(9002) {}
+  enum Answer { kAllow, kVeto, kSetItself, kDouble } answer_ = kAllow;
+  CSpinButtonCtrl spin_;
+
+  void DoDataExchange(CDataExchange* exchange) override { DDX_Control(exchange, 1003, spin_); }
+  void OnDelta(NMHDR* header, LRESULT* result) {
+    auto* change = reinterpret_cast<NMUPDOWN*>(header);
+    *result = answer_ == kVeto ? 1 : 0;
+    if (answer_ == kSetItself) spin_.SetPos(change->iPos + change->iDelta);
+    if (answer_ == kDouble) change->iDelta *= 2;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SpinDialog, CDialog)
+ON_NOTIFY(UDN_DELTAPOS, 1003, OnDelta)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ASpinStepsFromThePositionItsNotificationNamed) {
+  vx::ui::testing::Resources().Add(
+      RT_DIALOG, 9002,
+      vx::ui::testing::Xrc(R"(<object class="wxDialog" name="9002"><title>Spin</title>
+        <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+          <object class="sizeritem"><object class="wxSpinButton" name="1003">
+            <style>wxSP_VERTICAL</style></object></object></object></object>)"));
+  SpinDialog dialog;
+  ASSERT_TRUE(dialog.Create(9002));
+  ASSERT_TRUE(dialog.UpdateData(FALSE));
+  dialog.spin_.SetRange32(0, 100);
+  auto* spin = dynamic_cast<wxSpinButton*>(vx::ui::WxOf(dialog.spin_.m_hWnd));
+  ASSERT_NE(spin, nullptr);
+  struct Case {
+    SpinDialog::Answer answer;
+    int position;
+  };
+  const Case cases[] = {{SpinDialog::kAllow, 11},
+                        {SpinDialog::kVeto, 10},
+                        {SpinDialog::kSetItself, 11},
+                        {SpinDialog::kDouble, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    dialog.spin_.SetPos(10);
+    dialog.answer_ = c.answer;
+    wxSpinEvent up(wxEVT_SPIN_UP, spin->GetId());
+    up.SetEventObject(spin);
+    spin->ProcessWindowEvent(up);
+    EXPECT_EQ(dialog.spin_.GetPos(), c.position);
+  }
+  dialog.DestroyWindow();
 }
 
 }  // namespace

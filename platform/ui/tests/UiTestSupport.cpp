@@ -107,11 +107,31 @@ std::string Xrc(const std::string& object) {
 }
 
 std::string DialogLayout(const char* folder, uint32_t id) {
+  return ProgramResource(folder, RT_DIALOG, id);
+}
+
+std::string ProgramResource(const char* folder, uint32_t type, uint32_t id) {
   const ResourceFolder resources(folder);
   const uint8_t* data = nullptr;
   uint32_t size = 0;
-  if (!resources.Find(RT_DIALOG, id, data, size)) return std::string();
+  if (!resources.Find(type, id, data, size)) return std::string();
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+bool AddProgramResource(const char* folder, uint32_t type, uint32_t id) {
+  std::string bytes = ProgramResource(folder, type, id);
+  if (bytes.empty()) return false;
+  Resources().Add(type, id, std::move(bytes));
+  return true;
+}
+
+void AddMainFrameResources(uint32_t id) {
+  Resources().Add(RT_MENU, id,
+                  Xrc("<object class=\"wxMenuBar\" name=\"" + std::to_string(id) +
+                      "\"><object class=\"wxMenu\"><label>_File</label>"
+                      "<object class=\"wxMenuItem\" name=\"57600\"><label>_New</label>"
+                      "</object></object></object>"));
+  Resources().Add(RT_STRING, id, "Vexora Test");
 }
 
 bool StartTestWindows() {

@@ -48,6 +48,13 @@ std::string Xrc(const std::string& object);
 // The text of dialog layout `id` in the resource folder `folder` (as the program finds it,
 // "<id>-<name>.xrc"), empty when there is none.
 std::string DialogLayout(const char* folder, uint32_t id);
+// The bytes of resource `type` / `id` in the resource folder `folder`, empty when there is none.
+std::string ProgramResource(const char* folder, uint32_t type, uint32_t id);
+// Adds that resource to Resources() → false when the folder holds none.
+bool AddProgramResource(const char* folder, uint32_t type, uint32_t id);
+// What OpenMainFrame needs of resource `id`: a menu bar with a "File" menu holding "New"
+// (57600), and the title string "Vexora Test".
+void AddMainFrameResources(uint32_t id);
 
 // Starts the windows once → false without a display.
 bool StartTestWindows();

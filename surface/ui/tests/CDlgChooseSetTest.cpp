@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/MObjectRef.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
@@ -27,16 +26,10 @@ class ChooseSetTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgChooseSet::kTemplate);
-    ASSERT_FALSE(layout.empty());
-    auto& resources = vx::ui::testing::Resources();
-    resources.Add(RT_DIALOG, CDlgChooseSet::kTemplate, layout);
-    const vx::ui::ResourceFolder folder(VX_RESOURCES);
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(folder.Find(RT_BITMAP, CDlgChooseSet::kPictures, data, size));
-    resources.Add(RT_BITMAP, CDlgChooseSet::kPictures,
-                  std::string(reinterpret_cast<const char*>(data), size));
+    ASSERT_TRUE(
+        vx::ui::testing::AddProgramResource(VX_RESOURCES, RT_DIALOG, CDlgChooseSet::kTemplate));
+    ASSERT_TRUE(
+        vx::ui::testing::AddProgramResource(VX_RESOURCES, RT_BITMAP, CDlgChooseSet::kPictures));
   }
 
   // A database whose sets 2, 5 ("Skull") and 16 hold polylines (stored empty sets count as used).
