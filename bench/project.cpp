@@ -226,6 +226,7 @@ int main() {
       const bool saved = doc.Save();
       uintmax_t written = 0, total = 0;
       int files = 0;
+      std::string names;
       for (const auto& [name, state] : States(directory)) {
         total += state.size;
         const auto old = std::find_if(before.begin(), before.end(),
@@ -234,11 +235,12 @@ int main() {
             old->second.time != state.time) {
           written += state.size;
           ++files;
+          names += " " + name + " (" + std::to_string(state.size) + ")";
         }
       }
       std::printf("save after one mask edit: %ju bytes in %d files written of %ju bytes in the "
-                  "project%s\n",
-                  written, files, total, saved ? "" : " (the save failed)");
+                  "project%s:%s\n",
+                  written, files, total, saved ? "" : " (the save failed)", names.c_str());
     }
   }
 

@@ -2,18 +2,20 @@
 // orientation code changed, and the gantry tilt.
 #include <cstring>
 
+#include "cad/MCadModel.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrientationCode.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MTiltTable.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/IVObject.h"
 #include "project/MDocument.h"
 #include "surface/labels/MLabelFont.h"
 #include "surface/objects/IVLabel.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
-#include "cad/MCadModel.h"
 
 namespace {
 
@@ -86,12 +88,24 @@ void MDocument::UpdateAxes() {
   if (IVObject* system = IVObject::From(coordSystem_)) system->IVObject::SetAxis(&axes_[1]);
 }
 
-void MDocument::GetSliceStarts(float starts[3]) const {
-  MProjectData& project = const_cast<MProjectData&>(project_);
-  const VolumeFrame f = FrameOf(project);
-  starts[0] = f.slices * 0.5f;
-  starts[1] = f.rows * 0.5f;
-  starts[2] = f.rowLength * 0.5f;
+void MDocument::CreateSliceRecords() {
+  static constexpr uint32_t kTypes[3] = {IVParImageSeg3D::kAxial, IVParImageSeg3D::kCoronal,
+                                         IVParImageSeg3D::kSagittal};
+  const VolumeFrame f = FrameOf(project_);
+  const float starts[3] = {f.slices * 0.5f, f.rows * 0.5f, f.rowLength * 0.5f};
+  MGreyWindow12* grey = project_.GreyWindow().Get();
+  MSegmentation* segmentation = project_.FindSegmentation();
+  for (int i = 0; i < 3; ++i) {
+    MObjectRef handle("IVParImageSeg3D");
+    IVParImageSeg3D* record = IVParImageSeg3D::From(handle.GetObject());
+    if (record == nullptr || grey == nullptr || segmentation == nullptr) continue;
+    sliceRecords_.InsertAt(handle, sliceRecords_.GetCount(), MObjectList::kGrowBy);
+    grey->SetRange(project_.storedLow, project_.storedHigh);
+    record->greyWindow.Build(grey->DisplayOf(project_.contrastLow),
+                             grey->DisplayOf(project_.contrastHigh));
+    record->UpdatePalette(*segmentation, *grey);
+    record->SetOrientation(kTypes[i], starts[i]);
+  }
 }
 
 bool MDocument::ApplyGantryTilt(float angle) {
@@ -105,13 +119,13 @@ bool MDocument::ApplyGantryTilt(float angle) {
   return true;
 }
 
-// The label geometry at open: the volume's box (the image-slice object's box: columns - 1,
-// rows - 1, slices - 1 as maxima) with the record's tilt.
+// The label geometry at open: the image-slice object's box with the record's tilt.
 void MDocument::SetLabelGeometryFromVolume() {
   const VolumeFrame f = FrameOf(project_);
-  IVLabel::SetDrawParams(f.pixel * (f.columns - 1.0f), f.pixel * (f.rows - 1.0f),
-                         f.step * f.slices, project_.Geometry().gantryTilt, f.pixel,
-                         f.band * f.pixel);
+  float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+  if (imageSlice_ != nullptr) imageSlice_->GetBoundingBox(minX, maxX, minY, maxY, minZ, maxZ);
+  IVLabel::SetDrawParams(f.pixel * maxX, f.pixel * maxY, f.step * (maxZ + 1.0f),
+                         project_.Geometry().gantryTilt, f.pixel, f.band * f.pixel);
 }
 
 void MDocument::OnOrientationChanged() {
@@ -119,6 +133,7 @@ void MDocument::OnOrientationChanged() {
   const bool before = OrientationIsRightHanded(axes_[0].GetCode());
   UpdateAxes();
   const bool after = OrientationIsRightHanded(axes_[0].GetCode());
+  if (imageSlice_ != nullptr) imageSlice_->IVObject::SetAxis(&axes_[0]);
   const VolumeFrame f = FrameOf(project_);
   MTransform mirror;
   mirror.SetScaling(1.0f, -1.0f, 1.0f, 0.0f, f.rows * f.pixel * 0.5f, 0.0f);

@@ -2,6 +2,7 @@
 // keyboard, primitives fitted on a polyline set; and the IGES export of the CAD objects.
 #include "app/MProgress.h"
 #include "cad/MCadModel.h"
+#include "cad/NurbsDefinition.h"
 #include "foundation/MessageBoxes.h"
 #include "objects/IVCurveBased.h"
 #include "objects/IVObject.h"
@@ -54,17 +55,30 @@ bool MDocument::AddEnteredObject(const MObjectRef& object) {
   return true;
 }
 
+bool MDocument::AnnounceFitted(bool fitted, const MObjectRef& object, const MObjectRef& record,
+                               const MString& error) {
+  if (!fitted) {
+    WarningBox("%s", error.c_str());
+    return false;
+  }
+  Announce(object, record);
+  return true;
+}
+
 bool MDocument::FitOnPolylines(FitKind kind, uint32_t set) {
   MCadModel* model = GetModel();
   if (model == nullptr) return false;
-  static const char* const kTitles[] = {"Fitting Sphere on Polyline Set",
-                                        "Fitting Plane on Polyline Set",
-                                        "Fitting Cylinder on Polyline Set"};
+  static const char* const kTitles[] = {
+      "Fitting Line on Polyline Set", "Fitting Sphere on Polyline Set",
+      "Fitting Plane on Polyline Set", "Fitting Cylinder on Polyline Set"};
   ProgressBegin(kTitles[static_cast<int>(kind)], false);
   MObjectRef object, record;
   MString error;
   bool fitted = false;
   switch (kind) {
+    case FitKind::kLine:
+      fitted = model->FitLine(set, object, record, &error);
+      break;
     case FitKind::kSphere:
       fitted = model->FitSphere(set, object, record, &error);
       break;
@@ -76,12 +90,47 @@ bool MDocument::FitOnPolylines(FitKind kind, uint32_t set) {
       break;
   }
   ProgressEnd();
+  return AnnounceFitted(fitted, object, record, error);
+}
+
+bool MDocument::FitCurves(uint32_t set, const FreeformDirection& direction) {
+  MCadModel* model = GetModel();
+  if (model == nullptr) return false;
+  MNurbsCurve curve;
+  curve.order = direction.order;
+  curve.closure = direction.closed ? 1 : 0;
+  curve.count = direction.count;
+  MObjectList objects, records;
+  MString error;
+  ProgressBegin("Fitting Free Form Curve on Polyline Set", false);
+  const bool fitted = model->FitCurve(curve, set, objects, records, &error);
+  ProgressEnd();
   if (!fitted) {
     WarningBox("%s", error.c_str());
     return false;
   }
-  Announce(object, record);
+  for (uint32_t i = 0; i < objects.GetCount() && i < records.GetCount(); ++i)
+    Announce(*objects.GetAt(i), *records.GetAt(i));
   return true;
+}
+
+bool MDocument::FitFreeformSurface(uint32_t set, const FreeformDirection& u,
+                                   const FreeformDirection& v) {
+  MCadModel* model = GetModel();
+  if (model == nullptr) return false;
+  MNurbsSurface surface;
+  surface.uOrder = u.order;
+  surface.uCount = u.count;
+  surface.uClosure = u.closed ? 1 : 0;
+  surface.vOrder = v.order;
+  surface.vCount = v.count;
+  surface.vClosure = v.closed ? 1 : 0;
+  MObjectRef object, record;
+  MString error;
+  ProgressBegin("Fitting Free Form Surface on Polyline Set", false);
+  const bool fitted = model->FitSurface(surface, set, object, record, &error);
+  ProgressEnd();
+  return AnnounceFitted(fitted, object, record, error);
 }
 
 bool MDocument::ExportIges(const MFileName& path) {

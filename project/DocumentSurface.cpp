@@ -17,6 +17,8 @@
 #include "scene/MGreyWindow12.h"
 #include "surface/calculation/C3DQualitySettings.h"
 #include "surface/files/MaskExport.h"
+#include "surface/labels/MLabelSet.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
 #include "surface/polylines/MPolylineSet.h"
@@ -75,11 +77,37 @@ bool MDocument::Write3DD(uint16_t index, const MFileName& name, uint8_t mode) {
   segmentation->ApplyTiltCorrection(tables, 0);
   MMaskExportSeries series;
   project_.GetSeriesInfo(series);
-  // The mask's labels are not written: the 3DD label block comes with the label export.
-  const bool written = ExportTo3dd(*segmentation, index, name, series, 1, nullptr, mode);
+  MLabelSet labels;
+  AddLabelsTo3dd(labels, index);
+  const bool written = ExportTo3dd(*segmentation, index, name, series, 1,
+                                   labels.slotMask != 0 ? &labels : nullptr, mode);
   if (!written) MessageBoxF(MB_OK | MB_ICONSTOP, "%s", "An error occured during 3DD creation !");
   segmentation->ApplyTiltCorrection(tables, state);
   return written;
+}
+
+void MDocument::AddLabelsTo3dd(MLabelSet& labels, uint16_t index) {
+  labels.slotMask = 0;
+  MImageVolume* volume = project_.FindVolume();
+  float first = 0.0f, last = 0.0f;
+  if (volume != nullptr && volume->GetSize(2) != 0) {
+    volume->GetSlicePosition(0, first);
+    volume->GetSlicePosition(volume->GetSize(2) - 1, last);
+  }
+  const MGeometryRecord& geometry = project_.Geometry();
+  int32_t slot = 0;
+  for (uint32_t i = 0; i < objects_.GetCount() && slot < kLabelSlots; ++i) {
+    const IVLabel* label = IVLabel::From(objects_.GetAt(i)->GetObject());
+    if (label == nullptr || label->GetMask() != int32_t(index)) continue;
+    MString error;
+    if (!label->FillLabelRecord(labels.labels[slot], geometry.pixelSize, first,
+                                geometry.gantryTilt, last - first, &error)) {
+      WarningBox("%s", error.c_str());
+      continue;
+    }
+    labels.MarkSlotUsed(slot);
+    ++slot;
+  }
 }
 
 bool MDocument::ExportMaskTo3DDTemp(uint16_t index, const MFileName& name, uint8_t mode) {

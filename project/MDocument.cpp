@@ -9,9 +9,11 @@
 #include "app/AppSettings.h"
 #include "app/MProgress.h"
 #include "cad/MCadModel.h"
+#include "foundation/MUID.h"
 #include "foundation/MessageBoxes.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
 #include "objects/IVCurveBased.h"
 #include "objects/IVObject.h"
 #include "objects/IVPoint.h"
@@ -32,7 +34,6 @@ int32_t liveDocuments = 0;
 constexpr const char* kReadOnlyQuestion =
     "One of the project files is marked as read-only.\nDo you want to change the read-only flag "
     "so you can save the project file ?";
-// The classes that the Parts name but that are built elsewhere: looked up by name.
 constexpr const char* kImageProfileClass = "IVImageProfile";
 constexpr const char* kImageSliceClass = "IVImageSeg3D";
 
@@ -48,6 +49,28 @@ MString OldProjectName(const char* line) {
   MString result;
   result = name.c_str();
   return result;
+}
+
+bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info) {
+  info = opened;
+  info.SetName("lyrdat", MFileName::kMaxPath);
+  info.SetExtension(".inf", MFileName::kMaxPath);
+  std::FILE* file = std::fopen(info.GetPath(), "r");
+  if (file == nullptr) return false;
+  char line[80] = {0};
+  if (std::fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
+  std::fclose(file);
+  const MString name = OldProjectName(line);
+  // An empty name (an empty line, or one that a point ends at once) takes the opened file's
+  // base name, as does a name whose parameter file is missing.
+  parameters = opened;
+  if (name.GetLength() != 0) {
+    parameters.SetName(name.c_str(), MFileName::kMaxPath);
+    parameters.SetExtension(".vxr", MFileName::kMaxPath);
+    if (!parameters.Exists()) parameters = opened;
+  }
+  parameters.SetExtension(".vxr", MFileName::kMaxPath);
+  return true;
 }
 
 MDocument::MDocument() {
@@ -83,30 +106,14 @@ bool MDocument::ImportOld(const MFileName& path) {
                   "This file is from a previous version of Vexora. The file needs to be converted "
                   "to the new file format.\nAre you sure you want to convert the file ? ") != IDYES)
     return false;
-  MFileName info(path);
-  info.SetName("lyrdat", -1);
-  info.SetExtension(".inf", -1);
-  std::FILE* file = std::fopen(info.GetPath(), "r");
-  if (file == nullptr) {
+  MFileName parameters, info;
+  if (!OldProjectParameterFile(path, parameters, info)) {
     InfoBoxRes(61454, info.GetPath());
     return false;
   }
-  char line[80] = {0};
-  if (std::fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
-  std::fclose(file);
-  MString name = OldProjectName(line);
-  // An empty name, or one that the point ended at once, takes the opened file's base name, as
-  // does a name whose parameter file is missing.
-  MFileName parameters(path);
-  if (name.GetLength() != 0) {
-    parameters.SetName(name.c_str(), -1);
-    parameters.SetExtension(".vxr", -1);
-    if (!parameters.Exists()) parameters = path;
-  }
-  parameters.SetExtension(".vxr", -1);
   if (!ImportOldProject(project_, parameters)) return false;
   MFileName saved(parameters);
-  saved.SetExtension(".vpj", -1);
+  saved.SetExtension(".vpj", MFileName::kMaxPath);
   if (!project_.SaveAs(saved)) return false;
   project_.storedLow = 0;
   project_.storedHigh = 4095;
@@ -136,6 +143,16 @@ bool MDocument::Open(const MFileName& path, bool oldProject) {
   SetProjectDirectory(project_.GetDirectory().c_str());
   setDirectory_ = true;
 
+  imageSliceObject_.CreateByName(kImageSliceClass);
+  imageSlice_ = IVImageSeg3D::From(imageSliceObject_);
+  if (imageSlice_ == nullptr) {
+    WarningBox("%s", "Not enough memory to open the project.");
+    return false;
+  }
+  imageSlice_->GetVolumeHandle() = project_.Volume();
+  imageSlice_->GetSegmentationHandle() = project_.Segmentation();
+  imageSlice_->GetGreyTableHandle() = project_.GreyWindow();
+
   const float tilt = project_.Geometry().gantryTilt;
   bool askTilt = false;
   if (tilt != 0.0f) {
@@ -143,6 +160,8 @@ bool MDocument::Open(const MFileName& path, bool oldProject) {
     ApplyGantryTilt(tilt);
   }
   UpdateAxes();
+  imageSlice_->IVObject::SetAxis(&axes_[0]);
+  CreateSliceRecords();
   if (model_.GetPtr() == nullptr && !model_.Create()) {
     WarningBox("%s", "Not enough memory to open the project.");
     return false;
@@ -286,6 +305,10 @@ void MDocument::RegisterCreated(MUpdateInfo& hint) {
   // An object listed already is in the container already: filing it again would leave a second
   // entry there that its deletion does not remove.
   if (!listed) {
+    // A duplicate (CreateNew) carries its original's identity without holding it: filed under
+    // it, both records would be read back into one object.
+    MUID* identity = static_cast<MUID*>(object->Cast(&MUID::classMUID));
+    if (identity != nullptr && !identity->IsNull() && !identity->IsLive()) identity->Renew();
     MObjectRef record;
     if (hint.IsSet(1)) record.AssignObject(hint.GetObject(1));
     AppendObject(handle, record);
@@ -403,6 +426,7 @@ void MDocument::OnInfoHint(MUpdateInfo& hint) {
       break;
     case MUpdateInfo::kObjectChanged:
       modified_ = true;
+      if (hint.GetType(0) == MUpdateInfo::kPointer) project_.MarkObjectChanged(hint.GetObject(0));
       break;
     case MUpdateInfo::kObjectDeleted:
       RemoveDeleted(hint.GetObject(0));

@@ -28,7 +28,9 @@
 #include "project/MProjectData.h"
 #include "surface/calculation/IMaskCommands.h"
 
+class IVImageSeg3D;
 class MCadModel;
+class MLabelSet;
 class MUpdateBase;
 class MUpdateInfo;
 
@@ -46,11 +48,24 @@ class MDocumentViews {
 // its first 8 characters (a line end counting as characters), lower case, letters and digits
 // kept, every other character '_', a '.' ending the name ("A B/C-12" → "a_b_c_12").
 MString OldProjectName(const char* line);
+// The parameter file that the import of the old project opened as `opened` converts:
+// "<name>.vxr" beside it, <name> the OldProjectName of the first line (at most 79 bytes) of
+// "lyrdat.inf" there; `opened` with the extension ".vxr" when that name is empty or names no
+// file. → false, `info` the information file's path and `parameters` unchanged, when
+// "lyrdat.inf" cannot be opened.
+bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info);
 
 class MDocument : public MHintDocument, public IMaskCommands {
  public:
   // The primitives a fit on a polyline set makes.
-  enum class FitKind { kSphere, kPlane, kCylinder };
+  enum class FitKind { kLine, kSphere, kPlane, kCylinder };
+  // One direction of a freeform fit: the B-spline order, the number of control points and
+  // whether the direction is closed (periodic).
+  struct FreeformDirection {
+    int32_t order = 2;
+    int32_t count = 2;
+    bool closed = false;
+  };
 
   // Empty axes and lists, centres 0, the coordinate-system object and its record; the live
   // count grows by one.
@@ -121,9 +136,11 @@ class MDocument : public MHintDocument, public IMaskCommands {
   IVAxisOrient* GetFifthAxis() { return &axes_[4]; }
   const float* GetPatientCentre() const { return patientCentre_; }
   const float* GetVoxelCentre() const { return voxelCentre_; }
-  // The starting slice of the three image-slice views: index 0 the slice, 1 the row, 2 the
-  // column (orientation types 1, 3, 2).
-  void GetSliceStarts(float starts[3]) const;
+  // Appends three "IVParImageSeg3D" records to the slice records, each with the project's grey
+  // window, its 8-bit window between the contrast bounds and its palette from the mask table:
+  // record 0 the slice at slices x 0.5 (type 1), record 1 the row at rows x 0.5 (type 3),
+  // record 2 the column at row length x 0.5 (type 2). Called once by Open.
+  void CreateSliceRecords();
 
   // --- 3D calculation and 3DD export --------------------------------------------------------
 
@@ -136,6 +153,10 @@ class MDocument : public MHintDocument, public IMaskCommands {
   // The checks but the slice count, then the mask written to `name` with the writer's mode
   // flag → false when a check failed; a failed write is shown and still gives true.
   bool ExportMaskTo3DDTemp(uint16_t mask, const MFileName& name, uint8_t mode);
+  // Clears the label block's used set and fills its records 0, 1, ... with the label objects of
+  // mask m in list order (at most the block's 16; a label that cannot fill its record is left
+  // out and named in a warning).
+  void AddLabelsTo3dd(MLabelSet& labels, uint16_t mask);
   // The surface calculation of the 3DD file into the STL file `stl` with the quality's
   // settings → false for a quality other than 0, 1, 2 or when the calculation fails.
   bool CalculateSurface(const MFileName& stl, const MFileName& volume, uint8_t quality);
@@ -165,6 +186,13 @@ class MDocument : public MHintDocument, public IMaskCommands {
   // Fits the primitive on polyline set `set` of the database and announces it → false with the
   // fit's reason shown.
   bool FitOnPolylines(FitKind kind, uint32_t set);
+  // One NURBS curve per polyline of set `set` (the default definition with the given order,
+  // control-point count and closure), each announced with its record in the set's order →
+  // false with the fit's reason shown, nothing announced, when one of them fails.
+  bool FitCurves(uint32_t set, const FreeformDirection& curve);
+  // One NURBS surface over the polylines of set `set` (u across them, v along each), announced
+  // → false with the fit's reason shown.
+  bool FitFreeformSurface(uint32_t set, const FreeformDirection& u, const FreeformDirection& v);
   // Writes every CAD object to the IGES file → the container's result, its reason shown.
   bool ExportIges(const MFileName& path);
 
@@ -174,6 +202,11 @@ class MDocument : public MHintDocument, public IMaskCommands {
   MObjectList& GetRecords() { return records_; }
   MCadModel* GetModel() const;
   const MObjectRef& GetCoordSystem() const { return coordSystem_; }
+  // The image-slice object the views show, made at open (empty, null before), and its three
+  // records.
+  const MObjectRef& GetImageSliceObject() const { return imageSliceObject_; }
+  IVImageSeg3D* GetImageSlice() const { return imageSlice_; }
+  MObjectList& GetSliceRecords() { return sliceRecords_; }
 
  private:
   bool ReadProject(const MFileName& path);
@@ -192,6 +225,8 @@ class MDocument : public MHintDocument, public IMaskCommands {
   void Announce(const MObjectRef& object, const MObjectRef& record);
   bool ChecksOf3DD(uint16_t mask);
   bool Write3DD(uint16_t mask, const MFileName& name, uint8_t mode);
+  bool AnnounceFitted(bool fitted, const MObjectRef& object, const MObjectRef& record,
+                      const MString& error);
   bool MakeSurface(uint16_t mask, const MFileName& stl, uint8_t quality, const MFileName& volume);
 
   float patientCentre_[3] = {0.0f, 0.0f, 0.0f};
@@ -200,7 +235,10 @@ class MDocument : public MHintDocument, public IMaskCommands {
   MObjectRef coordSystem_;
   MObjectRef coordSystemRecord_;
   MProjectData project_;
+  MObjectRef imageSliceObject_;
+  IVImageSeg3D* imageSlice_ = nullptr;
   MHandle<MCadModel> model_;
+  MObjectList sliceRecords_;
   MObjectList objects_;
   MObjectList records_;
   MDocumentViews* views_ = nullptr;

@@ -335,14 +335,17 @@ bool MProjectData::VerifyImageFiles() {
   return true;
 }
 
-bool MProjectData::ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows) {
+bool MProjectData::ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows,
+                                   float& position) {
   MImageVolume* volume = FindVolume();
   MGreyWindow12* window = greyWindow_.Get();
-  if (volume == nullptr || window == nullptr) return false;
+  if (volume == nullptr || window == nullptr || !IsRegularFile(file.GetPath())) return false;
   MImageFile image;
   MCompressedImage pixels;
   if (!image.Open(file, MBinaryFile::ModeRead) ||
-      image.ReadImageHeader() == MHeaderFile::kReadFailed || !image.ReadImage(pixels))
+      image.ReadImageHeader() == MHeaderFile::kReadFailed ||
+      !image.GetFloat(MImageFile::kSlicePos, position) || !std::isfinite(position) ||
+      !image.ReadImage(pixels))
     return false;
   image.Close();
   if (pixels.GetRows() != rows || pixels.GetColumns() > volume->GetSize(0)) return false;
@@ -387,14 +390,13 @@ bool MProjectData::ReadImages() {
     std::vector<uint32_t> failed;
     ProgressBeginStep(0, count > 1 ? count - 1 : 1, "Reading image files");
     for (uint16_t s = 0; s < count; ++s) {
-      ImageHeader header;
-      const MFileName file = PathOf(imageFiles_[s].c_str());
-      if (!ReadImageHeaderOf(file, header) || !ReadImagePixels(s, file, first.rows)) {
+      float position = 0.0f;
+      if (!ReadImagePixels(s, PathOf(imageFiles_[s].c_str()), first.rows, position)) {
         failed.push_back(s);
-        header.position = 0.0f;
+        position = 0.0f;
       }
-      volume->SetSlicePosition(s, header.position);
-      slicePositions_.push_back(header.position);
+      volume->SetSlicePosition(s, position);
+      slicePositions_.push_back(position);
       ProgressSetPosition(s);
     }
     ProgressEndStep();
@@ -483,6 +485,13 @@ bool MProjectData::RemoveEntryAt(uint32_t index, bool keep) {
   if (index >= objects_.size()) return false;
   if (keep && objects_[index].name.GetLength() != 0) obsoleteFiles_.push_back(objects_[index].name);
   objects_.erase(objects_.begin() + index);
+  return true;
+}
+
+bool MProjectData::MarkObjectChanged(const MDynBase* object) {
+  const int32_t index = FindEntryByObject(object);
+  if (index < 0) return false;
+  objects_[static_cast<uint32_t>(index)].changed = true;
   return true;
 }
 

@@ -24,9 +24,9 @@
 #include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MString.h"
+#include "scene/MGreyWindowTable.h"
 
 class MChunkFile;
-class MGreyWindow12;
 class MImageVolume;
 class MSegmentation;
 struct MMaskExportSeries;
@@ -40,6 +40,9 @@ struct ObjectFileEntry {
   uint8_t externalMark = 0;
   MString name;
   MObjectRef object;
+  // Set by MarkObjectChanged: the object's file is written at the next save even when the
+  // object is a mesh object whose mesh stayed in its file. Not stored.
+  bool changed = false;
 };
 
 // An image dropped by VerifyImageFiles because an earlier image has the same slice position.
@@ -156,6 +159,9 @@ class MProjectData {
   // Removes the entry; with `keep` its name goes onto the obsolete list → false for an index
   // out of range.
   bool RemoveEntryAt(uint32_t index, bool keep);
+  // Notes that the object of its entry changed since it was read or saved (hint 16) → false
+  // when no entry holds it.
+  bool MarkObjectChanged(const MDynBase* object);
   // Removes the first entry holding the object → false when none or the object is null.
   bool RemoveObject(const MDynBase* object, bool keep);
   // Removes every entry whose object is of the class or derives from it → true when any went.
@@ -185,10 +191,12 @@ class MProjectData {
   // The name the Backup Project question offers: "Backup of " and the project file's name
   // without its extension.
   MString BackupName() const;
-  // WriteCopy in the project's directory under the name as the user typed it: split at its
-  // first '.', the part before cleaned as file names are (MFileName::SetFileName), and the
-  // extension ".vpj" → false, nothing written, when no name is left or it names the project
-  // file itself; else WriteCopy's result.
+  // The backup's path for the name as the user typed it: the project's directory, the name
+  // split at its first '.', the part before cleaned as file names are (MFileName::SetFileName),
+  // and the extension ".vpj" → false when no name is left.
+  bool BackupPath(const char* typed, MFileName& copy) const;
+  // WriteCopy under BackupPath → false, nothing written, when no name is left or it names the
+  // project file itself; else WriteCopy's result.
   bool WriteBackup(const char* typed);
   // Files a new object: nothing when it is listed already; else an entry holding it, named
   // `name` when given; without a name one is made from its class tag in the project directory
@@ -269,7 +277,7 @@ class MProjectData {
 
   MGeometryRecord& Geometry();
   MHandle<MGeometryRecord>& GeometryHandle() { return geometry_; }
-  MHandle<MGreyWindow12>& GreyWindow() { return greyWindow_; }
+  MHandle<MGreyWindowTable>& GreyWindow() { return greyWindow_; }
   MHandle<MImageVolume>& Volume() { return volume_; }
   MHandle<MSegmentation>& Segmentation() { return segmentation_; }
   // The volume and the segmentation, null while the record holds none.
@@ -294,7 +302,9 @@ class MProjectData {
   bool ReadImageHeaderOf(const MFileName& file, ImageHeader& header) const;
   void TakeSeriesValues(const ImageHeader& header, const char* fileName);
   bool CopyIntoProject(const MFileName& file, MString& name);
-  bool ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows);
+  // Reads the image file's header (its finite slice position into `position`) and its pixels
+  // into slice `slice` of the volume, in one pass over the file.
+  bool ReadImagePixels(uint16_t slice, const MFileName& file, uint16_t rows, float& position);
   bool IsListedName(const char* name) const;
   // An object whose mesh stayed in its file (IVDeferredMesh) reads it, to be written whole.
   void LoadMeshForWrite(MDynBase* object);
@@ -328,7 +338,7 @@ class MProjectData {
   MHandle<MGeometryRecord> geometry_;
   MString institute_;
   MString patientName_;
-  MHandle<MGreyWindow12> greyWindow_;
+  MHandle<MGreyWindowTable> greyWindow_;
   MHandle<MImageVolume> volume_;
   MHandle<MSegmentation> segmentation_;
   std::vector<MString> imageFiles_;

@@ -674,12 +674,19 @@ bool MProjectData::Write() {
       reservedFiles_.push_back(entry.name);
     }
     const std::string target = PathOf(entry.name.c_str()).GetPath();
+    // A mesh object whose mesh was not loaded since it was read is as its file holds it: the
+    // file stays, and the mesh is not read only to be written back.
+    IVDeferredMesh* deferred = IVDeferredMesh::From(object);
+    if (deferred != nullptr && !deferred->IsMeshLoaded() && !entry.changed &&
+        IsRegularFile(target.c_str()))
+      continue;
+    // A changed object of that kind is written whole, its mesh read first.
+    LoadMeshForWrite(object);
     // A target that is not a regular file could not be replaced at the end.
     const bool replaceable =
         !vx::platform::PathExists(target.c_str()) || IsRegularFile(target.c_str());
     const std::string temporary = replaceable ? staged.Reserve(directory) : std::string();
     if (!temporary.empty()) staged.Add(temporary, target);
-    LoadMeshForWrite(object);
     if (temporary.empty() || !IsPlainFileNameComponent(entry.name.c_str()) ||
         !object->WriteFile(MFileName(temporary.c_str()))) {
       MessageBoxF(kStop, "Could not save object to file '%s'", target.c_str());
@@ -716,6 +723,7 @@ bool MProjectData::Write() {
   }
   // The written entries' names are no longer reservations.
   reservedFiles_.clear();
+  for (ObjectFileEntry& entry : objects_) entry.changed = false;
   RemoveObsoleteFiles();
   return true;
 }
@@ -739,15 +747,19 @@ MString MProjectData::BackupName() const {
   return name;
 }
 
-bool MProjectData::WriteBackup(const char* typed) {
+bool MProjectData::BackupPath(const char* typed, MFileName& copy) const {
   if (typed == nullptr) return false;
-  MFileName copy(path_);
+  copy = path_;
   copy.SetFileName(typed, MFileName::kMaxPath, MFileName::kMaxPath);
   copy.SetExtension(".vpj", MFileName::kMaxPath);
   const char* name = copy.GetName();
   // A name of blanks alone is what cleaning leaves of one made of separators.
-  if (name == nullptr || std::strspn(name, " ") == std::strlen(name)) return false;
-  return WriteCopy(copy);
+  return name != nullptr && std::strspn(name, " ") != std::strlen(name);
+}
+
+bool MProjectData::WriteBackup(const char* typed) {
+  MFileName copy;
+  return BackupPath(typed, copy) && WriteCopy(copy);
 }
 
 bool MProjectData::RemoveObsoleteFiles() {

@@ -21,6 +21,7 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
+#include "imaging/MSegmentationFile.h"
 #include "platform/MessageBoxService.h"
 #include "project/MProjectData.h"
 
@@ -238,5 +239,49 @@ class RecordedBoxes {
   vx::platform::ScriptMessageBoxSink sink_;
   vx::platform::ScopedMessageBoxSink scope_;
 };
+
+// An old segmentation file of empty rows, columns × rows × slices.
+inline void WriteOldSegmentation(const std::string& path, uint16_t columns, uint16_t rows,
+                          uint16_t slices) {
+  MSegmentationFile file;
+  file.SetUShort(MSegmentationFile::kXSize, columns);
+  file.SetUShort(MSegmentationFile::kYSize, rows);
+  file.SetUShort(MSegmentationFile::kZSize, slices);
+  file.GetOwnFields().GetField(MSegmentationFile::kXOrigin)->AssignShort(0);
+  file.GetOwnFields().GetField(MSegmentationFile::kYOrigin)->AssignShort(0);
+  file.GetOwnFields().GetField(MSegmentationFile::kZOrigin)->AssignShort(0);
+  file.SetUShort(MSegmentationFile::kRecalculated, 0);
+  file.SetUByte(MSegmentationFile::kSwapType, 7);
+  ASSERT_TRUE(file.Open(MFileName(path.c_str()), MBinaryFile::ModeWrite));
+  ASSERT_NE(file.WriteHeader(), 0);
+  file.GetByteOrder().SetFileOrder(7);
+  for (uint32_t i = 0; i < uint32_t(rows) * slices; ++i) {
+    uint16_t record[2] = {0, 0};
+    uint32_t marker = 0;
+    ASSERT_EQ(file.Write16(record, 2), 2);
+    ASSERT_EQ(file.Write32(&marker, 1), 1);
+  }
+  ASSERT_TRUE(file.Close());
+}
+
+inline std::string Parameters(int first, int last, const std::string& orientation,
+                       const std::string& masks, const std::string& pixel = "0.5") {
+  return "512 512 " + std::to_string(first) + " " + std::to_string(last) + " " + pixel + " 2.0 " +
+         orientation + " 0.0 0 4095 10 1 1\n" + masks;
+}
+
+// Images old.000 .. old.(n-1) of 10 x 6 pixels, the information file and the parameters.
+inline void MakeSet(const ScratchDirectory& dir, int images, const std::string& parameters,
+             bool segmentation = true) {
+  for (int i = 0; i < images; ++i) {
+    char ext[16];
+    std::snprintf(ext, sizeof(ext), ".%03d", i);
+    WriteImageFile(dir.Path(std::string("old") + ext),
+                   {.position = float(i), .orientation = "RBP", .institute = "Old Clinic"});
+  }
+  dir.Write("lyrdat.inf", "Doe^John   \r\nsecond line\n");
+  dir.Write("old.vxr", parameters);
+  if (segmentation) WriteOldSegmentation(dir.Path("old.seg"), 12, 6, uint16_t(images));
+}
 
 }  // namespace project_test

@@ -5,10 +5,12 @@
 // refusals and failures around it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <memory>
 #include <set>
 
@@ -17,13 +19,20 @@
 #include "cad/tests/OpenCascadeReader.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/objects/IVImageSeg3D.h"
+#include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
 #include "project/tests/ProjectFixtures.h"
+#include "surface/files/M3ddFile.h"
+#include "surface/labels/MLabelSet.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSTLLink.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/polylines/MLayerdBaseGlobal.h"
+#include "surface/polylines/MPolylineSet.h"
+#include "foundation/MUID.h"
 
 namespace {
 
@@ -75,6 +84,11 @@ void BuildProject(const ScratchDirectory& dir, int slices) {
   ASSERT_TRUE(project.SelectSegmentFile(MProjectData::kStoredCurrent));
   ASSERT_TRUE(project.SelectPolylineFile(MProjectData::kStoredCurrent));
   ASSERT_TRUE(project.Write());
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Records the codes of the hints the views get.
@@ -149,6 +163,31 @@ std::string Tetrahedron() {
     s += "  endloop\n endfacet\n";
   }
   return s + "endsolid t\n";
+}
+
+// The image slice shares the project's data, and its three records start at the given slice,
+// row and column (types 1, 3, 2) with the project's grey window.
+void ExpectSliceRecords(MDocument& doc, const std::array<float, 3>& starts) {
+  IVImageSeg3D* slice = doc.GetImageSlice();
+  ASSERT_NE(slice, nullptr);
+  EXPECT_EQ(IVImageSeg3D::From(doc.GetImageSliceObject()), slice);
+  EXPECT_TRUE(slice->GetVolumeHandle().IsSame(doc.GetProject().Volume()));
+  EXPECT_TRUE(slice->GetSegmentationHandle().IsSame(doc.GetProject().Segmentation()));
+  EXPECT_TRUE(slice->GetGreyTableHandle().IsSame(doc.GetProject().GreyWindow()));
+  IVAxisOrient* axis = IVAxisOrient::From(slice->GetAxis());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_STREQ(axis->GetCode(), doc.GetFirstAxis()->GetCode());
+  ASSERT_EQ(doc.GetSliceRecords().GetCount(), 3u);
+  const uint32_t types[3] = {IVParImageSeg3D::kAxial, IVParImageSeg3D::kCoronal,
+                             IVParImageSeg3D::kSagittal};
+  const int axes[3] = {2, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    auto* record = IVParImageSeg3D::From(doc.GetSliceRecords().GetAt(i)->GetObject());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->orientationType, types[i]);
+    EXPECT_FLOAT_EQ(record->Origin()[axes[i]], starts[i]) << i;
+    EXPECT_NE(record->rampLength, 0) << i;
+  }
 }
 
 class MDocumentTest : public testing::Test {
@@ -309,10 +348,25 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
   ASSERT_NE(surface, nullptr);
   EXPECT_STREQ(surface->GetName().c_str(), "Bone");
   EXPECT_FALSE(doc.IsModified());
-  // The surface's mesh stays in its file until shown; a save keeps it all the same.
+  // The surface's mesh stays in its file until shown, and a save leaves that file as it is;
+  // once the surface is announced as changed, the save writes it whole again.
   EXPECT_FALSE(surface->IsMeshLoaded());
+  std::string surfaceFile;
+  for (const ObjectFileEntry& entry : doc.GetProject().Objects())
+    if (entry.object.GetObject() == surface) surfaceFile = dir.Path(entry.name.c_str());
+  ASSERT_FALSE(surfaceFile.empty());
+  const ino_t surfaceInode = InodeOf(surfaceFile);
   SendInts(doc, MUpdateInfo::kModified, 0, 0, 0);
   ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  EXPECT_EQ(InodeOf(surfaceFile), surfaceInode);
+  MUpdateInfo changed(&doc);
+  changed.SetCode(MUpdateInfo::kObjectChanged);
+  changed.SetObject(0, surface);
+  changed.Send();
+  ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  EXPECT_NE(InodeOf(surfaceFile), surfaceInode);
+  // The rewritten file holds the mesh: the show below reads it from there.
+  surface->FreeMeshCache();
   MUpdateSurface show(nullptr, &doc);
   show.requestKind = MUpdateSTLBased::kShowHide;
   show.load = 1;
@@ -398,11 +452,7 @@ TEST_F(MDocumentTest, AxesAndSliceStartsFollowTheVolume) {
   BuildProject(dir, kSlices);
   MDocument doc;
   ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
-  float starts[3];
-  doc.GetSliceStarts(starts);
-  EXPECT_FLOAT_EQ(starts[0], kSlices * 0.5f);
-  EXPECT_FLOAT_EQ(starts[1], kRows * 0.5f);
-  EXPECT_FLOAT_EQ(starts[2], 24 * 0.5f);
+  ExpectSliceRecords(doc, {kSlices * 0.5f, kRows * 0.5f, 24 * 0.5f});
   EXPECT_STREQ(doc.GetFirstAxis()->GetCode(), "RTP");
   EXPECT_STREQ(doc.GetImageAxis()->GetCode(), "RBP");
   EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], kColumns * 0.5f);
@@ -605,12 +655,145 @@ TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {
   ASSERT_TRUE(project.Write());
   MDocument doc;
   ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
-  float starts[3];
-  doc.GetSliceStarts(starts);
-  EXPECT_FLOAT_EQ(starts[0], 1.5f);
-  EXPECT_FLOAT_EQ(starts[1], 256.0f);
-  EXPECT_FLOAT_EQ(starts[2], 256.0f);
+  ExpectSliceRecords(doc, {1.5f, 256.0f, 256.0f});
   EXPECT_FLOAT_EQ(doc.GetVoxelCentre()[0], 255.0f);
+}
+
+TEST_F(MDocumentTest, TheMasksLabelsFillThe3ddLabelBlockInListOrder) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  const struct {
+    const char* text;
+    int32_t mask;
+  } labels[] = {{"Left", 0}, {"Other", 1}, {"Right", 0}};
+  for (const auto& l : labels) {
+    MObjectRef object("IVLabel");
+    IVLabel* label = IVLabel::From(object);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->SetText(l.text));
+    ASSERT_TRUE(label->SetMask(l.mask));
+    const float start[3] = {6, 5, 4}, end[3] = {16, 5, 4};
+    std::memcpy(label->start, start, sizeof start);
+    std::memcpy(label->end, end, sizeof end);
+    label->length = 10;
+    label->depth = 2;
+    MUpdateInfo hint(&doc);
+    hint.SetCode(MUpdateInfo::kObjectCreated);
+    hint.SetObject(0, object.GetObject());
+    MObjectRef record = label->CreatePar();
+    hint.SetObject(1, record.GetObject());
+    hint.Send();
+  }
+  MLabelSet block;
+  block.slotMask = 0xFFFFu;
+  doc.AddLabelsTo3dd(block, 0);
+  EXPECT_EQ(block.slotMask, 3u);
+  EXPECT_STREQ(block.labels[0].text, "Left");
+  EXPECT_STREQ(block.labels[1].text, "Right");
+  EXPECT_EQ(block.labels[1].maskNumber, 1);
+
+  // The exported file carries them.
+  const MFileName name = dir.Name("m.3dd");
+  ASSERT_TRUE(doc.Export3DD(0, false, 0, &name)) << boxes.Texts();
+  M3ddFile file;
+  MLabelSet read;
+  ASSERT_GT(file.ReadHeader(name, &read, true), 0);
+  EXPECT_EQ(read.slotMask, 3u);
+  EXPECT_STREQ(read.labels[0].text, "Left");
+  EXPECT_STREQ(read.labels[1].text, "Right");
+}
+
+TEST_F(MDocumentTest, LineCurveAndSurfaceFitsAreAnnounced) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  RecordingViews views;
+  doc.SetViews(&views);
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  // Without polylines every fit fails, with its reason, and announces nothing.
+  views.codes.clear();
+  EXPECT_FALSE(doc.FitOnPolylines(MDocument::FitKind::kLine, 0));
+  EXPECT_FALSE(doc.FitCurves(0, {.order = 3, .count = 6, .closed = true}));
+  EXPECT_EQ(std::count(views.codes.begin(), views.codes.end(), MUpdateInfo::kObjectCreated), 0);
+  EXPECT_FALSE(boxes.Texts().empty());
+
+  ASSERT_TRUE(doc.CalculatePolylinesForMask(0)) << boxes.Texts();
+  MLayerdBaseGlobal* database = static_cast<MLayerdBaseGlobal*>(
+      doc.GetModel()->GetPolylineDatabase().GetObject()->Cast(
+          &MLayerdBaseGlobal::classMLayerdBaseGlobal));
+  uint32_t polylines = 0;
+  MPolylineSet* set = database->GetSet(0);
+  ASSERT_NE(set, nullptr);
+  for (uint32_t i = 0; i < set->GetSliceCount(); ++i) polylines += set->GetSlice(i).GetCount();
+  ASSERT_GT(polylines, 1u);
+
+  views.codes.clear();
+  const size_t objects = doc.GetObjects().GetCount();
+  ASSERT_TRUE(doc.FitOnPolylines(MDocument::FitKind::kLine, 0)) << boxes.Texts();
+  ASSERT_TRUE(doc.FitCurves(0, {.order = 3, .count = 6, .closed = true})) << boxes.Texts();
+  EXPECT_EQ(doc.GetModel()->GetNurbsCurves().GetCount(), polylines);
+  ASSERT_TRUE(doc.FitFreeformSurface(0, {.order = 2, .count = 2, .closed = false},
+                                     {.order = 3, .count = 6, .closed = true}))
+      << boxes.Texts();
+  EXPECT_EQ(doc.GetModel()->GetNurbsSurfaces().GetCount(), 1u);
+  // One hint per object: the line, each curve, the surface.
+  EXPECT_EQ(std::count(views.codes.begin(), views.codes.end(), MUpdateInfo::kObjectCreated),
+            polylines + 2);
+  EXPECT_EQ(doc.GetObjects().GetCount(), objects + polylines + 2);
+  EXPECT_EQ(doc.GetRecords().GetCount(), doc.GetObjects().GetCount());
+  for (uint32_t i = objects; i < doc.GetRecords().GetCount(); ++i)
+    EXPECT_NE(doc.GetRecords().GetAt(i)->GetObject(), nullptr) << i;
+}
+
+TEST_F(MDocumentTest, ADuplicateGetsItsOwnIdentityAndSurvivesTheSave) {
+  BuildProject(dir, 6);
+  dir.Write("tetra.stl", Tetrahedron());
+  size_t listed = 0;
+  {
+    MDocument doc;
+    ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+    ASSERT_EQ(doc.LoadStlFiles({dir.Name("tetra.stl")}), 1u);
+    MObjectRef original = *doc.GetObjects().GetAt(doc.GetObjects().GetCount() - 1);
+    MUID* first = static_cast<MUID*>(original.GetObject()->Cast(&MUID::classMUID));
+    ASSERT_NE(first, nullptr);
+    const MUID::Identity id = first->GetID();
+    MObjectRef copy;
+    ASSERT_TRUE(copy.CreateLike(original));
+    MUID* second = static_cast<MUID*>(copy.GetObject()->Cast(&MUID::classMUID));
+    EXPECT_TRUE(second->GetID() == id);
+    MObjectRef record("IVParSTLBased");
+    MUpdateInfo hint(&doc);
+    hint.SetCode(MUpdateInfo::kObjectCreated);
+    hint.SetObject(0, copy.GetObject());
+    hint.SetObject(1, record.GetObject());
+    hint.Send();
+    EXPECT_FALSE(second->GetID() == id);
+    EXPECT_TRUE(second->IsLive());
+    EXPECT_TRUE(first->GetID() == id);
+    listed = doc.GetObjects().GetCount();
+    ASSERT_TRUE(doc.Save()) << boxes.Texts();
+  }
+  MDocument doc;
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+  EXPECT_EQ(doc.GetObjects().GetCount(), listed);
+  EXPECT_EQ(doc.GetModel()->GetTriangleBased().GetCount(), 2u);
+}
+
+TEST_F(MDocumentTest, AnOldProjectIsConvertedAndOpened) {
+  // "Doe^John" names no parameter file: the opened one is converted. A first line naming the
+  // parameter file that is there converts that one.
+  for (const char* line : {"Doe^John   \r\n", "OLD"}) {
+    MakeSet(dir, 4, Parameters(0, 3, "RBP", "0\n"));
+    dir.Write("lyrdat.inf", line);
+    MDocument doc;
+    ASSERT_TRUE(doc.Open(dir.Name("old.vxr"), true)) << boxes.Texts();
+    EXPECT_STREQ(doc.GetProject().GetPath().GetPath(), dir.Path("old.vpj").c_str());
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("old.vpj")));
+    EXPECT_EQ(doc.GetProject().FindVolume()->GetSize(2), 4);
+    EXPECT_EQ(doc.GetProject().storedHigh, 4095);
+    EXPECT_NE(doc.GetImageSlice(), nullptr);
+    std::filesystem::remove(dir.Path("old.vpj"));
+  }
 }
 
 TEST(OldProjectNameTest, FirstLineGivesTheName) {
@@ -623,6 +806,34 @@ TEST(OldProjectNameTest, FirstLineGivesTheName) {
                {"", ""},
                {".hidden\n", ""}};
   for (const auto& c : cases) EXPECT_STREQ(OldProjectName(c.line).c_str(), c.name) << c.line;
+}
+
+TEST(OldProjectNameTest, InformationFilesChooseTheParameterFile) {
+  ScratchDirectory dir;
+  dir.Write("old.vxr", "");
+  dir.Write("zed.vxr", "");
+  MFileName parameters, info;
+  EXPECT_FALSE(OldProjectParameterFile(dir.Name("old.vxr"), parameters, info));
+  EXPECT_EQ(std::string(info.GetPath()), dir.Path("lyrdat.inf"));
+  const struct {
+    std::string line;
+    const char* chosen;
+  } cases[] = {{"Zed", "zed.vxr"},
+               {"Zed\n", "old.vxr"},  // the line end makes it "zed_"
+               {"", "old.vxr"},
+               {"\n", "old.vxr"},
+               {".vxr\n", "old.vxr"},
+               {"..\n", "old.vxr"},
+               {"Missing\n", "old.vxr"},
+               {std::string("\0zed\n", 5), "old.vxr"},
+               {"/etc/pas", "old.vxr"},
+               {"z\xff/\\:\x01\n", "old.vxr"},
+               {std::string(200, 'z'), "old.vxr"}};
+  for (const auto& c : cases) {
+    dir.Write("lyrdat.inf", c.line);
+    ASSERT_TRUE(OldProjectParameterFile(dir.Name("old.vxr"), parameters, info));
+    EXPECT_EQ(std::string(parameters.GetPath()), dir.Path(c.chosen)) << c.line;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
+#include "project/ui/tests/MainFrameFixtures.h"
 
 namespace {
 
@@ -68,17 +69,8 @@ class TwoViewChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(TwoViewChild, CMDIChildWnd)
 
-class TestApp : public CWinApp {
- public:
-  TestApp() : CWinApp("Vexora Test") {}
-};
-
-std::string MenuXrc(UINT id) {
-  return vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" + std::to_string(id) +
-                              "\"><object class=\"wxMenu\"><label>_File</label>"
-                              "<object class=\"wxMenuItem\" name=\"57601\"><label>_Open...</label>"
-                              "</object></object></object>");
-}
+using project_ui_test::MenuXrc;
+using project_ui_test::TestApp;
 
 class CVexoraNTDocTest : public vx::ui::testing::UiTest {
  protected:
@@ -125,7 +117,8 @@ class CVexoraNTDocTest : public vx::ui::testing::UiTest {
 };
 
 TEST_F(CVexoraNTDocTest, OpenedThroughItsTemplateWithTwoViews) {
-  auto* doc = static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  auto* doc =
+      static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
   ASSERT_NE(doc, nullptr) << boxes_.Boxes().size();
   EXPECT_STREQ(doc->GetTitle().GetString(), "Doe^Jane");
   EXPECT_EQ(std::string(doc->GetPathName().GetString()), dir_.Path("p.vpj"));
