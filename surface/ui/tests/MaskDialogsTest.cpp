@@ -300,18 +300,18 @@ TEST_F(MaskDialogsTest, GenerationParametersRefuseValuesOutOfRangeAndKeepTheLeve
     dialog.SetSettingsFile(settings_.c_str());
     script_.Then([&](ModalRun&) {
       dialog.SetDlgItemText(int(c.edit), c.typed);
+      const size_t before = boxes_.Boxes().size();
       Click(&dialog, CDlg3DGenerationParameters::kHigh);
       EXPECT_TRUE(Checked(&dialog, CDlg3DGenerationParameters::kLow)) << "the level stays";
       EXPECT_FALSE(Checked(&dialog, CDlg3DGenerationParameters::kHigh));
       Click(&dialog, IDOK);
-      ASSERT_EQ(boxes_.Boxes().size(), 2u);
-      for (const auto& box : boxes_.Boxes())
-        EXPECT_EQ(box.text.rfind(c.prompt, 0), 0u) << box.text;
+      ASSERT_EQ(boxes_.Boxes().size(), before + 2) << "the level change and OK are refused";
+      for (size_t k = before; k < before + 2; ++k)
+        EXPECT_EQ(boxes_.Boxes()[k].text.rfind(c.prompt, 0), 0u) << boxes_.Boxes()[k].text;
       Click(&dialog, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_FALSE(std::filesystem::exists(settings_)) << "Cancel writes nothing";
-    const_cast<std::vector<vx::platform::ScriptMessageBoxSink::Box>&>(boxes_.Boxes()).clear();
   }
 }
 
