@@ -13,13 +13,7 @@
 #include "surface/mesh/MTriangleMesh.h"
 
 #ifdef VX_HAVE_VTK
-#include <vtkCellArray.h>
-#include <vtkCutter.h>
-#include <vtkNew.h>
-#include <vtkPlane.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkStripper.h>
+#include "surface/tests/VtkMeshPeers.h"
 #endif
 
 namespace vx::bench {
@@ -47,41 +41,18 @@ inline double Time(const std::function<void()>& step, double seconds = 1.0) {
 // cutter with the stripper → ms each; `lines` the stripper's polylines.
 inline std::pair<double, double> VtkCuts(const MTriangleMesh& mesh, const double n[3],
                                          const double p[3], size_t& lines) {
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> triangles;
-  uint32_t index = 0;
-  for (HashSetNode* node = mesh.VertexSet().Head(); node != nullptr; node = node->next) {
-    node->vertex.number = index++;
-    points->InsertNextPoint(node->vertex.x, node->vertex.y, node->vertex.z);
-  }
-  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    const vtkIdType ids[3] = {t->vertex[0]->number, t->vertex[1]->number, t->vertex[2]->number};
-    triangles->InsertNextCell(3, ids);
-  }
-  vtkNew<vtkPolyData> data;
-  data->SetPoints(points);
-  data->SetPolys(triangles);
-  vtkNew<vtkPlane> plane;
-  plane->SetOrigin(p[0], p[1], p[2]);
-  plane->SetNormal(n[0], n[1], n[2]);
-  vtkNew<vtkCutter> cutter;
-  cutter->SetCutFunction(plane);
-  cutter->SetInputData(data);
-  const double cut = Time([&] {
-    cutter->Modified();
-    cutter->Update();
+  vtkSmartPointer<vtkPolyData> data = vtk_peers::MeshPolyData(mesh);
+  vtk_peers::PlaneCut cut(data, n, p);
+  const double cutter = Time([&] {
+    cut.cutter->Modified();
+    cut.cutter->Update();
   });
-  vtkNew<vtkStripper> stripper;
-  stripper->SetInputConnection(cutter->GetOutputPort());
-  stripper->JoinContiguousSegmentsOn();
-  // A strip stops at the stripper's maximum length, 1000 segments unless it is raised.
-  stripper->SetMaximumLength(100000);
   const double stripped = Time([&] {
-    cutter->Modified();
-    stripper->Update();
+    cut.cutter->Modified();
+    cut.stripper->Update();
   });
-  lines = size_t(stripper->GetOutput()->GetNumberOfLines());
-  return {cut, stripped};
+  lines = size_t(cut.stripper->GetOutput()->GetNumberOfLines());
+  return {cutter, stripped};
 }
 #endif
 

@@ -1,9 +1,11 @@
 // The CAD objects' hot paths. The NURBS surface object's mesh of a 40 × 40 control net (order 4
 // both ways) beside OpenCASCADE's D0 evaluation of the same surface at the same 51 × 28
 // samples, when its modeling packages are there (our evaluation alone is printed too, as the
-// like-for-like figure; the mesh adds vertex merging, normals and the topology pass). The
+// like-for-like figure; the mesh adds vertex merging, normals and the topology pass), and
+// beside its triangulation of the surface as a face (BRepMesh) with as many triangles. The
 // nearest-object query on a sphere mesh of over a million triangles, per click: the nearest
-// surface object (the search alone), a sphere target fitted on the mesh and a point target
+// surface object (the search alone, through the mesh's distance index, whose build the first
+// click pays and which is timed apart), a sphere target fitted on the mesh and a point target
 // snapped to its edge lines (a sphere has none). The finite-element IGES
 // export of the same mesh, in MB/s of the file written. Each time is the best of several runs.
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "cad/NurbsDefinition.h"
 #include "foundation/MObjectRef.h"
 #include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/PointMeshDistance.h"
+#include "surface/mesh/TriangleDistanceIndex.h"
 
 #ifdef VX_HAVE_OPENCASCADE_MODELING
 #include <Geom_BSplineSurface.hxx>
@@ -36,6 +40,15 @@
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pnt.hxx>
+#endif
+#ifdef VX_HAVE_OPENCASCADE_MESH
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Face.hxx>
 #endif
 
 namespace {
@@ -133,6 +146,28 @@ void NurbsMesh() {
   });
   std::printf(" | OpenCASCADE D0 %.3f ms | its time / our mesh = %.3g, / our evaluation = %.3g",
               occtMs, occtMs / meshMs, occtMs / evalMs);
+#ifdef VX_HAVE_OPENCASCADE_MESH
+  // D0 only evaluates points, while RebuildMesh also merges vertices, computes normals and the
+  // topology: beside it, OpenCASCADE evaluating and triangulating the same surface as a face,
+  // at the first deflection that gives at least as many triangles as ours.
+  TopoDS_Face face = BRepBuilderAPI_MakeFace(theirs, 1e-7);
+  auto triangulate = [&](double deflection) {
+    BRepTools::Clean(face);
+    BRepMesh_IncrementalMesh(face, deflection, false, 0.5, false);
+    TopLoc_Location where;
+    const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, where);
+    return mesh.IsNull() ? 0 : mesh->NbTriangles();
+  };
+  double deflection = 1.0;
+  while (deflection > 1e-4 && triangulate(deflection) < surface.GetMesh().TriangleCount()) {
+    deflection *= 0.8;
+  }
+  int triangles = 0;
+  const double meshedMs = BestMs(20, [&] { triangles = triangulate(deflection); });
+  std::printf(" | OpenCASCADE face mesh %.3f ms (%d triangles, deflection %.3g mm) / our mesh = "
+              "%.3g",
+              meshedMs, triangles, deflection, meshedMs / meshMs);
+#endif
 #endif
   std::printf("%s\n", sink == 12345.678 ? " " : "");
 }
@@ -161,7 +196,30 @@ void QueryAndExport() {
     clicks.push_back({float(100.3 * std::cos(a) * std::cos(b)),
                       float(100.3 * std::sin(a) * std::cos(b)), float(100.3 * std::sin(b))});
   }
+  // The first click on a mesh builds its distance index (kept by the handler until the mesh
+  // changes): the build alone, and the search over every triangle that it replaces.
+  const double buildMs = BestMs(3, [&] {
+    TriangleDistanceIndex index;
+    if (!index.Build(mesh)) std::printf("the distance index could not be built\n");
+  });
+  TriangleDistanceIndex index;
+  index.Build(mesh);
+  double sink = 0.0;
+  const double bruteMs = BestMs(1, [&] {
+    for (const auto& c : clicks) {
+      const MTriangle* t = nullptr;
+      sink += PointTriangleDistanceAt(mesh, c[0] * 1e4, c[1] * 1e4, c[2] * 1e4, t);
+    }
+  }) / double(clicks.size());
+  std::printf("Distance index: built in %.1f ms (%.1f MB); the search over every triangle "
+              "%.2f ms per click%s\n",
+              buildMs, index.MemoryBytes() / 1e6, bruteMs, sink == 12345.678 ? " " : "");
   int hits = 0;
+  const double firstMs = BestMs(1, [&] {
+    MObjectRef target("IVNurbsSurface");
+    float distance = 0;
+    hits += query.Apply(target, distance, clicks[0].data(), 1.0f);
+  });
   const double sphereMs = BestMs(1, [&] {
     for (const auto& c : clicks) {
       MObjectRef target("IVSphere");
@@ -184,9 +242,10 @@ void QueryAndExport() {
       hits += query.Apply(target, distance, c.data(), 1.0f);
     }
   }) / double(clicks.size());
-  std::printf("Nearest-object query per click: nearest surface %.2f ms (goal under 5 ms), sphere "
-              "target fitted %.2f ms, point target %.2f ms (%d answers)\n",
-              searchMs, sphereMs, pointMs, hits);
+  std::printf("Nearest-object query per click: nearest surface %.3f ms (goal under 5 ms; the "
+              "first click, which builds the index, %.1f ms), sphere target fitted %.2f ms, "
+              "point target %.2f ms (%d answers)\n",
+              searchMs, firstMs, sphereMs, pointMs, hits);
 
   char path[] = "/tmp/vx_bench_cad_XXXXXX";
   const int fd = mkstemp(path);

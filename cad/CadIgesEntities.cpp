@@ -11,6 +11,7 @@
 #include "cad/IgesWriter.h"
 #include "cad/NurbsDefinition.h"
 #include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
 #include "surface/mesh/HashSet.h"
 #include "surface/mesh/MTriangle.h"
 #include "surface/mesh/MTriangleMesh.h"
@@ -33,16 +34,9 @@ bool Refuse(MString* error, const char* why) {
   return false;
 }
 
-bool AllFinite(std::initializer_list<double> values) {
+bool AllFiniteDoubles(std::initializer_list<double> values) {
   for (double v : values) {
     if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
-bool AllFinite(const float* values, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
   }
   return true;
 }
@@ -164,7 +158,7 @@ bool ControlPointsUsable(const HPoint* points, int64_t count) {
   if (points == nullptr) return false;
   for (int64_t i = 0; i < count; ++i) {
     const HPoint& p = points[i];
-    if (!AllFinite({p.x, p.y, p.z, p.w}) || !(p.w > 0.0)) return false;
+    if (!AllFiniteDoubles({p.x, p.y, p.z, p.w}) || !(p.w > 0.0)) return false;
     float q[3];
     Dehomogenise(p, q);
     if (!AllFinite(q, 3)) return false;

@@ -317,7 +317,7 @@ bool PlaneShape::BuildMesh(MTriangleMesh& mesh) const {
   MVertex* v2 = mesh.AddVertex(s, s, 0);
   MVertex* v3 = mesh.AddVertex(-s, s, 0);
   if (mesh.AddTriangle(v0, v1, v2) == nullptr || mesh.AddTriangle(v2, v3, v0) == nullptr ||
-      !mesh.ComputeNormals() || !mesh.UpdateTopology(30.0f)) {
+      !mesh.FinishNormalsAndTopology(30.0f)) {
     return Refuse(mesh);
   }
   Place(mesh, normal, p);

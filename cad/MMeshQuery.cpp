@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "cad/FitSession.h"
@@ -90,6 +91,30 @@ MTriangleMesh* MMeshQuery::MeshOf(MDynBase* object) const {
   return data != nullptr ? &data->GetMesh() : nullptr;
 }
 
+double MMeshQuery::NearestTriangle(const MTriangleMesh& mesh, const double q[3],
+                                   const MTriangle*& nearest,
+                                   std::vector<std::unique_ptr<TriangleDistanceIndex>>& indices) {
+  for (const auto& taken : indices) {
+    if (taken->Holds(mesh)) return taken->Nearest(q[0], q[1], q[2], nearest);
+  }
+  std::unique_ptr<TriangleDistanceIndex> index;
+  for (auto& kept : indices_) {
+    if (kept != nullptr && kept->Holds(mesh)) {
+      index = std::move(kept);
+      break;
+    }
+  }
+  if (index == nullptr) {
+    index.reset(new (std::nothrow) TriangleDistanceIndex);
+    if (index == nullptr || !index->Build(mesh)) {
+      return PointTriangleDistanceAt(mesh, q[0], q[1], q[2], nearest);
+    }
+  }
+  const double d = index->Nearest(q[0], q[1], q[2], nearest);
+  indices.push_back(std::move(index));
+  return d;
+}
+
 bool MMeshQuery::SnapToEdges(MDynBase* target, float& distance, const float point[3],
                              float limit) {
   const float q[3] = {static_cast<float>(point[0] * kUnits), static_cast<float>(point[1] * kUnits),
@@ -148,11 +173,12 @@ bool MMeshQuery::Apply(MObjectRef& target, float& distance, const float point[3]
   const MObjectRef* nearestObject = nullptr;
   const MTriangle* nearestTriangle = nullptr;
   MTriangleMesh* nearestMesh = nullptr;
+  std::vector<std::unique_ptr<TriangleDistanceIndex>> indices;
   for (uint32_t i = 0; i < GetCount(); ++i) {
     MTriangleMesh* mesh = MeshOf(GetAt(i)->GetObject());
     if (mesh == nullptr || mesh->TriangleCount() == 0) continue;
     const MTriangle* triangle = nullptr;
-    const double d = PointTriangleDistanceAt(*mesh, q[0], q[1], q[2], triangle);
+    const double d = NearestTriangle(*mesh, q, triangle, indices);
     if (triangle != nullptr && d < best) {
       best = d;
       nearestObject = GetAt(i);
@@ -160,6 +186,7 @@ bool MMeshQuery::Apply(MObjectRef& target, float& distance, const float point[3]
       nearestMesh = mesh;
     }
   }
+  indices_.swap(indices);
   if (nearestObject == nullptr || !(best < double(limit) * kUnits)) return false;
   if (otherSurface) {
     target = *nearestObject;

@@ -5,8 +5,9 @@
 // out are millimetres again.
 //
 // Apply, for a non-empty list:
-// - a plane, cylinder, sphere or cone target: the mesh nearest to the point (every live
-//   triangle visited; a mesh without triangles never wins, an earlier object wins a tie) must
+// - a plane, cylinder, sphere or cone target: the mesh nearest to the point (the answer of a
+//   search over every live triangle, found through each mesh's distance index; a mesh without
+//   triangles never wins, an earlier object wins a tie) must
 //   lie strictly within the limit; a FitSession grown from its nearest triangle fits the
 //   target's kind, and the target takes the result: the plane its point and normal, the
 //   cylinder its axis point, direction and radius with point 1 and point 2 the extreme
@@ -22,8 +23,13 @@
 //   polyline rebuilt, and that distance; a circle the local circle fit from the first (a fit
 //   that fails is no hit, the circle untouched). See cad/PolylineSnapping.h.
 // - any other target: no hit.
-#include "cad/MNearestObjectQuery.h"
+#include <memory>
+#include <vector>
 
+#include "cad/MNearestObjectQuery.h"
+#include "surface/mesh/TriangleDistanceIndex.h"
+
+class MTriangle;
 class MTriangleMesh;
 
 class MMeshQuery : public MNearestObjectQuery {
@@ -36,7 +42,17 @@ class MMeshQuery : public MNearestObjectQuery {
  private:
   MTriangleMesh* MeshOf(MDynBase* object) const;
   bool SnapToEdges(MDynBase* target, float& distance, const float point[3], float limit);
+  // The nearest triangle of the mesh to q (mesh units) as PointTriangleDistanceAt finds it,
+  // through the mesh's index: one in `indices` (this search's), else one taken over from
+  // indices_ or built now and added to `indices` (the search over every triangle when memory
+  // for an index ran out).
+  double NearestTriangle(const MTriangleMesh& mesh, const double q[3], const MTriangle*& nearest,
+                         std::vector<std::unique_ptr<TriangleDistanceIndex>>& indices);
+
   bool meshBased_;
+  // The distance indices of the meshes of the last search, one per mesh. A search keeps those
+  // that still hold their mesh and drops the others (meshes changed or no longer listed).
+  std::vector<std::unique_ptr<TriangleDistanceIndex>> indices_;
 };
 
 class MSTLDataQuery : public MMeshQuery {

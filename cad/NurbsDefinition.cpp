@@ -115,15 +115,31 @@ int32_t NurbsCurvePoint(int32_t order, int32_t count, const double* knots, const
 }
 
 int32_t NurbsSurfacePoint(const NurbsSurfaceNet& net, double u, double v, double point[3]) {
-  if (!CanEvaluate(net.uOrder, net.uCount, net.uKnots, net.points) ||
-      !CanEvaluate(net.vOrder, net.vCount, net.vKnots, net.points))
-    return kNurbsFitError;
-  const int32_t su = EvaluationSpan(u, net.uCount, net.uOrder, net.uKnots);
-  const int32_t sv = EvaluationSpan(v, net.vCount, net.vOrder, net.vKnots);
-  double nu[kMaxNurbsOrder];
-  double nv[kMaxNurbsOrder];
-  BasisFunctions(u, net.uOrder, net.uKnots, su, nu);
-  BasisFunctions(v, net.vOrder, net.vKnots, sv, nv);
+  NurbsSurfaceBasis bu, bv;
+  if (!NurbsSurfaceUBasis(net, u, bu) || !NurbsSurfaceVBasis(net, v, bv)) return kNurbsFitError;
+  return NurbsSurfacePointFromBases(net, bu, bv, point);
+}
+
+bool NurbsSurfaceUBasis(const NurbsSurfaceNet& net, double u, NurbsSurfaceBasis& basis) {
+  if (!CanEvaluate(net.uOrder, net.uCount, net.uKnots, net.points)) return false;
+  basis.span = EvaluationSpan(u, net.uCount, net.uOrder, net.uKnots);
+  BasisFunctions(u, net.uOrder, net.uKnots, basis.span, basis.values);
+  return true;
+}
+
+bool NurbsSurfaceVBasis(const NurbsSurfaceNet& net, double v, NurbsSurfaceBasis& basis) {
+  if (!CanEvaluate(net.vOrder, net.vCount, net.vKnots, net.points)) return false;
+  basis.span = EvaluationSpan(v, net.vCount, net.vOrder, net.vKnots);
+  BasisFunctions(v, net.vOrder, net.vKnots, basis.span, basis.values);
+  return true;
+}
+
+int32_t NurbsSurfacePointFromBases(const NurbsSurfaceNet& net, const NurbsSurfaceBasis& u,
+                                   const NurbsSurfaceBasis& v, double point[3]) {
+  const double* nu = u.values;
+  const double* nv = v.values;
+  const int32_t su = u.span;
+  const int32_t sv = v.span;
   HPoint sum;
   for (int32_t r = 0; r < net.uOrder; ++r) {
     const HPoint* row = net.points + int64_t(su - net.uOrder + r) * net.vCount;

@@ -120,3 +120,19 @@ int32_t NurbsCurvePoint(int32_t order, int32_t count, const double* knots, const
 // The Euclidean surface point at (u, v) → 0, or 16 as for the curve (the basis statuses of the
 // two directions are not reported, as the surface tessellation has always had it).
 int32_t NurbsSurfacePoint(const NurbsSurfaceNet& net, double u, double v, double point[3]);
+
+// One parameter of NurbsSurfacePoint made ready once for every point that shares it (a
+// tessellation's line of constant v, its columns of constant u): the span and the basis values
+// there.
+struct NurbsSurfaceBasis {
+  int32_t span = 0;
+  double values[kMaxNurbsOrder];
+};
+// The basis of u on the net's u knots (of v on its v knots) → false for a direction whose
+// arrays cannot be evaluated (null, order outside 1 … 20, count below order).
+bool NurbsSurfaceUBasis(const NurbsSurfaceNet& net, double u, NurbsSurfaceBasis& basis);
+bool NurbsSurfaceVBasis(const NurbsSurfaceNet& net, double v, NurbsSurfaceBasis& basis);
+// NurbsSurfacePoint(net, u, v, point) from the bases of u and v, computed alike: the same point,
+// bit for bit, and the same status.
+int32_t NurbsSurfacePointFromBases(const NurbsSurfaceNet& net, const NurbsSurfaceBasis& u,
+                                   const NurbsSurfaceBasis& v, double point[3]);

@@ -1,6 +1,7 @@
 #include "cad/OwnedNurbs.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -345,14 +346,27 @@ bool OwnedNurbsSurface::BuildMesh(MTriangleMesh& mesh) const {
   mesh.Clear();
   if (!IsUsable()) return false;
   const NurbsSurfaceNet net = GetNet();
+  // Every line shares its v, and the lines of one parity their u values: their bases are made
+  // once (the arrays of a usable definition can be evaluated).
+  NurbsSurfaceBasis columns[2][kSamples];
+  for (int parity = 0; parity < 2; ++parity) {
+    for (int k = 0; k < kSamples; ++k) {
+      double u = parity == 0 ? (k == 0 ? 0.0 : (k - 0.5) * kDu) : k * kDu;
+      if (k == kSamples - 1) u = 1.0;
+      const bool made = NurbsSurfaceUBasis(net, u, columns[parity][k]);
+      assert(made);
+      (void)made;
+    }
+  }
   // The vertices of line j: the half line for even j, the full line for odd j.
   auto line = [&](int j, MVertex* out[kSamples], int32_t& status) {
-    const bool half = j % 2 == 0;
+    NurbsSurfaceBasis row;
+    const bool made = NurbsSurfaceVBasis(net, j * kDv, row);
+    assert(made);
+    (void)made;
     for (int k = 0; k < kSamples; ++k) {
-      double u = half ? (k == 0 ? 0.0 : (k - 0.5) * kDu) : k * kDu;
-      if (k == kSamples - 1) u = 1.0;
       double p[3];
-      status = NurbsSurfacePoint(net, u, j * kDv, p);
+      status = NurbsSurfacePointFromBases(net, columns[j % 2][k], row, p);
       if (status != 0) return false;
       int32_t units[3];
       for (int c = 0; c < 3; ++c) {
@@ -399,7 +413,7 @@ bool OwnedNurbsSurface::BuildMesh(MTriangleMesh& mesh) const {
     add(full[kU], full[kU + 1], half[kU + 1]);
     std::copy(upper, upper + kSamples, lower);
   }
-  if (!mesh.ComputeNormals() || !mesh.UpdateTopology(30.0f)) {
+  if (!mesh.FinishNormalsAndTopology(30.0f)) {
     mesh.Clear();
     return false;
   }

@@ -110,6 +110,14 @@ bool MDynBase::PartReader::FindBase(const MDynClass& base) {
   return stream_.Seek(int32_t(wanted.GetHeaderPosition()), 0);
 }
 
+bool MDynBase::PartReader::HoldsData() {
+  if (!IsNested()) return false;
+  for (uint32_t i = 0; i < directory_.GetCount(); ++i) {
+    if (directory_.GetAt(i)->HasId("DATA")) return true;
+  }
+  return false;
+}
+
 bool MDynBase::PartReader::FindData() {
   if (!IsNested()) {
     data_ = outer_;

@@ -153,6 +153,10 @@ class MDynBase : public MRefCounted {
     // False when a nested record has no such chunk (the own fields keep their defaults; the
     // read still succeeds) or the seek fails.
     bool FindData();
+    // Whether the nested record holds a "DATA" chunk of any version: a reader that fails on
+    // one of another major version (rather than keeping its defaults) tells the two apart with
+    // it. False for a flat record.
+    bool HoldsData();
 
     const MChunkHeader& GetOuter() const { return outer_; }
     // After FindData: the chunk whose data hold the own fields.

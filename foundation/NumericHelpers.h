@@ -7,6 +7,7 @@
 // RoundToInt and RoundDoubleToInt take halves away from zero, RoundHalfUp adds one half and
 // truncates for every sign.
 
+#include <cmath>
 #include <cstdint>
 
 // Converts toward zero like the C conversion. A value outside the int32 range (or NaN) gives
@@ -76,3 +77,10 @@ inline double SquareF(float v) { return double(v) * double(v); }
 // a and b each point to a pair of doubles (start, end): 1 when a's start is greater than b's
 // end, otherwise -1 (also when they are equal).
 inline int IntervalStartsAfter(const double* a, const double* b) { return a[0] > b[1] ? 1 : -1; }
+
+// Whether each of the `count` values is finite (no NaN, no infinity).
+inline bool AllFinite(const float* values, int count) {
+  for (int k = 0; k < count; ++k)
+    if (!std::isfinite(values[k])) return false;
+  return true;
+}

@@ -7,3 +7,7 @@
 class IVEngine;
 
 void SlicePlaneInObject(IVEngine& engine, float point[3], float normal[3]);
+
+// Whether the engine shows a slice across z (an axial slice) in the drawn object's coordinates:
+// a slice view whose plane normal has no x or y component beyond rounding noise (1e-5 of z).
+bool ShowsAxialSlice(IVEngine& engine);

@@ -275,7 +275,7 @@ bool CPageCopy::CommitPage(SetupContext& context) {
     }
 
   if (IsYes(context.Script("General", "UnInstall"))) {
-    for (const char* file : {"UnInstall", "UnInstall.bmp"}) {
+    for (const char* file : {"UnInstall", kUninstallPictureName}) {
       CFileCommand command;
       command.sourcePart = command.targetPart = file;
       command.text = "UnInstallation Program";

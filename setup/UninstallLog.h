@@ -27,6 +27,8 @@
 namespace vx::setup {
 
 inline constexpr const char* kUninstallLogName = "UnInstall.ini";
+// The uninstaller's wizard picture, installed beside it.
+inline constexpr const char* kUninstallPictureName = "UnInstall.bmp";
 
 // The families of a log, as the uninstaller reads them.
 struct UninstallLogContents {

@@ -50,6 +50,8 @@ std::string CUninstaller::WelcomeText() const {
   return "This program will remove all the components of\n" + log_.name + " from your system. ";
 }
 
+std::string CUninstaller::PicturePath() const { return JoinPath(programDir_, kUninstallPictureName); }
+
 bool CUninstaller::CheckWelcome() {
   bool ok = vx::platform::WriteRegistryValue(HKEY_LOCAL_MACHINE, kDummyKey, "___DUMMY___", "#####");
   MONITOR_ADD_REPORT(ok, "Testing administrator rights");

@@ -25,6 +25,8 @@ class CUninstaller {
 
   std::string Title() const;        // "UnInstall - " + product (+ " - DEBUG MODE")
   std::string WelcomeText() const;  // the purpose text with the product name
+  // The wizard picture: "UnInstall.bmp" in the program directory.
+  std::string PicturePath() const;
 
   // The welcome page's administrator test: writes and deletes a dummy value in the registry
   // store (its key stays) → false after a message when the store cannot be written.

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "cad/MCadModel.h"
 #include "surface/mesh/MTriangle.h"
 #include "surface/mesh/PointMeshDistance.h"
+#include "surface/objects/IVSTLBased.h"
 #include "surface/objects/IVSTLData.h"
 
 namespace {
@@ -92,6 +95,60 @@ TEST(MMeshQueryTest, TheSphereFitAndTheNearestSurfaceAgreeWithEveryTriangle) {
     EXPECT_EQ(other.GetObject(), owner) << k;
     EXPECT_NEAR(d, best / 1e4, 1e-5) << k;
   }
+}
+
+// The nearest surface object through the meshes' distance indices is the one the search over
+// every triangle of every mesh finds (the earlier object on a tie), also at points equally
+// near to several triangles and both meshes, and again after a mesh has changed.
+TEST(MMeshQueryTest, TheNearestSurfaceAtTiesAndAfterChanges) {
+  MSTLBasedQuery query;
+  MObjectRef lower("IVSTLBased");
+  MObjectRef upper("IVSTLBased");
+  MTriangleMesh& a = IVSTLBased::From(lower)->GetMesh();
+  MTriangleMesh& b = IVSTLBased::From(upper)->GetMesh();
+  BuildGrid(a, 10);
+  BuildGrid(b, 10);
+  ASSERT_TRUE(b.Translate(0, 0, 20000));
+  ASSERT_TRUE(query.Append(lower));
+  ASSERT_TRUE(query.Append(upper));
+  // Grid vertices, edge midpoints and cell centres, inside the grids and beyond their edges,
+  // between the two (equally near to both at z = 1), on them and outside.
+  std::vector<std::array<float, 3>> points;
+  for (float x : {-0.5f, 0.0f, 0.5f, 3.0f, 9.5f, 10.0f, 10.5f}) {
+    for (float y : {0.0f, 0.5f, 7.0f, 10.0f}) {
+      for (float z : {-1.0f, 0.0f, 0.5f, 1.0f, 2.0f, 3.0f}) points.push_back({x, y, z});
+    }
+  }
+  auto expectSearchOverAll = [&](const char* when) {
+    for (const auto& p : points) {
+      double best = DBL_MAX;
+      const MDynBase* owner = nullptr;
+      for (const MObjectRef* o : {&lower, &upper}) {
+        const MTriangleMesh& mesh = IVSTLBased::From(*o)->GetMesh();
+        for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
+          const double d = PointTriangleDistance(*t, p[0] * 1e4, p[1] * 1e4, p[2] * 1e4);
+          if (d < best) {
+            best = d;
+            owner = o->GetObject();
+          }
+        }
+      }
+      MObjectRef target("IVSTLBased");
+      float distance = -1;
+      ASSERT_TRUE(query.Apply(target, distance, p.data(), 100.0f)) << when;
+      EXPECT_EQ(target.GetObject(), owner)
+          << when << " at " << p[0] << ", " << p[1] << ", " << p[2];
+      EXPECT_EQ(distance, float(best / 1e4)) << when << " at " << p[0] << ", " << p[1] << ", " << p[2];
+    }
+  };
+  expectSearchOverAll("as built");
+  expectSearchOverAll("asked again");
+  ASSERT_TRUE(b.Translate(0, 0, -15000));  // now at z = 0.5
+  expectSearchOverAll("after the upper grid moved down");
+  b.RemoveTriangle(b.LiveTriangles().Head(), MTriangleMesh::kRemoveToPool);
+  expectSearchOverAll("after a triangle of it went");
+  a.Clear();
+  expectSearchOverAll("after the lower grid was emptied");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "foundation/tests/ScratchDirectory.h"
 #include "objects/tests/RecordingEngine.h"
 #include "surface/mesh/MTriangleMesh.h"
+#include "surface/tests/MeshState.h"
 
 namespace {
 
@@ -193,6 +195,90 @@ TEST(NurbsObjectsTest, CurveRecords) {
     MemStream stream(c.record);
     EXPECT_EQ(target.Read(stream.file), c.result) << c.what;
     EXPECT_EQ(target.GetNurbs().Get().count, c.count) << c.what;
+  }
+}
+
+// A net of n × n control points of order k both ways over x, y 0 … 2.5(n − 1) with random
+// heights, weights 1 or random; `pole` collapses the first control row to one point.
+MNurbsSurface Net(int32_t n, int32_t k, uint32_t seed, bool weighted, bool pole) {
+  MNurbsSurface d;
+  d.uOrder = d.vOrder = k;
+  d.uCount = d.vCount = n;
+  d.uKnots = new double[k + n];
+  d.vKnots = new double[k + n];
+  int32_t status = 0;
+  MakeKnotVector(d.uKnots, k, n, d.uStart, d.uEnd, 0, status);
+  MakeKnotVector(d.vKnots, k, n, d.vStart, d.vEnd, 0, status);
+  d.points = new HPoint[n * n];
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> bump(-2.0, 2.0);
+  std::uniform_real_distribution<double> weight(0.5, 2.0);
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = 0; j < n; ++j) {
+      const double w = weighted ? weight(random) : 1.0;
+      const double x = pole && i == 0 ? 0.0 : 2.5 * i;
+      const double y = pole && i == 0 ? 0.0 : 2.5 * j;
+      d.points[i * n + j] = {x * w, y * w, bump(random) * w, w};
+    }
+  }
+  return d;
+}
+
+// The tessellation as the header describes it, point by point through NurbsSurfacePoint and
+// finished by the normal and topology passes one after the other: the surface object's mesh
+// is this mesh in every detail.
+TEST(NurbsObjectsTest, SurfaceMeshIsTheMeshBuiltPointByPoint) {
+  const struct {
+    const char* what;
+    MNurbsSurface definition;
+  } cases[] = {
+      {"40 x 40, order 4", Net(40, 4, 31, false, false)},
+      {"weighted 12 x 9, order 3", Net(12, 3, 7, true, false)},
+      {"a pole, order 4", Net(10, 4, 5, false, true)},
+      {"a closed bilinear patch", Patch(2, true)},
+  };
+  for (const auto& c : cases) {
+    for (int32_t p[3] = {0, 0, 0}; p[2] == 0;) PerturbPoint(p[0], p[1], p[2]);
+    IVNurbsSurface surface;
+    surface.SetDefinition(c.definition);
+    surface.RebuildMesh(0.1f);
+    ASSERT_GT(surface.GetMesh().TriangleCount(), 0) << c.what;
+
+    for (int32_t p[3] = {0, 0, 0}; p[2] == 0;) PerturbPoint(p[0], p[1], p[2]);
+    const NurbsSurfaceNet net = surface.GetNurbs().GetNet();
+    MTriangleMesh mesh;
+    std::vector<MVertex*> lines[51];
+    for (int j = 0; j <= 50; ++j) {
+      for (int k = 0; k < 28; ++k) {
+        const double du = 1.0 / 26.5;
+        double u = j % 2 == 0 ? (k == 0 ? 0.0 : (k - 0.5) * du) : k * du;
+        if (k == 27) u = 1.0;
+        double p[3];
+        ASSERT_EQ(NurbsSurfacePoint(net, u, j * (1.0 / 50), p), 0) << c.what;
+        lines[j].push_back(mesh.AddVertex(int32_t(p[0] * 1e4), int32_t(p[1] * 1e4),
+                                          int32_t(p[2] * 1e4)));
+      }
+    }
+    for (int j = 0; j < 50; ++j) {
+      MVertex** half = j % 2 == 0 ? lines[j].data() : lines[j + 1].data();
+      MVertex** full = j % 2 == 0 ? lines[j + 1].data() : lines[j].data();
+      auto add = [&](MVertex* a, MVertex* b, MVertex* v) {
+        if (j % 2 == 0) {
+          mesh.AddTriangle(a, b, v);
+        } else {
+          mesh.AddTriangle(v, b, a);
+        }
+      };
+      add(half[0], full[0], half[1]);
+      for (int k = 1; k <= 26; ++k) {
+        add(full[k - 1], full[k], half[k]);
+        add(half[k], full[k], half[k + 1]);
+      }
+      add(full[26], full[27], half[27]);
+    }
+    const bool normals = mesh.ComputeNormals();
+    ASSERT_TRUE(mesh.UpdateTopology(30.0f) && normals) << c.what;
+    EXPECT_EQ(mesh_state::MeshState(surface.GetMesh()), mesh_state::MeshState(mesh)) << c.what;
   }
 }
 

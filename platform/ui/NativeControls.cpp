@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <string>
 
@@ -21,6 +23,19 @@
 
 namespace vx::ui {
 namespace {
+
+// A read-only text shows what the program put there: like a static text it takes neither the
+// focus (by Tab, at a dialog's start or by a click) nor a caret. GTK would otherwise give its text
+// view both.
+void MakeTextPassive(wxTextCtrl* text) {
+  text->DisableFocusFromKeyboard();
+  GtkWidget* widget = text->GetHandle();
+  if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget))
+    widget = gtk_bin_get_child(GTK_BIN(widget));
+  if (widget == nullptr) return;
+  gtk_widget_set_can_focus(widget, FALSE);
+  if (GTK_IS_TEXT_VIEW(widget)) gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(widget), FALSE);
+}
 
 bool IsCheckable(wxWindow* window) {
   return dynamic_cast<wxCheckBox*>(window) != nullptr ||
@@ -250,7 +265,7 @@ DWORD NativeStyleOf(const wxWindow* window) {
   if (dynamic_cast<const wxTextCtrl*>(window) != nullptr) {
     style |= ES_AUTOHSCROLL | WS_BORDER;
     if (wx & wxTE_MULTILINE) style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
-    if (wx & wxTE_READONLY) style |= ES_READONLY;
+    if (wx & wxTE_READONLY) style = (style | ES_READONLY) & ~DWORD(WS_TABSTOP);
     if (wx & wxTE_PASSWORD) style |= ES_PASSWORD;
     if (wx & wxTE_RIGHT) style |= ES_RIGHT;
     if (wx & wxTE_CENTRE) style |= ES_CENTER;
@@ -321,6 +336,7 @@ HWND WrapNativeControl(wxWindow* window, int id) {
       if (HWND handle = HandleOf(radio)) SendCommandToParent(handle, BN_CLICKED);
     });
   } else if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
+    if (!edit->IsEditable()) MakeTextPassive(edit);
     edit->Bind(wxEVT_TEXT, [edit](wxCommandEvent&) {
       if (HWND handle = HandleOf(edit)) SendCommandToParent(handle, EN_CHANGE);
     });

@@ -28,7 +28,8 @@ TEST_F(ProgramTreeTest, TheInstalledProgramRunsItsBatchWorker) {
     fs::copy(std::string(VX_SOURCE "/resources/") + kind,
              source + "/share/vexora/resources/" + kind, fs::copy_options::recursive);
   fs::copy_file(VX_SOURCE "/setup/install/Install.ini", source + "/Install.ini");
-  fs::copy_file(VX_SOURCE "/setup/install/UnInstall.bmp", source + "/UnInstall.bmp");
+  for (const char* picture : {"/Install.bmp", "/UnInstall.bmp"})
+    fs::copy_file(std::string(VX_SOURCE "/setup/install") + picture, source + picture);
   Put(source + "/UnInstall", "#!/bin/sh\n", 0755);
 
   CInstallWizard wizard;

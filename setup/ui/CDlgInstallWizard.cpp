@@ -1,7 +1,5 @@
 #include "setup/ui/CDlgInstallWizard.h"
 
-#include "foundation/MBinaryFile.h"
-#include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WindowDC.h"
@@ -16,13 +14,6 @@ ON_BN_CLICKED(CDlgInstallWizard::kBack, OnBack)
 ON_WM_DESTROY()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
-
-namespace {
-
-constexpr int kButtonPicture = 16;
-constexpr COLORREF kButtonMask = RGB(0, 128, 128);
-
-}  // namespace
 
 CDlgInstallWizard::CDlgInstallWizard(vx::setup::CInstallWizard& wizard)
     : CDialog(kTemplate, nullptr), wizard_(wizard) {}
@@ -49,20 +40,14 @@ BOOL CDlgInstallWizard::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(wizard_.Title().c_str());
   for (CImageButton* button : {&back_, &next_, &cancel_}) {
-    button->CreateImageList(SetupLayouts::kButtonPictures, kButtonPicture, kButtonMask);
+    button->CreateImageList(SetupLayouts::kButtonPictures, SetupLayouts::kButtonPictureWidth,
+                            SetupLayouts::kButtonMask);
     button->SetLayout(2);
   }
   back_.SetImages(4, 0, FALSE);
   next_.SetImages(5, 1, FALSE);
   cancel_.SetImages(13, 12, FALSE);
-  const std::string picture = wizard_.PicturePath();
-  if (!picture.empty()) {
-    MBinaryFile file;
-    MString message;
-    if (file.Open(MFileName(picture.c_str()), MBinaryFile::ModeRead) &&
-        !picture_.ReadBmp(file, message))
-      MONITOR_ADD_REPORT(false, "Reading the picture [%s]: %s", picture.c_str(), message.c_str());
-  }
+  picture_.Load(wizard_.PicturePath());
   MONITOR_INIT(reinterpret_cast<vx::platform::WindowHandle>(GetSafeHwnd()), 2);
   CWnd* frame = GetDlgItem(int(kPageFrame));
   for (vx::setup::CWizardPage* page : wizard_.ActivePages()) {
@@ -92,35 +77,9 @@ void CDlgInstallWizard::ShowPage(vx::setup::CWizardPage& page, bool show) {
   if (show) window->UpdateWindow();
 }
 
-CRect CDlgInstallWizard::PictureRect() const {
-  CRect rect;
-  if (CWnd* frame = GetDlgItem(int(kPictureFrame))) {
-    frame->GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    rect.DeflateRect(2, 2);
-  }
-  return rect;
-}
-
 void CDlgInstallWizard::OnPaint() {
   CPaintDC dc(this);
-  CRect rect = PictureRect();
-  if (rect.IsRectEmpty()) return;
-  CRect edge = rect;
-  edge.InflateRect(2, 2);
-  dc.Draw3dRect(&edge, vx::platform::GetSysColor(COLOR_BTNSHADOW),
-                vx::platform::GetSysColor(COLOR_BTNHIGHLIGHT));
-  edge.DeflateRect(1, 1);
-  dc.Draw3dRect(&edge, vx::platform::GetSysColor(COLOR_3DDKSHADOW),
-                vx::platform::GetSysColor(COLOR_3DLIGHT));
-  if (picture_.GetWidth() == 0) return;
-  picture_.BeginDraw(&dc, 1);
-  const BITMAPINFOHEADER& header = picture_.GetBitmapInfo().bmiHeader;
-  const int32_t width = header.biWidth, height = header.biHeight < 0 ? -header.biHeight
-                                                                     : header.biHeight;
-  picture_.Draw(&dc, rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, width, height,
-                SRCCOPY);
-  picture_.EndDraw(&dc);
+  picture_.Paint(dc, PictureRect(), false);
 }
 
 void CDlgInstallWizard::ButtonsChanged() {

@@ -9,9 +9,9 @@
 
 #include "app/ui/CImageButton.h"
 #include "platform/ui/CDialog.h"
-#include "scene/image/MDibImage.h"
 #include "setup/InstallWizard.h"
 #include "setup/ui/CSetupPageWnd.h"
+#include "setup/ui/CWizardPicture.h"
 
 namespace vx::setup::ui {
 
@@ -23,8 +23,7 @@ class CDlgExitSetup : public CDialog {
 
 class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
  public:
-  static constexpr UINT kTemplate = 102, kBack = 1007, kNext = 1004, kPageFrame = 1005,
-                        kPictureFrame = 1006;
+  static constexpr UINT kTemplate = 102, kBack = 1007, kNext = 1004, kPageFrame = 1005;
 
   // `wizard` is initialised (its pages built).
   explicit CDlgInstallWizard(vx::setup::CInstallWizard& wizard);
@@ -46,9 +45,9 @@ class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
   CSetupPageWnd* PageWindow(const vx::setup::CWizardPage* page) const;
   CDlgSetupError& ErrorPanel() { return error_; }
   // The wizard picture ([General] Bitmap); empty when there is none or it is not 8-bit.
-  const MDibImage& Picture() const { return picture_; }
+  const MDibImage& Picture() const { return picture_.Image(); }
   // The rectangle the picture fills, in client coordinates.
-  CRect PictureRect() const;
+  CRect PictureRect() const { return CWizardPicture::Rect(*this); }
   CImageButton& BackButton() { return back_; }
   CImageButton& NextButton() { return next_; }
   CImageButton& CancelButton() { return cancel_; }
@@ -62,7 +61,7 @@ class CDlgInstallWizard : public CDialog, public vx::setup::WizardView {
   vx::setup::CInstallWizard& wizard_;
   std::map<const vx::setup::CWizardPage*, std::unique_ptr<CSetupPageWnd>> windows_;
   CDlgSetupError error_;
-  MDibImage picture_;
+  CWizardPicture picture_;
   CImageButton back_, next_, cancel_;
   DECLARE_MESSAGE_MAP()
 };

@@ -1,9 +1,16 @@
 #include "setup/ui/CDlgUnInstallWizard.h"
 
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/WindowDC.h"
 #include "setup/SetupMonitor.h"
 #include "setup/ui/CDlgInstallWizard.h"
+#include "setup/ui/SetupLayouts.h"
 
 namespace vx::setup::ui {
+
+BEGIN_MESSAGE_MAP(CDlgUnInstallWizard, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
 
 CDlgUnInstallWizard::CDlgUnInstallWizard(vx::setup::CUninstaller& uninstaller)
     : CDialog(kTemplate, nullptr),
@@ -11,10 +18,23 @@ CDlgUnInstallWizard::CDlgUnInstallWizard(vx::setup::CUninstaller& uninstaller)
       welcome_(uninstaller),
       remove_(uninstaller) {}
 
+void CDlgUnInstallWizard::DoDataExchange(CDataExchange* exchange) {
+  CDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDOK, continue_);
+  DDX_Control(exchange, IDCANCEL, cancel_);
+}
+
 BOOL CDlgUnInstallWizard::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(uninstaller_.Title().c_str());
   MONITOR_INIT(reinterpret_cast<vx::platform::WindowHandle>(GetSafeHwnd()), 2);
+  picture_.Load(uninstaller_.PicturePath());
+  for (CImageButton* button : {&continue_, &cancel_}) {
+    button->CreateImageList(SetupLayouts::kButtonPictures, SetupLayouts::kButtonPictureWidth,
+                            SetupLayouts::kButtonMask);
+    button->SetLayout(2);
+  }
+  continue_.SetImages(11, 10, FALSE);
   CWnd* frame = GetDlgItem(int(kPageFrame));
   welcome_.CreatePage(this, frame);
   remove_.CreatePage(this, frame);
@@ -25,13 +45,18 @@ BOOL CDlgUnInstallWizard::OnInitDialog() {
   return TRUE;
 }
 
+void CDlgUnInstallWizard::OnPaint() {
+  CPaintDC dc(this);
+  picture_.Paint(dc, PictureRect(), true);
+}
+
 void CDlgUnInstallWizard::UpdateButtons() {
-  CWnd* next = GetDlgItem(IDOK);
-  CWnd* cancel = GetDlgItem(IDCANCEL);
-  if (next) next->EnableWindow(uninstaller_.Index() == 0);
-  if (cancel) {
-    cancel->SetWindowText(uninstaller_.Index() == 1 ? "&Cancel" : "E&xit");
-    cancel->SetFocus();
+  const bool removing = uninstaller_.Index() == 1;
+  if (continue_.GetSafeHwnd()) continue_.EnableWindow(uninstaller_.Index() == 0);
+  if (cancel_.GetSafeHwnd()) {
+    cancel_.SetWindowText(removing ? "&Cancel" : "E&xit");
+    cancel_.SetImages(removing ? 9 : 13, removing ? 8 : 12);
+    cancel_.SetFocus();
   }
 }
 

@@ -50,14 +50,17 @@ double Dot3f(const float a[3], const float b[3]) {
 bool FindEdgeTriangles(const MVertex* a, const MVertex* b, MTriangle*& t1, MTriangle*& t2) {
   t1 = nullptr;
   t2 = nullptr;
+  // The corners after and before corner k.
+  static constexpr int kAfter[3] = {1, 2, 0};
+  static constexpr int kBefore[3] = {2, 0, 1};
   for (uint16_t i = 0; i < a->count; ++i) {
     MTriangle* t = a->incident[i];
     const int k = t->IndexOfVertex(a);
     if (k < 0) continue;
     MTriangle** slot = nullptr;
-    if (t->vertex[(k + 1) % 3] == b) {
+    if (t->vertex[kAfter[k]] == b) {
       slot = &t1;
-    } else if (t->vertex[(k + 2) % 3] == b) {
+    } else if (t->vertex[kBefore[k]] == b) {
       slot = &t2;
     } else {
       continue;

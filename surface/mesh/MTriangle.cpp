@@ -81,15 +81,6 @@ void MTriangle::Flip(int k) {
   vertex[(k + 1) % 3] = v;
 }
 
-int MTriangle::IndexOfVertex(const MVertex* v) const {
-  for (int k = 0; k < 3; ++k) {
-    if (vertex[k] == v) {
-      return k;
-    }
-  }
-  return -1;
-}
-
 MTriangle* MTriangle::GetNeighbour(int k) const {
   if (k < 0 || k > 2) {
     return nullptr;

@@ -75,7 +75,9 @@ class MTriangle final {
   }
 
   // The corner that is v: 0, 1 or 2; −1 when v is none of them.
-  int IndexOfVertex(const MVertex* v) const;
+  int IndexOfVertex(const MVertex* v) const {
+    return vertex[0] == v ? 0 : (vertex[1] == v ? 1 : (vertex[2] == v ? 2 : -1));
+  }
   // The triangle across edge k (from vertex[k] to vertex[(k + 1) mod 3]): the first triangle
   // other than this one, in the incident order of vertex[k], that also uses vertex[(k + 1) mod 3].
   // Null when there is none.

@@ -1,5 +1,6 @@
 #include "surface/mesh/MTriangleMesh.h"
 
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -116,7 +117,14 @@ int CompareVertexKey(const MVertex& key, const HashSetNode& node) {
   return 0;
 }
 
-MTriangleMesh::MTriangleMesh() : flags_(true) {
+namespace {
+
+std::atomic<uint64_t> g_meshIdentities{0};
+
+}  // namespace
+
+MTriangleMesh::MTriangleMesh()
+    : flags_(true), identity_(g_meshIdentities.fetch_add(1, std::memory_order_relaxed) + 1) {
   flags_.SetBit0(true);
   name_[0] = '\0';
   vertexSet_.Init(CompareVertexKey, HashSet::kDefaultCapacity, HashSet::kDefaultSegmentLimit);
@@ -146,6 +154,7 @@ void MTriangleMesh::Clear() {
   std::memset(corners_, 0, sizeof corners_);
   volume_ = -1.0;
   wallArea_ = -1.0;
+  ++revision_;
 }
 
 void MTriangleMesh::WidenBox(int32_t x, int32_t y, int32_t z) {
@@ -223,6 +232,7 @@ bool MTriangleMesh::LinkTriangle(MTriangle* t) {
 }
 
 void MTriangleMesh::MarkChanged() {
+  ++revision_;
   volume_ = -1.0;
   wallArea_ = -1.0;
   unchangedSinceRead_ = 0;
@@ -387,6 +397,7 @@ bool MTriangleMesh::AddVertexNodeUnique(HashSetNode* node) {
     PerturbPoint(node->vertex.x, node->vertex.y, node->vertex.z);
   }
   WidenBox(node->vertex.x, node->vertex.y, node->vertex.z);
+  ++revision_;
   return true;
 }
 

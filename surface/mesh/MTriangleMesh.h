@@ -193,6 +193,12 @@ class MTriangleMesh {
   // (border rings included), then the sharp-edge lines at the feature angle (degrees; callers
   // pass 30) and the border-edge lines → false when memory ran out.
   bool UpdateTopology(float featureAngle);
+  // What a builder ends with: the normal pass, then the topology pass (also when the normal
+  // pass failed) → false when memory ran out in either. The same mesh as ComputeNormals and
+  // UpdateTopology one after the other, without classifying twice what cannot have changed:
+  // when the normal pass's classification found every vertex unclassified, divided none and
+  // met no fan walk that ran into another fan, the topology pass keeps it.
+  bool FinishNormalsAndTopology(float featureAngle);
 
   // --- Normals and orientation (MeshOrientation.cpp) -------------------------------------------
   //
@@ -453,7 +459,19 @@ class MTriangleMesh {
   bool IsVertexSetOrdered() const { return vertexSetOrdered_ != 0; }
   // For tools that moved vertices in place: the key order may no longer hold, so the next
   // lookup sorts the set first.
-  void MarkVertexSetUnordered() { vertexSetOrdered_ = 0; }
+  void MarkVertexSetUnordered() {
+    vertexSetOrdered_ = 0;
+    ++revision_;
+  }
+  // The version of the mesh's geometry, for caches of data derived from it (the distance index
+  // of surface/mesh/TriangleDistanceIndex.h). Identity: a program-wide number no other mesh
+  // object had, so a mesh made where a deleted one lived is told apart. Revision: changes with
+  // every change of the live triangles, their corners or the vertex positions made through the
+  // members (those that clear the cached volume, the vertex-set edits, the classification
+  // that ends every flip and fill) and through MarkVertexSetUnordered, which a tool that moves
+  // vertices in place calls.
+  uint64_t Identity() const { return identity_; }
+  uint64_t Revision() const { return revision_; }
   // The open borders of the surface as closed rings, rebuilt by the topology pass.
   MMeshContourList& BorderRings() { return borderRings_; }
   const MMeshContourList& BorderRings() const { return borderRings_; }
@@ -482,12 +500,15 @@ class MTriangleMesh {
   bool MirrorAxis(int axis, int32_t c);
   // FillRing without the classification.
   bool FillRingInPlace(MMeshContour* ring);
-  // The normal pass and UpdateTopology(30) that end every primitive builder.
-  bool FinishPrimitive();
   // The passes of ComputeNormals without the classification that ends it.
   void RepairZeroTriangles();
   struct FanScratch;
-  void DividePoint(MVertex* v, FanScratch& scratch);
+  // DividePoint → true when v's triangles formed one fan and every fan walk went round
+  // without meeting another (nothing of the mesh was changed but v's class and mark).
+  bool DividePoint(MVertex* v, FanScratch& scratch);
+  // ClassifyVertices; `settled` tells whether every vertex was unclassified and DividePoint
+  // gave true for each.
+  bool ClassifyVertices(bool reset, bool& settled);
 
   MMeshFlags flags_;
   char name_[kMaxNameLength + 1];
@@ -506,4 +527,6 @@ class MTriangleMesh {
   uint8_t unchangedSinceRead_ = 0;
   int32_t centre_[3] = {0, 0, 0};
   int32_t corners_[8][3] = {};
+  uint64_t identity_;
+  uint64_t revision_ = 0;
 };

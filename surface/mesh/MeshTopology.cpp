@@ -38,11 +38,11 @@ void MTriangleMesh::DividePoint(MVertex* v) {
   DividePoint(v, scratch);
 }
 
-void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
+bool MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
   const uint16_t n = v->count;
   if (n == 0) {
     v->SetFanClass(MVertex::kFanIsolated);
-    return;
+    return true;
   }
   s.fan.assign(n, 0);
   s.forward.assign(n, -1);
@@ -94,6 +94,7 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
   // Number the fans, walking forward round v from each triangle not yet numbered, and backward
   // when the forward walk ended at a border.
   uint32_t fans = 0;
+  bool walksClean = true;
   s.closed.assign(1, 0);
   for (uint16_t i = 0; i < n; ++i) {
     if (s.fan[i] != 0) continue;
@@ -109,6 +110,7 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
       }
       if (s.fan[next] != 0) {
         ReportError("Error in dividing point (case 1)", "");
+        walksClean = false;
         break;
       }
       s.fan[next] = f;
@@ -120,6 +122,7 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
         if (before < 0) break;
         if (s.fan[before] != 0) {
           ReportError("Error in dividing point (case 2)", "");
+          walksClean = false;
           break;
         }
         s.fan[before] = f;
@@ -130,9 +133,10 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
   }
   v->mark = 1;
   v->SetFanClass(s.closed[1] ? MVertex::kFanInterior : MVertex::kFanBorder);
-  if (fans == 1) return;
+  if (fans == 1) return walksClean;
 
   // Every further fan goes to a vertex of its own.
+  ++revision_;
   int32_t x = v->x, y = v->y, z = v->z;
   std::vector<uint8_t> moved(n, 0);
   const int64_t attempts = int64_t(vertexSet_.Count()) + 8;
@@ -166,13 +170,26 @@ void MTriangleMesh::DividePoint(MVertex* v, FanScratch& s) {
     u->SetFanClass(s.closed[f] ? MVertex::kFanInterior : MVertex::kFanBorder);
   }
   v->RetainTriangles([&moved](uint16_t i) { return moved[i] == 0; });
+  return false;
 }
 
 bool MTriangleMesh::ClassifyVertices(bool reset) {
+  bool settled = false;
+  return ClassifyVertices(reset, settled);
+}
+
+bool MTriangleMesh::ClassifyVertices(bool reset, bool& settled) {
+  // The passes that flip triangles in place end here.
+  ++revision_;
   std::vector<MVertex*> pending;
+  settled = true;
   for (HashSetNode* node = vertexSet_.Head(); node != nullptr; node = node->next) {
     if (reset) node->vertex.ClearClass();
-    if (node->vertex.FanClass() == MVertex::kFanUnclassified) pending.push_back(&node->vertex);
+    if (node->vertex.FanClass() == MVertex::kFanUnclassified) {
+      pending.push_back(&node->vertex);
+    } else {
+      settled = false;
+    }
   }
   // The triangles at a vertex lie anywhere in the pool: the vertex, its incident array and its
   // triangles are fetched in stages ahead of the division that reads them.
@@ -194,7 +211,7 @@ bool MTriangleMesh::ClassifyVertices(bool reset) {
     fetch(i + kFetchAhead, 2);
     // A vertex made by an earlier division is classified already.
     MVertex* v = pending[i];
-    if (v->FanClass() == MVertex::kFanUnclassified) DividePoint(v, scratch);
+    if (v->FanClass() == MVertex::kFanUnclassified && !DividePoint(v, scratch)) settled = false;
   }
   return CollectBorderRings();
 }
@@ -253,4 +270,14 @@ bool MTriangleMesh::IsClosedSolid() {
 bool MTriangleMesh::UpdateTopology(float featureAngle) {
   bool ok = ClassifyVertices(true);
   return MMeshEdgeLines::FindSharpAndBorderEdges(sharpLines_, borderLines_, featureAngle) && ok;
+}
+
+bool MTriangleMesh::FinishNormalsAndTopology(float featureAngle) {
+  RepairZeroTriangles();
+  bool settled = false;
+  const bool normalsOk = ClassifyVertices(false, settled);
+  // A settled classification is what classifying again from scratch gives: every vertex was
+  // divided on triangles that no division changed. One whose rings ran out of memory is not.
+  if (!normalsOk || !settled) return UpdateTopology(featureAngle) && normalsOk;
+  return MMeshEdgeLines::FindSharpAndBorderEdges(sharpLines_, borderLines_, featureAngle);
 }

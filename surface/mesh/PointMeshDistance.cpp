@@ -8,24 +8,32 @@ namespace {
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
-// The squared distance from (x, y, z) to the box of the triangle's vertices: a lower bound of
-// the squared distance to any point of the triangle.
-double BoxDistanceSquared(const MTriangle& triangle, double x, double y, double z) {
+}  // namespace
+
+void TriangleBox(const MTriangle& triangle, int32_t low[3], int32_t high[3]) {
   const MVertex& a = *triangle.vertex[0];
   const MVertex& b = *triangle.vertex[1];
   const MVertex& c = *triangle.vertex[2];
-  auto gap = [](double p, int32_t u, int32_t v, int32_t w) {
-    const double low = double(std::min(u, std::min(v, w)));
-    const double high = double(std::max(u, std::max(v, w)));
-    return p < low ? low - p : (p > high ? p - high : 0.0);
-  };
-  const double dx = gap(x, a.x, b.x, c.x);
-  const double dy = gap(y, a.y, b.y, c.y);
-  const double dz = gap(z, a.z, b.z, c.z);
-  return dx * dx + dy * dy + dz * dz;
+  low[0] = std::min(a.x, std::min(b.x, c.x));
+  low[1] = std::min(a.y, std::min(b.y, c.y));
+  low[2] = std::min(a.z, std::min(b.z, c.z));
+  high[0] = std::max(a.x, std::max(b.x, c.x));
+  high[1] = std::max(a.y, std::max(b.y, c.y));
+  high[2] = std::max(a.z, std::max(b.z, c.z));
 }
 
-}  // namespace
+double BoxDistanceSquared(const int32_t low[3], const int32_t high[3], double x, double y,
+                          double z) {
+  auto gap = [](double p, int32_t lowest, int32_t highest) {
+    const double l = double(lowest);
+    const double h = double(highest);
+    return p < l ? l - p : (p > h ? p - h : 0.0);
+  };
+  const double dx = gap(x, low[0], high[0]);
+  const double dy = gap(y, low[1], high[1]);
+  const double dz = gap(z, low[2], high[2]);
+  return dx * dx + dy * dy + dz * dz;
+}
 
 double PointTriangleDistance(const MTriangle& triangle, double x, double y, double z) {
   const MVertex& a = *triangle.vertex[0];
@@ -76,17 +84,16 @@ double PointTriangleDistance(const MTriangle& triangle, double x, double y, doub
 double PointTriangleDistanceAt(const MTriangleMesh& mesh, double x, double y, double z,
                                const MTriangle*& nearest) {
   double best = DBL_MAX;
-  // A triangle whose box lies farther than the best so far cannot improve on it: every point
-  // PointTriangleDistance measures to lies in the triangle. The margin keeps rounding from
-  // skipping a triangle that would win by it.
   double skipBeyond = DBL_MAX;
   for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    if (BoxDistanceSquared(*t, x, y, z) > skipBeyond) continue;
+    int32_t low[3], high[3];
+    TriangleBox(*t, low, high);
+    if (BoxDistanceSquared(low, high, x, y, z) > skipBeyond) continue;
     const double distance = PointTriangleDistance(*t, x, y, z);
     if (distance < best) {
       best = distance;
       nearest = t;
-      skipBeyond = best * best * (1.0 + 1e-9) + 1.0;
+      skipBeyond = PruneBeyondSquared(best);
     }
   }
   return best;

@@ -1,6 +1,7 @@
 #pragma once
-// Distance from a point to a triangle mesh, by visiting every live triangle (no spatial index;
-// a triangle whose vertex box lies beyond the best distance so far is passed over).
+// Distance from a point to a triangle mesh, by visiting every live triangle (a triangle whose
+// vertex box lies beyond the best distance so far is passed over). A search that repeats on an
+// unchanged mesh uses surface/mesh/TriangleDistanceIndex.h, which answers the same.
 // Points and results are in the mesh's integer units (1/10000 mm), computed in double.
 #include "surface/mesh/MTriangleMesh.h"
 
@@ -18,3 +19,14 @@ double PointTriangleDistance(const MTriangle& triangle, double x, double y, doub
 // triangles or with only degenerate ones; the result is then the largest double.
 double PointTriangleDistanceAt(const MTriangleMesh& mesh, double x, double y, double z,
                                const MTriangle*& nearest);
+
+// The box of the triangle's vertices.
+void TriangleBox(const MTriangle& triangle, int32_t low[3], int32_t high[3]);
+// The squared distance from (x, y, z) to the box low … high (0 inside): a lower bound of the
+// squared distance to any point in the box.
+double BoxDistanceSquared(const int32_t low[3], const int32_t high[3], double x, double y,
+                          double z);
+// A box whose squared distance exceeds this cannot hold a triangle nearer than `best`: every
+// point PointTriangleDistance measures to lies in the triangle, and the margin keeps rounding
+// from passing over a triangle that would win by it.
+inline double PruneBeyondSquared(double best) { return best * best * (1.0 + 1e-9) + 1.0; }

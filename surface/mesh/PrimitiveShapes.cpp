@@ -46,11 +46,6 @@ int32_t SegmentCount(int32_t r, int32_t t) {
   return 4 * int32_t(quarter) + 8;
 }
 
-bool MTriangleMesh::FinishPrimitive() {
-  const bool ok = ComputeNormals();
-  return UpdateTopology(30.0f) && ok;
-}
-
 bool MTriangleMesh::MakeFrustum(int32_t r1, int32_t r2, int32_t n, int32_t h) {
   if (n < 3 || n > kMaxSegments || r1 < 0 || r2 < 0) return false;
   Clear();
@@ -89,7 +84,7 @@ bool MTriangleMesh::MakeFrustum(int32_t r1, int32_t r2, int32_t n, int32_t h) {
     tPrev = tk;
   }
   ProgressEndStep();
-  return FinishPrimitive() && ok;
+  return FinishNormalsAndTopology(30.0f) && ok;
 }
 
 bool MTriangleMesh::MakeCylinder(int32_t r, int32_t h, int32_t t) {
@@ -141,7 +136,7 @@ bool MTriangleMesh::MakeSphere(int32_t r, int32_t t) {
     band(previous, ring);
   }
   ProgressEndStep();
-  return FinishPrimitive() && ok;
+  return FinishNormalsAndTopology(30.0f) && ok;
 }
 
 bool MTriangleMesh::MakeBox(int32_t sx, int32_t sy, int32_t sz) {
@@ -159,7 +154,7 @@ bool MTriangleMesh::MakeBox(int32_t sx, int32_t sy, int32_t sz) {
                                     {2, 0, 3}, {3, 0, 1}, {3, 1, 5}, {3, 5, 7},
                                     {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1}};
   for (const auto& f : kFaces) AddTriangle(corner[f[0]], corner[f[1]], corner[f[2]]);
-  return FinishPrimitive();
+  return FinishNormalsAndTopology(30.0f);
 }
 
 MTriangleMesh* MakeSphereMesh(int32_t r, int32_t t) {

@@ -9,6 +9,7 @@
 #include "foundation/MChunkDirectory.h"
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
@@ -42,12 +43,6 @@ struct VolumeLimits {
 VolumeLimits& Limits() {
   static VolumeLimits limits;
   return limits;
-}
-
-bool AllFinite(const float* values, int count) {
-  for (int k = 0; k < count; ++k)
-    if (!std::isfinite(values[k])) return false;
-  return true;
 }
 
 // Whether the record's fields are ones the reader takes: start and end, size, length and
@@ -574,11 +569,7 @@ bool IVLabel::Read(MBinaryFile& stream) {
     return part.FindData() && ReadFields(stream, part.GetOuter().GetLength());
   }
   // A "DATA" chunk of another major version fails the read; without one the fields stay.
-  bool hasData = false;
-  MChunkDirectory& chunks = part.GetDirectory();
-  for (uint32_t i = 0; i < chunks.GetCount() && !hasData; ++i)
-    hasData = chunks.GetAt(i)->HasId("DATA");
-  if (!hasData) return true;
+  if (!part.HoldsData()) return true;
   return part.FindData() && ReadFields(stream, part.GetData().GetLength());
 }
 

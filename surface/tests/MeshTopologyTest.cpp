@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "surface/mesh/MTriangleMesh.h"
 #include "surface/files/StlFile.h"
 #include "surface/tests/MeshFixtures.h"
+#include "surface/tests/MeshState.h"
 #include "surface/tests/TestFiles.h"
 
 namespace {
@@ -192,6 +194,74 @@ TEST(MeshTopology, DivisionPassesOverTakenPlacesWithoutUnclassifyingThem) {
   const MVertex* made = mesh.FindVertex(2, 0, 0);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->count, 1);
+}
+
+// A builder's one call (FinishNormalsAndTopology) leaves the mesh that the normal pass and the
+// topology pass one after the other leave, whether or not the first classification settles.
+TEST(MeshTopology, FinishingOnceGivesTheMeshOfBothPasses) {
+  auto grid = [](MTriangleMesh& m) {
+    auto at = [&](int i, int j) { return m.AddVertex(i * 1000, j * 1000, (i * j) % 3 * 400); };
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) {
+        m.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        m.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+      }
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(MTriangleMesh&)> build;
+  } cases[] = {
+      {"a grid with a sharp fold", grid},
+      {"a grid and a vertex without triangles",
+       [&](MTriangleMesh& m) {
+         grid(m);
+         m.AddVertex(-5000, 0, 0);
+       }},
+      {"a closed cube", [](MTriangleMesh& m) { BuildCube(m, 0, 0, 0, 10000); }},
+      {"cubes touching at a corner",
+       [](MTriangleMesh& m) {
+         BuildCube(m, 0, 0, 0, 10000);
+         BuildCube(m, 10000, 10000, 10000, 10000);
+       }},
+      {"three triangles on one edge",
+       [](MTriangleMesh& m) {
+         MVertex* a = m.AddVertex(0, 0, 0);
+         MVertex* b = m.AddVertex(100, 0, 0);
+         m.AddTriangle(a, b, m.AddVertex(0, 100, 0));
+         m.AddTriangle(b, a, m.AddVertex(0, -100, 0));
+         m.AddTriangle(a, b, m.AddVertex(0, 0, 100));
+       }},
+      {"a zero-area triangle beside one with an area",
+       [](MTriangleMesh& m) {
+         MVertex* a = m.AddVertex(0, 0, 0);
+         MVertex* b = m.AddVertex(1000, 0, 0);
+         MVertex* c = m.AddVertex(2000, 0, 0);
+         m.AddTriangle(a, b, c);
+         m.AddTriangle(c, b, m.AddVertex(1000, 1000, 0));
+         m.AddTriangle(a, c, m.AddVertex(1000, -1000, 0));
+       }},
+      {"a cube classified before, with a triangle added",
+       [](MTriangleMesh& m) {
+         BuildCube(m, 0, 0, 0, 10000);
+         m.ClassifyVertices(true);
+         m.AddTriangle(m.AddVertex(50000, 0, 0), m.AddVertex(51000, 0, 0),
+                       m.AddVertex(50000, 1000, 0));
+       }},
+  };
+  for (const auto& c : cases) {
+    // Both runs start with the nudging at the same axis.
+    for (int32_t p[3] = {0, 0, 0}; p[2] == 0;) PerturbPoint(p[0], p[1], p[2]);
+    MTriangleMesh twice;
+    c.build(twice);
+    const bool normals = twice.ComputeNormals();
+    EXPECT_TRUE(twice.UpdateTopology(30.0f) && normals) << c.what;
+    for (int32_t p[3] = {0, 0, 0}; p[2] == 0;) PerturbPoint(p[0], p[1], p[2]);
+    MTriangleMesh once;
+    c.build(once);
+    EXPECT_TRUE(once.FinishNormalsAndTopology(30.0f)) << c.what;
+    EXPECT_EQ(mesh_state::MeshState(once), mesh_state::MeshState(twice)) << c.what;
+  }
 }
 
 TEST(MeshTopology, LoadedMeshesGetTheirTopology) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,11 +13,9 @@
 #include "surface/tests/MeshFixtures.h"
 
 #if defined(VX_HAVE_VTK)
-#include <vtkCellArray.h>
 #include <vtkFeatureEdges.h>
-#include <vtkNew.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
+
+#include "surface/tests/VtkMeshPeers.h"
 #endif
 
 namespace {
@@ -40,19 +37,7 @@ size_t EdgesOn(const MMeshEdgeLines& lines) {
 
 // VTK's count of edges of the kinds asked for, at the angle.
 vtkIdType VtkEdges(const MTriangleMesh& mesh, bool feature, double angle) {
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> triangles;
-  std::unordered_map<const MVertex*, vtkIdType> ids;
-  for (const HashSetNode* n = mesh.VertexSet().Head(); n != nullptr; n = n->next) {
-    ids[&n->vertex] = points->InsertNextPoint(n->vertex.x, n->vertex.y, n->vertex.z);
-  }
-  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    const vtkIdType cell[3] = {ids[t->vertex[0]], ids[t->vertex[1]], ids[t->vertex[2]]};
-    triangles->InsertNextCell(3, cell);
-  }
-  vtkNew<vtkPolyData> data;
-  data->SetPoints(points);
-  data->SetPolys(triangles);
+  vtkSmartPointer<vtkPolyData> data = vtk_peers::MeshPolyData(mesh);
   vtkNew<vtkFeatureEdges> edges;
   edges->SetInputData(data);
   edges->BoundaryEdgesOn();

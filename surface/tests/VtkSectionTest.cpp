@@ -1,126 +1,135 @@
 // The plane section against VTK's cutter and stripper on the same meshes, when VTK is installed:
-// the same loops, closed and open alike, through the same crossed edges, and the same length.
+// as many polylines, each closed or open as VTK's, with as many points (one per crossed edge) at
+// the same places (within 1e-3 mm, 10 mesh units: both sides compute the crossings in floats,
+// which agree to some 1e-6 of the coordinates) and of the same length; on the plane section
+// itself and through the section object cutting its mesh object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
 
-#include "surface/section/MPlaneSection.h"
+#include "foundation/MObjectRef.h"
 #include "surface/mesh/MTriangleMesh.h"
+#include "surface/objects/IVSTLData.h"
+#include "surface/objects/IVSection.h"
+#include "surface/section/MPlaneSection.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/tests/SectionFixtures.h"
 
 #if defined(VX_HAVE_VTK)
-#include <vtkCellArray.h>
-#include <vtkCutter.h>
-#include <vtkNew.h>
-#include <vtkPlane.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkStripper.h>
+#include "surface/tests/VtkMeshPeers.h"
 #endif
 
 namespace {
 
 #if defined(VX_HAVE_VTK)
 
-// A loop as both sides see it: its crossed edges, whether it closes, and its length.
+using Point = std::array<double, 3>;
+
+// 1e-3 mm in mesh units of 1/10000 mm.
+constexpr double kPointTolerance = 10.0;
+
+// A polyline as both sides see it: its points (a closed one without repeating its first),
+// whether it closes, and its length.
 struct Loop {
-  size_t edges;
+  std::vector<Point> points;
   bool closed;
   double length;
 };
 
-bool operator<(const Loop& a, const Loop& b) {
-  return std::make_pair(a.edges, a.length) < std::make_pair(b.edges, b.length);
+double Distance(const Point& a, const Point& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-std::vector<Loop> OurLoops(MTriangleMesh& mesh, const double n[3], const double p[3]) {
-  MPlaneSection section;
-  section.SetMesh(&mesh);
-  EXPECT_TRUE(
-      section.Run(float(n[0]), float(n[1]), float(n[2]), float(p[0]), float(p[1]), float(p[2])));
+Loop MakeLoop(std::vector<Point> points, bool closed) {
+  Loop loop{std::move(points), closed, 0.0};
+  for (size_t k = 0; k + 1 < loop.points.size(); ++k)
+    loop.length += Distance(loop.points[k], loop.points[k + 1]);
+  if (closed && loop.points.size() > 1)
+    loop.length += Distance(loop.points.back(), loop.points.front());
+  return loop;
+}
+
+std::vector<Loop> OurLoops(const MSectionPolylineList& polylines) {
   std::vector<Loop> loops;
-  for (const MSectionPolyline* line = section.Polylines().First(); line != nullptr;
-       line = line->next) {
-    double length = 0;
+  for (const MSectionPolyline* line = polylines.First(); line != nullptr; line = line->next) {
+    std::vector<Point> points;
     const MSectionPoint* q = line->First();
-    const uint32_t segments = line->IsClosed() ? line->Count() : line->Count() - 1;
-    for (uint32_t k = 0; k < segments; ++k, q = q->next) {
-      length += std::hypot(double(q->next->x) - q->x, double(q->next->y) - q->y,
-                           double(q->next->z) - q->z);
-    }
-    loops.push_back({line->Count(), line->IsClosed(), length});
+    for (uint32_t k = 0; k < line->Count(); ++k, q = q->next) points.push_back({q->x, q->y, q->z});
+    loops.push_back(MakeLoop(std::move(points), line->IsClosed()));
   }
-  std::sort(loops.begin(), loops.end());
   return loops;
 }
 
 std::vector<Loop> VtkLoops(const MTriangleMesh& mesh, const double n[3], const double p[3]) {
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> triangles;
-  std::vector<const MVertex*> order;
-  for (const HashSetNode* node = mesh.VertexSet().Head(); node != nullptr; node = node->next) {
-    order.push_back(&node->vertex);
-  }
-  for (const MVertex* v : order) points->InsertNextPoint(v->x, v->y, v->z);
-  for (const MTriangle* t = mesh.LiveTriangles().Head(); t != nullptr; t = t->next) {
-    vtkIdType ids[3];
-    for (int k = 0; k < 3; ++k) {
-      ids[k] = vtkIdType(std::find(order.begin(), order.end(), t->vertex[k]) - order.begin());
-    }
-    triangles->InsertNextCell(3, ids);
-  }
-  vtkNew<vtkPolyData> data;
-  data->SetPoints(points);
-  data->SetPolys(triangles);
-  vtkNew<vtkPlane> plane;
-  plane->SetOrigin(p[0], p[1], p[2]);
-  plane->SetNormal(n[0], n[1], n[2]);
-  vtkNew<vtkCutter> cutter;
-  cutter->SetCutFunction(plane);
-  cutter->SetInputData(data);
-  vtkNew<vtkStripper> stripper;
-  stripper->SetInputConnection(cutter->GetOutputPort());
-  stripper->JoinContiguousSegmentsOn();
-  // A strip stops at the stripper's maximum length, 1000 segments unless it is raised.
-  stripper->SetMaximumLength(100000);
-  stripper->Update();
-  vtkPolyData* out = stripper->GetOutput();
+  vtkSmartPointer<vtkPolyData> data = vtk_peers::MeshPolyData(mesh);
+  vtk_peers::PlaneCut cut(data, n, p);
+  cut.stripper->Update();
+  vtkPolyData* out = cut.stripper->GetOutput();
   std::vector<Loop> loops;
   vtkCellArray* lines = out->GetLines();
   lines->InitTraversal();
   vtkIdType count;
   const vtkIdType* ids;
   while (lines->GetNextCell(count, ids)) {
-    double length = 0;
-    for (vtkIdType k = 0; k + 1 < count; ++k) {
-      double a[3], b[3];
-      out->GetPoint(ids[k], a);
-      out->GetPoint(ids[k + 1], b);
-      length += std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-    }
     // A closed strip repeats its first point at its end.
     const bool closed = count > 2 && ids[0] == ids[count - 1];
-    loops.push_back({size_t(closed ? count - 1 : count), closed, length});
+    std::vector<Point> points;
+    for (vtkIdType k = 0; k < (closed ? count - 1 : count); ++k) {
+      Point point;
+      out->GetPoint(ids[k], point.data());
+      points.push_back(point);
+    }
+    loops.push_back(MakeLoop(std::move(points), closed));
   }
-  std::sort(loops.begin(), loops.end());
   return loops;
 }
 
-void ExpectSameLoops(MTriangleMesh& mesh, const double n[3], const double p[3], const char* name) {
-  const std::vector<Loop> ours = OurLoops(mesh, n, p);
-  const std::vector<Loop> theirs = VtkLoops(mesh, n, p);
+// Whether every point of `a` lies within `tolerance` of a point of `b`, and back.
+bool SamePoints(const Loop& a, const Loop& b, double tolerance) {
+  const auto covered = [tolerance](const Loop& from, const Loop& to) {
+    return std::all_of(from.points.begin(), from.points.end(), [&](const Point& p) {
+      return std::any_of(to.points.begin(), to.points.end(),
+                         [&](const Point& q) { return Distance(p, q) <= tolerance; });
+    });
+  };
+  return covered(a, b) && covered(b, a);
+}
+
+// Pairs each of our polylines with a VTK polyline of as many points, closed alike, at the same
+// points and of the same length: every polyline on both sides paired once.
+void ExpectSameLoops(const std::vector<Loop>& ours, const std::vector<Loop>& theirs,
+                     const char* name) {
   ASSERT_EQ(ours.size(), theirs.size()) << name;
+  std::vector<bool> paired(theirs.size(), false);
   for (size_t k = 0; k < ours.size(); ++k) {
-    EXPECT_EQ(ours[k].edges, theirs[k].edges) << name << " loop " << k;
-    EXPECT_EQ(ours[k].closed, theirs[k].closed) << name << " loop " << k;
-    EXPECT_NEAR(ours[k].length, theirs[k].length, 1e-5 * theirs[k].length + 0.01)
-        << name << " loop " << k;
+    const Loop& loop = ours[k];
+    bool found = false;
+    for (size_t m = 0; m < theirs.size() && !found; ++m) {
+      const Loop& peer = theirs[m];
+      if (paired[m] || peer.points.size() != loop.points.size() || peer.closed != loop.closed ||
+          std::abs(peer.length - loop.length) > 1e-5 * peer.length + 0.01 ||
+          !SamePoints(loop, peer, kPointTolerance))
+        continue;
+      paired[m] = found = true;
+    }
+    EXPECT_TRUE(found) << name << ": polyline " << k << " of " << loop.points.size() << " points, "
+                       << (loop.closed ? "closed" : "open") << ", length " << loop.length
+                       << " has no VTK polyline at the same points";
   }
+}
+
+void ExpectSameLoops(MTriangleMesh& mesh, const double n[3], const double p[3], const char* name) {
+  MPlaneSection section;
+  section.SetMesh(&mesh);
+  ASSERT_TRUE(
+      section.Run(float(n[0]), float(n[1]), float(n[2]), float(p[0]), float(p[1]), float(p[2])))
+      << name;
+  ExpectSameLoops(OurLoops(section.Polylines()), VtkLoops(mesh, n, p), name);
 }
 
 TEST(VtkSection, LoopsAsVtkCutsThem) {
@@ -157,6 +166,33 @@ TEST(VtkSection, LoopsAsVtkCutsThem) {
     const double n[3] = {direction(random), direction(random), direction(random)};
     const double p[3] = {across(random), across(random), across(random) / 4};
     ExpectSameLoops(torus, n, p, "random plane");
+  }
+}
+
+// The section object cutting its mesh object gives VTK's polylines too.
+TEST(VtkSection, TheSectionObjectCutsAsVtk) {
+  MObjectRef meshObject("IVSTLData");
+  MTriangleMesh& mesh = IVSTLData::From(meshObject)->GetMesh();
+  section_fixtures::BuildTorus(mesh, 30000, 10000, 64, 32);
+  MObjectRef object("IVSection");
+  IVSection& section = *IVSection::From(object);
+  ASSERT_TRUE(section.AddSource(meshObject));
+  const struct {
+    const char* name;
+    float n[3], p[3];
+    uint32_t loops;
+  } cases[] = {
+      {"through the hole", {0, 1, 0.05f}, {0, 1234, 0}, 2},
+      {"touching the tube's centre circle", {1, 0.1f, 0.05f}, {30000, 0, 0}, 1},
+      {"about the axis", {0.01f, 0.02f, 1}, {0, 0, 2500}, 2},
+      {"missing it", {0, 0, 1}, {0, 0, 20000}, 0},
+  };
+  for (const auto& c : cases) {
+    section.SetPlane(c.p, c.n);
+    ASSERT_TRUE(section.Cut()) << c.name;
+    EXPECT_EQ(section.GetPolylines().Count(), c.loops) << c.name;
+    const double n[3] = {c.n[0], c.n[1], c.n[2]}, p[3] = {c.p[0], c.p[1], c.p[2]};
+    ExpectSameLoops(OurLoops(section.GetPolylines()), VtkLoops(mesh, n, p), c.name);
   }
 }
 

@@ -2,8 +2,11 @@
 // tree installed into a temporary home and removed again, with a picture of every page.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,8 @@
 
 #include "platform/ResourceModule.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "setup/InstallWizard.h"
 #include "setup/SetupMonitor.h"
@@ -43,8 +48,8 @@ void Click(CWnd* window, int id) {
   button->SendMessage(BM_CLICK);
 }
 
-// An 8-bit bitmap file of 4 x 2 pixels: the left half red, the right half blue.
-std::string TwoColourBitmap() {
+// An 8-bit bitmap file of 4 x 2 pixels: the left half `left`, the right half `right`.
+std::string TwoColourBitmap(COLORREF left, COLORREF right) {
   std::string bytes;
   auto field = [&](uint32_t value, int size) {
     for (int k = 0; k < size; ++k) bytes += char((value >> (8 * k)) & 0xFF);
@@ -58,8 +63,11 @@ std::string TwoColourBitmap() {
   field(1, 2);
   field(8, 2);
   for (uint32_t value : {0u, 8u, 2835u, 2835u, 256u, 0u}) field(value, 4);
-  field(0x00FF0000, 4);  // index 0 (blue, green, red, 0): red
-  field(0x000000FF, 4);  // index 1: blue
+  // The palette's entries are blue, green, red and 0; COLORREF holds red in its low byte.
+  for (COLORREF colour : {left, right})
+    field(uint32_t(GetBValue(colour)) | uint32_t(GetGValue(colour)) << 8 |
+              uint32_t(GetRValue(colour)) << 16,
+          4);
   for (int k = 2; k < 256; ++k) field(0, 4);
   for (int row = 0; row < 2; ++row) bytes += std::string("\x00\x00\x01\x01", 4);
   return bytes;
@@ -71,6 +79,43 @@ COLORREF ButtonPicturePixel(CWnd* button, int x, int y) {
   CRect client;
   button->GetClientRect(&client);
   return vx::ui::testing::ScreenPixel(button, 4 + x, (client.Height() - 16) / 2 + y);
+}
+
+// The picture fills its frame, stretched: `left` in the left half, `right` in the right half.
+void ExpectPicture(CWnd* dialog, const CRect& picture, COLORREF left, COLORREF right) {
+  const int middle = (picture.top + picture.bottom) / 2;
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(dialog, picture.left + 10, middle), left);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(dialog, picture.right - 10, middle), right);
+}
+
+// Whether the text control `id` of `page` is its window's focus, where GTK draws a caret.
+bool TextHasFocus(CWnd* page, int id) {
+  auto* text = dynamic_cast<wxTextCtrl*>(vx::ui::WxOf(page->GetDlgItem(id)->GetSafeHwnd()));
+  if (text == nullptr) return false;
+  GtkWidget* widget = text->GetHandle();
+  if (GTK_IS_SCROLLED_WINDOW(widget)) widget = gtk_bin_get_child(GTK_BIN(widget));
+  return gtk_widget_is_focus(widget);
+}
+
+// A real click (XTest) into the middle of the window, the pointer moved in first as a hand's.
+void ClickInto(CWnd* window) {
+  CRect rect;
+  window->GetWindowRect(&rect);
+  wxUIActionSimulator input;
+  const auto settle = [] {
+    for (int k = 0; k < 5; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+    }
+  };
+  input.MouseMove(rect.left + 20, rect.top + rect.Height() / 2);
+  settle();
+  input.MouseMove(rect.left + 30, rect.top + rect.Height() / 2);
+  settle();
+  input.MouseDown();
+  settle();
+  input.MouseUp();
+  settle();
 }
 
 class SetupWizardsTest : public vx::ui::testing::UiTest {
@@ -110,6 +155,13 @@ class SetupWizardsTest : public vx::ui::testing::UiTest {
     vx::ui::ForgetXrcResources();
     vx::platform::SetProgramResources(&layouts);
   }
+  // The installer's state for the script in `source` → whether it was read.
+  static bool InitInstaller(CInstallWizard& wizard, const std::string& source, bool debug = false) {
+    wizard.Context().sourceDir = source;
+    wizard.Context().scriptPath = source + "/Install.ini";
+    wizard.Context().debug = debug;
+    return wizard.Init();
+  }
   std::string SourceTree(const std::string& extraMain = "") {
     const std::string source = root_ + "/source";
     Put(source + "/Install.ini",
@@ -123,8 +175,8 @@ class SetupWizardsTest : public vx::ui::testing::UiTest {
     Put(source + "/resources/a, b.txt", "comma");
     Put(source + "/resources/libx++.so", "lib", 0755);
     fs::copy_file(VX_UNINSTALL, source + "/UnInstall");
-    Put(source + "/UnInstall.bmp", "BM");
-    Put(source + "/wizard.bmp", TwoColourBitmap());
+    Put(source + "/UnInstall.bmp", TwoColourBitmap(RGB(0, 160, 0), RGB(255, 255, 0)));
+    Put(source + "/wizard.bmp", TwoColourBitmap(RGB(255, 0, 0), RGB(0, 0, 255)));
     return source;
   }
 
@@ -141,10 +193,7 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
   SetMonitorDebug(true);
   const std::string source = SourceTree(), main = home_ + "/opt/vexora";
   CInstallWizard wizard;
-  wizard.Context().sourceDir = source;
-  wizard.Context().scriptPath = source + "/Install.ini";
-  wizard.Context().debug = true;
-  ASSERT_TRUE(wizard.Init());
+  ASSERT_TRUE(InitInstaller(wizard, source, true));
   CDlgInstallWizard dialog(wizard);
 
   script_.Then([&](ModalRun& run) {
@@ -155,12 +204,14 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
     EXPECT_EQ(ItemText(&dialog, IDCANCEL), "&Cancel");
     // The picture fills its frame, stretched; the buttons show their pictures.
     ASSERT_EQ(dialog.Picture().GetWidth(), 4u);
-    const CRect picture = dialog.PictureRect();
-    const int middle = (picture.top + picture.bottom) / 2;
-    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, picture.left + 10, middle), RGB(255, 0, 0));
-    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, picture.right - 10, middle), RGB(0, 0, 255));
+    ExpectPicture(&dialog, dialog.PictureRect(), RGB(255, 0, 0), RGB(0, 0, 255));
     EXPECT_EQ(ButtonPicturePixel(&dialog.NextButton(), 6, 7), RGB(0, 0, 160));
     EXPECT_EQ(ButtonPicturePixel(&dialog.CancelButton(), 7, 7), RGB(192, 0, 0));
+    // The welcome's read-only texts take no caret: not when the page is shown, not by a click.
+    CWnd* intro = dialog.PageWindow(&wizard.intro);
+    for (int text : {1015, 1033}) EXPECT_FALSE(TextHasFocus(intro, text)) << text;
+    ClickInto(intro->GetDlgItem(1015));
+    EXPECT_FALSE(TextHasFocus(intro, 1015));
     // Cancel before the last page asks; Resume stays.
     script_.Then([&](ModalRun& exit) {
       EXPECT_EQ(exit.text, "Exit Install");
@@ -224,11 +275,22 @@ TEST_F(SetupWizardsTest, InstallAndUninstallThroughTheWizards) {
   script_.Then([&](ModalRun& run) {
     EXPECT_EQ(run.text, "UnInstall - Vexora");
     EXPECT_NE(ItemText(&remove.WelcomePage(), 1003).find("Vexora"), std::string::npos);
+    EXPECT_FALSE(TextHasFocus(&remove.WelcomePage(), 1003));
     SavePicture(&remove, "setup_uninstall_welcome");
+    // The installed "UnInstall.bmp" fills the picture frame; the buttons show their pictures:
+    // Continue's check mark, Exit's door.
+    ASSERT_EQ(remove.Picture().GetWidth(), 4u);
+    ExpectPicture(&remove, remove.PictureRect(), RGB(0, 160, 0), RGB(255, 255, 0));
+    EXPECT_EQ(ButtonPicturePixel(&remove.ContinueButton(), 5, 9), RGB(0, 128, 0));
+    EXPECT_EQ(ButtonPicturePixel(&remove.CancelButton(), 4, 6), RGB(128, 0, 0));
     Click(&remove, IDOK);
     EXPECT_EQ(uninstaller.Index(), 2);
     EXPECT_EQ(ItemText(&remove.RemovePage(), CPageRemoveWnd::kFinal),
               "The Vexora application has been succesfully removed from your computer !");
+    // Removed from under the running wizard, the picture stays; Continue is disabled.
+    ExpectPicture(&remove, remove.PictureRect(), RGB(0, 160, 0), RGB(255, 255, 0));
+    EXPECT_EQ(ButtonPicturePixel(&remove.ContinueButton(), 5, 9), RGB(128, 128, 128));
+    EXPECT_EQ(ItemText(&remove, IDCANCEL), "E&xit");
     SavePicture(&remove, "setup_uninstall_removed");
     Click(&remove, IDCANCEL);
   });
@@ -252,9 +314,7 @@ TEST_F(SetupWizardsTest, AFailedRunShowsTheErrorPanel) {
   UseLayouts(install);
   const std::string source = SourceTree("File2=missing.txt\n");
   CInstallWizard wizard;
-  wizard.Context().sourceDir = source;
-  wizard.Context().scriptPath = source + "/Install.ini";
-  ASSERT_TRUE(wizard.Init());
+  ASSERT_TRUE(InitInstaller(wizard, source));
   CDlgInstallWizard dialog(wizard);
   script_.Then([&](ModalRun&) {
     while (wizard.Current() != &wizard.userInfo) Click(&dialog, CDlgInstallWizard::kNext);
@@ -269,6 +329,33 @@ TEST_F(SetupWizardsTest, AFailedRunShowsTheErrorPanel) {
   dialog.DoModal();
   ASSERT_FALSE(boxes_.Boxes().empty());
   EXPECT_NE(boxes_.Boxes().back().text.find("missing.txt"), std::string::npos);
+}
+
+TEST_F(SetupWizardsTest, ThePackageScriptShowsItsPicture) {
+  SetupLayouts install(SetupLayouts::Program::kInstall);
+  UseLayouts(install);
+  const std::string source = root_ + "/package";
+  fs::create_directories(source);
+  for (const char* file : {"/Install.ini", "/Install.bmp"})
+    fs::copy_file(std::string(VX_SOURCE "/setup/install") + file, source + file);
+  CInstallWizard wizard;
+  ASSERT_TRUE(InitInstaller(wizard, source));
+  CDlgInstallWizard dialog(wizard);
+  script_.Then([&](ModalRun&) {
+    SavePicture(&dialog, "setup_install_package_intro");
+    // Install.bmp: 120 x 240 pixels, a dark blue top band over a stack of light layers whose
+    // widest, the lowest, spans rows 144 to 151 around the middle column.
+    ASSERT_EQ(dialog.Picture().GetWidth(), 120u);
+    const CRect picture = dialog.PictureRect();
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, picture.left + 10, picture.top + 10),
+              RGB(18, 40, 88));
+    EXPECT_EQ(vx::ui::testing::ScreenPixel(&dialog, (picture.left + picture.right) / 2,
+                                           picture.top + picture.Height() * 148 / 240),
+              RGB(200, 225, 235));
+    script_.Then([&](ModalRun& exit) { Click(exit.window, IDOK); });
+    Click(&dialog, IDCANCEL);
+  });
+  dialog.DoModal();
 }
 
 }  // namespace

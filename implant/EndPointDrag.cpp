@@ -1,0 +1,58 @@
+#include "implant/EndPointDrag.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/MTransform.h"
+#include "foundation/NumericHelpers.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiConstants.h"
+
+void EndPointDrag::Begin(IVEngine& engine, const float a[3], const float b[3], int grabbed) {
+  const MTransform& toDevice = engine.GetViewTransform(IVEngine::kObjectToDevice);
+  std::memcpy(ends_[0], a, sizeof ends_[0]);
+  std::memcpy(ends_[1], b, sizeof ends_[1]);
+  for (float* end : ends_) toDevice.Apply(end[0], end[1], end[2]);
+  grabbed_ = grabbed == 0 ? 0 : 1;
+  shown_ = false;
+  active_ = true;
+}
+
+void EndPointDrag::DrawLine(IVEngine& engine) const {
+  CDC* dc = engine.GetDC();
+  if (dc == nullptr) return;
+  const auto at = [&](int k) {
+    return POINT{TruncateSaturated(double(ends_[k][0])), TruncateSaturated(double(ends_[k][1]))};
+  };
+  const int32_t previous = dc->SetROP2(R2_NOT);
+  dc->MoveTo(at(grabbed_));
+  dc->LineTo(at(1 - grabbed_));
+  dc->SetROP2(previous);
+}
+
+void EndPointDrag::Move(IVEngine& engine, float x, float y) {
+  if (!active_ || !std::isfinite(x) || !std::isfinite(y) || engine.GetDC() == nullptr) return;
+  if (shown_) DrawLine(engine);
+  ends_[grabbed_][0] = x;
+  ends_[grabbed_][1] = y;
+  DrawLine(engine);
+  shown_ = true;
+}
+
+void EndPointDrag::Cancel(IVEngine& engine) {
+  if (shown_) DrawLine(engine);
+  shown_ = false;
+  active_ = false;
+}
+
+bool EndPointDrag::End(IVEngine& engine, float a[3], float b[3]) {
+  if (!active_) return false;
+  Cancel(engine);
+  for (float* end : ends_) engine.DeviceToObject(end[0], end[1], end[2]);
+  for (const float* end : ends_)
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(end[k])) return false;
+  std::memcpy(a, ends_[0], sizeof ends_[0]);
+  std::memcpy(b, ends_[1], sizeof ends_[1]);
+  return true;
+}

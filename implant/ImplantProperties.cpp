@@ -1,0 +1,117 @@
+#include "implant/ImplantProperties.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx::implant {
+
+void ImplantProperties::SelectSystem(uint32_t index) {
+  system = index;
+  type_ = -1;
+  length_ = -1;
+  const ImplantSystem* entry = FindSystem(index);
+  if (entry == nullptr) return;
+  const int32_t found = FindType(*entry, typeText.c_str());
+  SelectType(found >= 0 ? uint32_t(found) : entry->defaultType);
+}
+
+void ImplantProperties::SelectType(uint32_t index) {
+  const std::span<const ImplantType> types = Types();
+  if (index >= types.size()) return;
+  const ImplantType& type = types[index];
+  type_ = int32_t(index);
+  typeText = type.text;
+  variantCode = type.variant;
+  diameter = type.diameter;
+  length_ = -1;
+  const int32_t found = FindLength(type, lengthText.c_str());
+  const size_t count = type.lengths.size();
+  if (found >= 0) {
+    SelectLength(uint32_t(found));
+  } else if (count > 0) {
+    SelectLength(uint32_t(count > 2 ? 2 : count - 1));
+  }
+}
+
+void ImplantProperties::SelectLength(uint32_t index) {
+  const std::span<const char* const> lengths = Lengths();
+  if (index >= lengths.size()) return;
+  length_ = int32_t(index);
+  lengthText = lengths[index];
+}
+
+std::span<const ImplantType> ImplantProperties::Types() const {
+  const ImplantSystem* entry = FindSystem(system);
+  return entry != nullptr ? entry->types : std::span<const ImplantType>();
+}
+
+std::span<const char* const> ImplantProperties::Lengths() const {
+  const std::span<const ImplantType> types = Types();
+  if (type_ < 0 || size_t(type_) >= types.size()) return {};
+  return types[size_t(type_)].lengths;
+}
+
+bool ImplantProperties::Accept(float& length) const {
+  if (type_ < 0 || length_ < 0) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(lengthText.c_str(), &end);
+  if (errno != 0 || end == lengthText.c_str() || *end != '\0' || !(value > 0.0) ||
+      !std::isfinite(value)) {
+    return false;
+  }
+  length = float(value);
+  return true;
+}
+
+namespace {
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string FormatWhole(int value, const char* suffix) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d%s", value, suffix);
+  return text;
+}
+
+// "%d<suffix>" when the value is whole, else the fractional format followed by the suffix.
+std::string Choose(float value, const char* fraction, const char* suffix) {
+  if (std::isfinite(value) && std::fabs(value) < 1e9f && value == std::trunc(value)) {
+    return FormatWhole(int(value), suffix);
+  }
+  return Format(fraction, value) + suffix;
+}
+
+}  // namespace
+
+std::string LengthText(float length) { return Choose(length, "%.1f", ""); }
+
+std::string TypeText(uint32_t system, int32_t variantCode, float diameter) {
+  switch (system) {
+    case 0:
+      if (variantCode == 0) return Choose(diameter, "%.2f", " (Standard)");
+      if (variantCode == 1) return Choose(diameter, "%.2f", " (MKII)");
+      return {};
+    case 2:
+      if (variantCode == 2) return Choose(diameter, "%.2f", " (Self-Tapping)");
+      if (variantCode == 3) return Choose(diameter, "%.2f", " (ICE)");
+      return Choose(diameter, "%.2f", "");
+    case 4:
+      if (variantCode == 4) return Choose(diameter, "%.1f", " (solid)(two-part)");
+      if (variantCode == 5) return Choose(diameter, "%.1f", " (solid)(one-part)");
+      if (variantCode == 6) return Choose(diameter, "%.1f", " (hollow)(two-part)");
+      return Choose(diameter, "%.2f", "");
+    case 7:
+      return Choose(diameter, "%.2f", "");
+    default:
+      return Choose(diameter, "%.1f", "");
+  }
+}
+
+}  // namespace vx::implant
