@@ -26,6 +26,7 @@
 #include "objects/HintRouting.h"
 #include "objects/IVAxis.h"
 #include "project/MProjectData.h"
+#include "surface/calculation/IMaskCommands.h"
 
 class IVImageSeg3D;
 class MCadModel;
@@ -54,7 +55,7 @@ MString OldProjectName(const char* line);
 // "lyrdat.inf" cannot be opened.
 bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info);
 
-class MDocument : public MHintDocument {
+class MDocument : public MHintDocument, public IMaskCommands {
  public:
   // The primitives a fit on a polyline set makes.
   enum class FitKind { kLine, kSphere, kPlane, kCylinder };
@@ -159,12 +160,16 @@ class MDocument : public MHintDocument {
   // The surface calculation of the 3DD file into the STL file `stl` with the quality's
   // settings → false for a quality other than 0, 1, 2 or when the calculation fails.
   bool CalculateSurface(const MFileName& stl, const MFileName& volume, uint8_t quality);
+  // The mask dialogs' calculation: Export3DD(mask, true, quality, nullptr).
+  bool Calculate3D(uint16_t mask, uint8_t quality) override {
+    return Export3DD(mask, true, quality, nullptr);
+  }
 
   // --- Polylines of a mask ------------------------------------------------------------------
 
   // The contours of mask m over all slices become the database's set m; hint 16 with the
   // database → false with a message when there is no database or the extraction fails.
-  bool CalculatePolylinesForMask(uint16_t mask);
+  bool CalculatePolylinesForMask(uint16_t mask) override;
   // Re-extracts slice `slice` of set m when the set is used; else asks whether to create the
   // polylines now → false when nothing was done or it failed.
   bool UpdatePolylines(uint16_t mask, uint32_t slice);

@@ -6,13 +6,32 @@
 #include "cad/IVNurbsCurve.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
+#include "cad/CadObjectForms.h"
+#include "cad/NurbsDefinition.h"
+#include "cad/ui/CDlgCadInfo.h"
+#include "cad/ui/CDlgFreeformInfo.h"
+#include "objects/IVEngine.h"
 #include "objects/ui/ObjectUiRegistry.h"
 
 bool CadObjectUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part) const {
   return AppendDeleteAndProperties(menu, part);
 }
 
-bool CadObjectUi::EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const { return false; }
+bool CadObjectUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+  if (IVNurbsCurve* curve = IVNurbsCurve::From(&object)) {
+    MNurbsCurve definition;
+    curve->GetDefinition(definition);
+    CDlgFreeformCurveInfo dialog(parent);
+    dialog.SetDefinition(&definition);
+    dialog.DoModal();
+    return false;
+  }
+  CadForm form;
+  if (!FormOf(&object, &form)) return false;
+  CDlgCadInfo dialog(form, parent);
+  if (!dialog.LoadFrom(object) || dialog.DoModal() != IDOK) return false;
+  return ApplyForm(form, dialog.GetValues(), object, engine);
+}
 
 bool RegisterCadObjectUi(ObjectUiRegistry& registry) {
   static const CadObjectUi entry;

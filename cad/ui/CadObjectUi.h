@@ -3,8 +3,10 @@
 // cylinder, sphere, plane and NURBS curve. On a hit part (nonzero) their menu holds "&Delete"
 // (0x4001) and "&Properties" (0x4002), both handled by the object's OnPopupCommand; on part 0 it
 // appends nothing and cancels the menu. The cone and the NURBS surface get no entry: they offer
-// no items. The CAD property dialogs are not built yet: EditProperties answers false and leaves
-// the object as it is.
+// no items. EditProperties opens the object's information dialog (CDlgCadInfo's forms; the
+// NURBS curve's summary in "Freeform Curve info"): on OK a primitive takes the typed values,
+// rebuilds its geometry and the change is announced (hint 16) → true; Cancel, and the read-only
+// curve summary, leave the object as it is → false.
 #include "objects/ui/IVObjectUi.h"
 
 class ObjectUiRegistry;

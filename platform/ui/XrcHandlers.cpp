@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ui/CCheckListBox.h"
 #include "platform/ui/OwnerDrawButton.h"
 #include "platform/ui/OwnerDrawCombo.h"
 #include "platform/ui/ReportList.h"
@@ -95,6 +96,16 @@ class TreeHandler : public Handler {
   }
 };
 
+class CheckListHandler : public Handler {
+ public:
+  bool CanHandle(wxXmlNode* node) override { return IsOfClass(node, "vxCheckListBox"); }
+  wxObject* DoCreateResource() override {
+    HWND h = CreateCheckList(m_parentAsWindow, GetPosition(), GetSize(), WinStyle(), GetID());
+    Finish(h->window);
+    return h->window;
+  }
+};
+
 }  // namespace
 
 void AddXrcHandlers(wxXmlResource& resources) {
@@ -103,6 +114,7 @@ void AddXrcHandlers(wxXmlResource& resources) {
   resources.AddHandler(new OwnerDrawComboHandler);
   resources.AddHandler(new ReportListHandler);
   resources.AddHandler(new TreeHandler);
+  resources.AddHandler(new CheckListHandler);
 }
 
 }  // namespace vx::ui

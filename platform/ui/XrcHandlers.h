@@ -8,6 +8,7 @@
 //   vxOwnerDrawCombo   an owner-drawn drop-down list (CBS_OWNERDRAWFIXED | CBS_HASSTRINGS)
 //   vxTreeCtrl         a tree: <winstyle> (TVS_ bits)
 //   vxTabCtrl          a tab strip
+//   vxCheckListBox     a check list box (CCheckListBox): <winstyle> (LBS_ bits)
 // Their id is the object's name, as for every control.
 class wxXmlResource;
 

@@ -3,6 +3,7 @@
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/CommonDialogs.h"
 #include "surface/objects/IVSTLBased.h"
+#include "surface/ui/CDlgStlProperties.h"
 
 namespace {
 
@@ -62,6 +63,22 @@ void CStlTab::Manipulate(bool move) {
                           : "Please select one or more STL objects to Rotate.");
 }
 
+void CStlTab::ShowProperties() {
+  const std::vector<uint32_t> selected = Selected(list_);
+  if (selected.empty()) {
+    WarningBox("%s", "Please select an object first.");
+    return;
+  }
+  if (selected.size() > 1) {
+    WarningBox("%s", "Please select only one object.");
+    return;
+  }
+  IVSTLBased* object = state_.GetObject(selected[0]);
+  if (object == nullptr) return;
+  CDlgStlProperties dialog(this);
+  dialog.DoModalFor(object->GetMesh(), object->GetName().c_str());
+}
+
 void CStlTab::OnButton(UINT id) {
   switch (id) {
     case kLoad:
@@ -75,6 +92,9 @@ void CStlTab::OnButton(UINT id) {
       break;
     case kColour:
       ChooseObjectColour();
+      break;
+    case kProperties:
+      ShowProperties();
       break;
     case kMove:
       Manipulate(true);

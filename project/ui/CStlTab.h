@@ -34,4 +34,6 @@ class CStlTab : public CMeshTab {
  private:
   void SaveAs();
   void Manipulate(bool move);
+  // STL Properties of the one selected object.
+  void ShowProperties();
 };

@@ -8,11 +8,16 @@
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CommonDialogs.h"
 #include "foundation/MessagePump.h"
+#include "imaging/MSegmentation.h"
+#include "surface/ui/CDlgCalculate3D.h"
+#include "surface/ui/CDlgCreatePolylines.h"
 
 IMPLEMENT_DYNCREATE(CVexoraNTDoc, CDocument)
 BEGIN_MESSAGE_MAP(CVexoraNTDoc, CDocument)
 ON_COMMAND(CVexoraNTDoc::kLoadStlFile, OnLoadStlFile)
 ON_COMMAND(CVexoraNTDoc::kExportIges, OnExportIges)
+ON_COMMAND(CVexoraNTDoc::kCalculate3D, OnCalculate3D)
+ON_COMMAND(CVexoraNTDoc::kCreatePolylines, OnCreatePolylines)
 END_MESSAGE_MAP()
 
 CVexoraNTDoc::CVexoraNTDoc() { core_.SetViews(this); }
@@ -79,4 +84,24 @@ void CVexoraNTDoc::OnExportIges() {
   if (dialog.DoModal() != IDOK) return;
   PumpMessages();
   core_.ExportIges(MFileName(dialog.GetPathName().GetString()));
+}
+
+void CVexoraNTDoc::OnCalculate3D() {
+  MSegmentation* masks = core_.GetProject().FindSegmentation();
+  if (masks == nullptr) return;
+  CDlgCalculate3D dialog;
+  dialog.DoModalFor(core_, *masks);
+}
+
+void CVexoraNTDoc::OnCreatePolylines() {
+  if (!MDocument::IsImageDataAvailable()) {
+    InfoBox("%s",
+            "Unable to calculate polylines while the image data has been unloaded.\nPlease "
+            "disable all 3D views and try again.");
+    return;
+  }
+  MSegmentation* masks = core_.GetProject().FindSegmentation();
+  if (masks == nullptr) return;
+  CDlgCreatePolylines dialog;
+  dialog.DoModalFor(core_, *masks);
 }

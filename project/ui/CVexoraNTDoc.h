@@ -4,7 +4,9 @@
 // work, and adds what needs windows: the template's filter extension that tells an old project
 // (".vxr") from a project, the title and path taken from the project record, the views that
 // get every hint after the document's own reaction (the hint's address as the view hint), and
-// the commands that ask for files (Load STL File, Export all objects to IGES).
+// the commands that ask for files (Load STL File, Export all objects to IGES) or open the mask
+// dialogs over the project's masks (Calculate 3D; Create Polylines, refused while the image data
+// is unloaded).
 //
 // There is no Save As: a save always writes the open project under its own path.
 #include "platform/ui/CDocument.h"
@@ -17,6 +19,8 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   // Command ids of the document's commands.
   static constexpr UINT kLoadStlFile = 33042;
   static constexpr UINT kExportIges = 33033;
+  static constexpr UINT kCalculate3D = 33104;
+  static constexpr UINT kCreatePolylines = 33106;
 
   CVexoraNTDoc();
   ~CVexoraNTDoc() override;
@@ -48,6 +52,8 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
  protected:
   void OnLoadStlFile();
   void OnExportIges();
+  void OnCalculate3D();
+  void OnCreatePolylines();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -12,14 +12,15 @@
 #include "foundation/MObjectRef.h"
 #include "platform/ui/CDialog.h"
 #include "surface/polylines/SetChoiceModel.h"
+#include "surface/ui/SetComboFilling.h"
 
 class CDlgChooseSet : public CDialog {
  public:
   static constexpr UINT kTemplate = 217;
   static constexpr UINT kSets = 1122;
-  static constexpr UINT kPictures = 201;
-  static constexpr int kPictureWidth = 14;
-  static constexpr int kSetPicture = 11;
+  static constexpr UINT kPictures = set_combo::kPictures;
+  static constexpr int kPictureWidth = set_combo::kPictureWidth;
+  static constexpr int kSetPicture = set_combo::kSetPicture;
   static constexpr int32_t kNoSet = SetChoiceModel::kNoSet;
 
   // No database.
@@ -37,8 +38,6 @@ class CDlgChooseSet : public CDialog {
   void OnOK() override;
 
  private:
-  void FillSets();
-
   MObjectRef database_;
   SetChoiceModel model_;
   CImageCombo sets_;

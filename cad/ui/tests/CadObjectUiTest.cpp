@@ -70,10 +70,6 @@ TEST_F(CadObjectUiTest, HitObjectsOfferDeleteAndProperties) {
   // The cone and the NURBS surface offer nothing, and do not cancel the view's menu.
   EXPECT_EQ(Menu(IVCone::classIVCone, 1), "");
   EXPECT_EQ(Menu(IVNurbsSurface::classIVNurbsSurface, 1), "");
-  // No property dialog yet.
-  MObjectRef line("IVLine");
-  RecordingEngine engine;
-  EXPECT_FALSE(registry_.EditProperties(*IVObjectMouse::From(line.GetObject()), engine, nullptr));
   // A second registration keeps the first entries.
   EXPECT_FALSE(RegisterCadObjectUi(registry_));
 }

@@ -107,13 +107,7 @@ TEST(ObjectUiRegistryTest, TheViewsCallsGoToTheEntryElseToTheObjectsDefault) {
   EXPECT_EQ(refusing.menus, 1);
   EXPECT_EQ(refusing.dialogs, 1);
 
-  // The point has no property dialog yet: it stays as it is.
-  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(point, engine, nullptr));
-  float x = 0, y = 0, z = 0;
-  point.GetPosition(x, y, z);
-  EXPECT_EQ(x, 1.0f);
-  EXPECT_EQ(y, 2.0f);
-  EXPECT_EQ(z, 3.0f);
+  // The program's own entry for the point opens "Point info" (PointUiTest).
 }
 
 }  // namespace

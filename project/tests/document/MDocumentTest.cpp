@@ -377,6 +377,13 @@ TEST_F(MDocumentTest, FromOpeningAProjectToASurfaceAndAnIgesFile) {
   show.load = 0;
   show.Send();
   EXPECT_FALSE(surface->IsMeshLoaded());
+  // Calculate 3D through the mask dialogs' interface makes the surface the command made.
+  IMaskCommands& commands = doc;
+  ASSERT_TRUE(commands.Calculate3D(1, 2)) << boxes.Texts();
+  ASSERT_EQ(doc.GetModel()->GetSurfaces().GetCount(), 2u);
+  IVSrf* again = IVSrf::From(*doc.GetModel()->GetSurfaces().GetAt(1));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetMesh().TriangleCount(), surfaceFacets);
 }
 
 TEST_F(MDocumentTest, RefusalsAtOpenAndInTheCalculation) {

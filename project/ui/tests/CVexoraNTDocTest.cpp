@@ -20,6 +20,8 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/tests/MainFrameFixtures.h"
+#include "surface/ui/CDlgCreatePolylines.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -166,6 +168,36 @@ TEST_F(CVexoraNTDocTest, ANewDocumentAndASecondOpenAreRefused) {
   EXPECT_TRUE(told);
   EXPECT_EQ(MDocument::LiveCount(), 1);
   EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The mask dialogs open from the document's commands over the project's masks. (Calculate 3D
+// writes the program's settings file when it opens, so only Create Polylines is run here; its
+// dialog is tested in surface/ui over a settings file of its own.)
+TEST_F(CVexoraNTDocTest, TheMaskCommandsOpenTheirDialogs) {
+  for (UINT id : {CDlgCreatePolylines::kTemplate}) {
+    const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
+    ASSERT_FALSE(layout.empty()) << id;
+    vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
+  }
+  auto* doc =
+      static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> captions;
+  for (UINT command : {CVexoraNTDoc::kCreatePolylines}) {
+    script_.Then([&](vx::ui::ModalRun& run) {
+      captions.push_back(run.text);
+      run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    });
+    main_->SendMessage(WM_COMMAND, command, 0);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Create Polylines"}));
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  doc->OnCloseDocument();
+  vx::ui::FlushEvents();
 }
 
 }  // namespace

@@ -404,9 +404,16 @@ TEST_F(ProjectManagementBarTest, MasksPageScript) {
   EXPECT_EQ(boxes_.Boxes()[before].text, "Sorry, no more free masks available.");
   EXPECT_EQ(boxes_.Boxes()[before + 1].text, "Sorry, no more free masks available.");
 
-  // Calc Poly with no selection still starts the command, with no mask marked afterwards.
+  // Calc Poly with no selection still starts the command (the document's Create Polylines,
+  // cancelled here), with no mask marked afterwards.
   Select(list, {});
+  std::string opened;
+  script_.Then([&](vx::ui::ModalRun& run) {
+    opened = run.text;
+    run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+  });
   Press(page, CMasksTab::kCalcPoly);
+  EXPECT_EQ(opened, "Create Polylines");
   for (uint16_t m = 0; m < 16; ++m) EXPECT_EQ(Segmentation()->GetMask(m)->GetCheckFlag(), 0);
 }
 
@@ -528,6 +535,20 @@ TEST_F(ProjectManagementBarTest, StlPageScript) {
   Press(page, CStlTab::kSaveAs);
   EXPECT_EQ(dir_.Read("copy.stl").size(), 84u + 4u * 50u);
 
+  // Properties: the one selected object's STL Properties (a tetrahedron of four triangles).
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "STL Properties");
+    EXPECT_EQ(vx::ui::testing::ItemText(run.window, 1410), "4");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Press(page, CStlTab::kProperties);
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  Select(list, {});
+  Press(page, CStlTab::kProperties);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Please select an object first.");
+  Select(list, {0});
+
   // Hiding frees the mesh; the transparency of a hidden object is refused.
   Click(list, 0, 1);
   EXPECT_EQ(window_.heard, (std::vector<Heard>{{"stl", 1, 0, 0}}));
@@ -536,7 +557,8 @@ TEST_F(ProjectManagementBarTest, StlPageScript) {
   Click(list, 0, 2);
   EXPECT_EQ(
       BoxTexts(),
-      (std::vector<std::string>{"The STL object must be visible to change it's properties."}));
+      (std::vector<std::string>{"Please select an object first.",
+                                "The STL object must be visible to change it's properties."}));
   EXPECT_EQ(Text(list, 0, 2), "Opaque");
   // Shown again: a loaded STL file has no stored mesh to read back yet, so the load fails and
   // the row stays hidden, as the object is.
