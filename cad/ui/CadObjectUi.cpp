@@ -13,6 +13,13 @@
 #include "objects/IVEngine.h"
 #include "objects/ui/ObjectUiRegistry.h"
 
+namespace {
+
+// The program links every library whole, so this file's initialiser runs at start-up.
+const bool registeredAtStartUp = RegisterCadObjectUi(ObjectUiRegistry::Global());
+
+}  // namespace
+
 bool CadObjectUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part) const {
   return AppendDeleteAndProperties(menu, part);
 }
@@ -34,6 +41,7 @@ bool CadObjectUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* 
 }
 
 bool RegisterCadObjectUi(ObjectUiRegistry& registry) {
+  (void)registeredAtStartUp;
   static const CadObjectUi entry;
   bool all = true;
   for (const MDynClass* descriptor :

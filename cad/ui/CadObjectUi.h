@@ -18,7 +18,8 @@ class CadObjectUi : public IVObjectUi {
   bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const override;
 };
 
-// Attaches the entry to each of the six classes in `registry` (the program's at start-up:
-// ObjectUiRegistry::Global()) → false when a class had an entry already (it keeps that one;
-// the others are attached).
+// Attaches the entry to each of the six classes in `registry` → false when a class had an entry
+// already (it keeps that one; the others are attached). The program's registry
+// (ObjectUiRegistry::Global()) gets them from this file's static initialiser at start-up, so the
+// views' "&Properties" open the dialogs.
 bool RegisterCadObjectUi(ObjectUiRegistry& registry);

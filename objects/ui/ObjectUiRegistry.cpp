@@ -52,3 +52,12 @@ bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, IVEngine& engine, C
   const IVObjectUi* entry = Find(object.GetDynClass());
   return entry != nullptr && entry->EditProperties(object, engine, parent);
 }
+
+bool ObjectUiRegistry::RunPopupCommand(IVObjectMouse& object, uint32_t command, IVPar* record,
+                                       IVEngine& engine, CWnd* parent) const {
+  const IVObjectUi* entry = Find(object.GetDynClass());
+  if (entry == nullptr || command != IVPoint::kPropertiesCommand)
+    return object.OnPopupCommand(command, record, engine);
+  entry->EditProperties(object, engine, parent);
+  return true;
+}

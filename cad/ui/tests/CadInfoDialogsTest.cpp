@@ -179,6 +179,22 @@ TEST_F(CadInfoDialogsTest, CancelAndATextThatIsNotANumberLeaveTheObject) {
   EXPECT_EQ(s.direction[2], 0.0f);
 }
 
+// The program's registry holds the CAD entries from start-up: a view's "&Properties" on a line
+// opens "Line info" and the typed point is taken.
+TEST_F(CadInfoDialogsTest, TheProgramsPopupPropertiesOpenTheDialog) {
+  MObjectRef line("IVLine");
+  std::string title;
+  script_.Then([&](ModalRun& run) {
+    title = run.text;
+    run.window->SetDlgItemText(1324, "7");
+    Click(run.window, IDOK);
+  });
+  EXPECT_TRUE(ObjectUiRegistry::Global().RunPopupCommand(*IVObjectMouse::From(line.GetObject()),
+                                                         0x4002, nullptr, engine_, nullptr));
+  EXPECT_EQ(title, "Line info");
+  EXPECT_EQ(IVLine::From(line)->GetShape().end[0], 7.0f);
+}
+
 TEST_F(CadInfoDialogsTest, FreeformDialogsListTheSummaryOrTheKnots) {
   double knots[5] = {0, 0, 0.5, 1, 1};
   MNurbsCurve curve;
