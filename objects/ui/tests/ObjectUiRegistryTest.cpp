@@ -29,7 +29,7 @@ class FakeUi : public IVObjectUi {
     ++menus;
     return answer_;
   }
-  bool EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const override {
+  bool EditProperties(IVObjectMouse&, const MUpdateBase&, CWnd*) const override {
     ++dialogs;
     return answer_;
   }
