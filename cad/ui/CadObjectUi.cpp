@@ -20,6 +20,16 @@ namespace {
 // The program links every library whole, so this file's initialiser runs at start-up.
 const bool registeredAtStartUp = RegisterCadObjectUi(ObjectUiRegistry::Global());
 
+// The read-only summary of a free-form object's definition (lent for the run).
+template <class Definition, class Dialog, class Object>
+void ShowSummary(const Object& object, CWnd* parent) {
+  Definition definition;
+  object.GetDefinition(definition);
+  Dialog dialog(parent);
+  dialog.SetDefinition(&definition);
+  dialog.DoModal();
+}
+
 }  // namespace
 
 bool CadObjectUi::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
@@ -31,19 +41,11 @@ bool CadObjectUi::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& m
 bool CadObjectUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source,
                                  CWnd* parent) const {
   if (IVNurbsCurve* curve = IVNurbsCurve::From(&object)) {
-    MNurbsCurve definition;
-    curve->GetDefinition(definition);
-    CDlgFreeformCurveInfo dialog(parent);
-    dialog.SetDefinition(&definition);
-    dialog.DoModal();
+    ShowSummary<MNurbsCurve, CDlgFreeformCurveInfo>(*curve, parent);
     return false;
   }
   if (IVNurbsSurface* surface = IVNurbsSurface::From(&object)) {
-    MNurbsSurface definition;
-    surface->GetDefinition(definition);
-    CDlgFreeformSurfaceInfo dialog(parent);
-    dialog.SetDefinition(&definition);
-    dialog.DoModal();
+    ShowSummary<MNurbsSurface, CDlgFreeformSurfaceInfo>(*surface, parent);
     return false;
   }
   CadForm form;

@@ -163,12 +163,18 @@ void CVexoraNTDoc::OnKeyboardEntry(UINT id) {
   }
 }
 
-void CVexoraNTDoc::OnFitOnPolylines(UINT id) {
-  MCadModel* model = core_.GetModel();
-  if (model == nullptr) return;
-  CDlgSelectPolylineSet dialog;
+// Runs a fit dialog over the CAD model's polyline database → true when OK chose a set.
+template <class Dialog>
+static bool ChooseFitSet(MDocument& document, Dialog& dialog) {
+  MCadModel* model = document.GetModel();
+  if (model == nullptr) return false;
   dialog.SetDatabase(model->GetPolylineDatabase());
-  if (dialog.DoModal() != IDOK || dialog.GetChosenSet() < 0) return;
+  return dialog.DoModal() == IDOK && dialog.GetChosenSet() >= 0;
+}
+
+void CVexoraNTDoc::OnFitOnPolylines(UINT id) {
+  CDlgSelectPolylineSet dialog;
+  if (!ChooseFitSet(core_, dialog)) return;
   const MDocument::FitKind kind = id == kFitLine     ? MDocument::FitKind::kLine
                                   : id == kFitSphere ? MDocument::FitKind::kSphere
                                   : id == kFitPlane  ? MDocument::FitKind::kPlane
@@ -177,21 +183,15 @@ void CVexoraNTDoc::OnFitOnPolylines(UINT id) {
 }
 
 void CVexoraNTDoc::OnFitCurves() {
-  MCadModel* model = core_.GetModel();
-  if (model == nullptr) return;
   CDlgCurveFitParameters dialog;
-  dialog.SetDatabase(model->GetPolylineDatabase());
-  if (dialog.DoModal() != IDOK || dialog.GetChosenSet() < 0) return;
+  if (!ChooseFitSet(core_, dialog)) return;
   const CurveFitParameters& p = dialog.GetParameters();
   core_.FitCurves(uint32_t(dialog.GetChosenSet()), {p.order, p.controlPoints, p.closed != 0});
 }
 
 void CVexoraNTDoc::OnFitSurface() {
-  MCadModel* model = core_.GetModel();
-  if (model == nullptr) return;
   CDlgSurfaceFitParameters dialog;
-  dialog.SetDatabase(model->GetPolylineDatabase());
-  if (dialog.DoModal() != IDOK || dialog.GetChosenSet() < 0) return;
+  if (!ChooseFitSet(core_, dialog)) return;
   const SurfaceFitParameters& p = dialog.GetParameters();
   core_.FitFreeformSurface(uint32_t(dialog.GetChosenSet()),
                            {p.uOrder, p.uControlPoints, p.uClosed != 0},
