@@ -524,7 +524,8 @@ void CVxrNTView::OnContextMenu(CWnd*, POINT point) {
 
 void CVxrNTView::OnPopupCommand(UINT id) {
   const MMouseModeManager::Hit& hit = manager_.GetPopupTarget();
-  if (hit.object != nullptr) hit.object->OnPopupCommand(id, hit.record, GetShownEngine());
+  if (hit.object != nullptr)
+    ObjectUiRegistry::Global().RunPopupCommand(*hit.object, id, hit.record, GetShownEngine(), this);
 }
 
 void CVxrNTView::OnUpdatePopupCommand(CCmdUI* update) {
