@@ -7,6 +7,8 @@
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
+#include "cad/MCadModel.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
@@ -100,15 +102,16 @@ ON_UPDATE_COMMAND_UI(kCmdView3D, OnUpdateView3D)
 ON_COMMAND(kCmdTransparent, OnTransparent)
 ON_UPDATE_COMMAND_UI(kCmdTransparent, OnUpdateTransparent)
 ON_COMMAND(kCmdUpdatePolylines, OnUpdatePolylines)
-ON_COMMAND(kCmdCalculatePolylines, OnCalculatePolylines)
+ON_COMMAND(kCmdFitCircleOnPolylines, OnFitCircleOnPolylines)
 ON_COMMAND_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                  OnPopupCommand)
 ON_UPDATE_COMMAND_UI_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                            OnUpdatePopupCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateDisabled)
-// The mode commands lie between the other commands' ids: their range comes after them.
-ON_COMMAND_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
+// The mode commands lie between the other commands' ids: their range comes after them, and a
+// command of the range that is no mode command goes on to the document and the frames.
+ON_COMMAND_EX_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnUpdateModeCommand)
 END_MESSAGE_MAP()
 
@@ -280,7 +283,6 @@ void CVxrNTView::OnInitialUpdate() {
   scene3D_.FitView();
   engine3D_.SetSource(this, document->GetHintDocument());
   engines2D_[0].SetSource(this, document->GetHintDocument());
-  SetCreationAxes();
 }
 
 void CVxrNTView::AddCoordSystem(MDocument& core) {
@@ -302,10 +304,6 @@ bool CVxrNTView::FitSlice(int32_t width, int32_t height) {
   engine.SetScene(&scene);
   engine.SetViewport(0, 0, width, height, slice->GetAspectRatio(*record));
   return true;
-}
-
-void CVxrNTView::SetCreationAxes() {
-  // The creation modes come with their own classes; until then the modes hold no axis.
 }
 
 IVImageSeg3D* CVxrNTView::CurrentSlice(IVParImageSeg3D** record) {
@@ -607,17 +605,17 @@ bool CVxrNTView::ActivateWithHint(uint32_t mode, uint32_t command) {
   return manager_.Activate(mode, nullptr, 1);
 }
 
-void CVxrNTView::OnModeCommand(UINT id) {
+BOOL CVxrNTView::OnModeCommand(UINT id) {
   const ModeCommand* command = FindModeCommand(id);
-  if (command == nullptr) return;
+  if (command == nullptr) return FALSE;
   const uint32_t mode = command->mode;
   CVexoraNTDoc* document = GetDocument();
   MSegmentation* masks =
       document != nullptr ? document->GetCore().GetProject().FindSegmentation() : nullptr;
-  if ((mode == kThresholding || mode == kEdit) && RefuseUnloaded()) return;
+  if ((mode == kThresholding || mode == kEdit) && RefuseUnloaded()) return TRUE;
   if (mode == kEdit && masks != nullptr && masks->GetCurrent() == MMaskTable::kNoMask) {
     InfoBoxRes(61465, "");
-    return;
+    return TRUE;
   }
   const bool active = manager_.GetActiveId() == mode;
   // Region growing prepares its masks also when it returns to Selection, cavity fill only when
@@ -637,6 +635,7 @@ void CVxrNTView::OnModeCommand(UINT id) {
   } else {
     ActivateWithHint(mode, id);
   }
+  return TRUE;
 }
 
 void CVxrNTView::OnUpdateModeCommand(CCmdUI* update) {
@@ -940,12 +939,25 @@ void CVxrNTView::OnUpdatePolylines() {
                                       uint32_t(RoundToInt(record->Origin()[2])));
 }
 
-void CVxrNTView::OnCalculatePolylines() {
-  if (ImagesUnloaded()) {
-    InfoBox("%s",
-            "Unable to calculate polylines while the image data has been unloaded.\n"
-            "Please disable all 3D views and try again.");
+void CVxrNTView::OnFitCircleOnPolylines() {
+  IVParImageSeg3D* record = nullptr;
+  IVImageSeg3D* slice = CurrentSlice(&record);
+  if (slice == nullptr || record->orientationType != IVParImageSeg3D::kAxial) {
+    InfoBox("%s", "You can only fit a circle in a XY view !");
+    return;
   }
+  CVexoraNTDoc* document = GetDocument();
+  MCadModel* model = document != nullptr ? document->GetCore().GetModel() : nullptr;
+  if (model == nullptr) return;
+  // The polylines' layer is the stored slice of the shown grid slice.
+  const int32_t shown = RoundToInt(record->Origin()[2]);
+  const uint16_t grid = uint16_t(shown < 0 ? 0 : shown > 0xFFFF ? 0xFFFF : shown);
+  const MImageOrder* order = slice->GetVolume()->GetSliceOrder().Get();
+  const int32_t layer = order != nullptr ? int32_t(order->GetIndex(grid)) : int32_t(grid);
+  CDlgSelectPolylineSet dialog(this);
+  dialog.SetDatabase(model->GetPolylineDatabase());
+  if (dialog.DoModal() != IDOK || dialog.GetChosenSet() == CDlgSelectPolylineSet::kNoSet) return;
+  document->GetCore().FitCircleOnPolylines(uint32_t(dialog.GetChosenSet()), layer);
 }
 
 void CVxrNTView::OnUpdateDisabled(CCmdUI* update) { update->Enable(FALSE); }
@@ -1206,8 +1218,7 @@ void CVxrNTView::OnInfoHint(MUpdateInfo& hint) {
         engine3D_.Invalidate(kPass3D);
         scene3D_.UpdateElementTransforms();
       }
-      SetCreationAxes();
-      Invalidate(true);
+          Invalidate(true);
       return;
     }
     case MUpdateInfo::kViewKind:

@@ -12,8 +12,9 @@
 // frame on the window and draws the pane border (green while the view is active). Changes
 // arrive as update hints (OnUpdate), which mark engines and invalidate the window; nothing
 // redraws inside a hint. Commands: the tools (modes), zoom, slice stepping, the indicators, the
-// switch between 2D and 3D with the unloading of the image data, the transparent mode and the
-// polyline update; the context menu holds the navigation, the tools and the indicators.
+// switch between 2D and 3D with the unloading of the image data, the transparent mode, the
+// polyline update and the circle fit on polylines (Calculate Polylines goes on to the
+// document); the context menu holds the navigation, the tools and the indicators.
 //
 // Program-wide state shared by the views: the unload setting (the application's Unload2D flag,
 // read from "quorvand.ini" at the first initial update), the count of 3D views (the
@@ -106,7 +107,8 @@ class CVxrNTView : public CView {
 
   // Commands.
   void OnSelection();
-  void OnModeCommand(UINT id);
+  // A mode command → TRUE; any other command of the range goes on (FALSE).
+  BOOL OnModeCommand(UINT id);
   void OnUpdateModeCommand(CCmdUI* update);
   void OnUnzoom();
   void OnZoomIn();
@@ -130,7 +132,9 @@ class CVxrNTView : public CView {
   void OnTransparent();
   void OnUpdateTransparent(CCmdUI* update);
   void OnUpdatePolylines();
-  void OnCalculatePolylines();
+  // Dornix/Circle/Fit on Polylines: a circle on the chosen polyline set at the shown XY slice,
+  // announced as a new object; refused outside an XY view, a failed fit shows its reason.
+  void OnFitCircleOnPolylines();
   void OnPopupCommand(UINT id);
   void OnUpdatePopupCommand(CCmdUI* update);
   void OnUpdateDisabled(CCmdUI* update);
@@ -156,7 +160,6 @@ class CVxrNTView : public CView {
   void Zoom(float factor);
   // Builds the 2D pane's frame for its current slice and places it in (0, 0, width, height).
   bool FitSlice(int32_t width, int32_t height);
-  void SetCreationAxes();
   // The document's coordinate system in the 3D scene.
   void AddCoordSystem(MDocument& core);
   void SwitchTo3D(int32_t width, int32_t height);

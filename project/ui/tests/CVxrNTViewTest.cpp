@@ -6,12 +6,14 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestPaths.h"
 #include "app/ChildLayout.h"
+#include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
 #include "imaging/MImage.h"
@@ -30,6 +32,8 @@
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
 #include "surface/objects/IVSrf.h"
+#include "surface/ui/CDlgCreatePolylines.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "surface/tests/MeshFixtures.h"
 
 namespace {
@@ -124,7 +128,9 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                     vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
                                          std::to_string(id) + "\">" + menu + "</object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
-    resources.Add(RT_DIALOG, 140, vx::ui::testing::DialogLayout(VX_RESOURCES, 140));
+    for (UINT dialog : {140u, UINT(CDlgCreatePolylines::kTemplate),
+                        UINT(CDlgSelectPolylineSet::kTemplate)})
+      resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
                   "Vexora Project");
@@ -337,6 +343,105 @@ TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
   EXPECT_FALSE(document_->GetCore().GetProject().ImagesUnloaded());
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"mode 0", "27/0"}));
   EXPECT_EQ(view->GetManager().GetModeCount(), 28u);
+}
+
+// A second window of the project whose view goes 3D unloads the images; closing that window
+// gives the first window's views their images and their drawing tools back.
+TEST_F(CVxrNTViewTest, ClosingTheLastThreeDimensionalWindowReloadsTheImages) {
+  CVxrNTView* axial = views_[0];
+  MProjectData& project = document_->GetCore().GetProject();
+  // Calculate Polylines reaches the document's dialog while the images are there.
+  std::vector<std::string> captions;
+  const auto calculatePolylines = [&] {
+    script_.Then([&captions](vx::ui::ModalRun& run) {
+      captions.push_back(run.text);
+      run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    });
+    Command(axial, kCmdCalculatePolylines);
+  };
+  calculatePolylines();
+  EXPECT_EQ(captions, std::vector<std::string>{"Create Polylines"});
+
+  CFrameWnd* second = docTemplate_->CreateNewFrame(document_, axial->GetParentFrame());
+  ASSERT_NE(second, nullptr);
+  docTemplate_->InitialUpdateFrame(second, document_);
+  vx::ui::FlushEvents();
+  CVxrNTView* other = nullptr;
+  for (POSITION at = document_->GetFirstViewPosition(); at != nullptr;) {
+    auto* view = static_cast<CVxrNTView*>(document_->GetNextView(at));
+    if (view->GetParentFrame() == second) other = view;
+  }
+  ASSERT_NE(other, nullptr);
+  Command(other, kCmdView3D);
+  ASSERT_TRUE(other->Is3D());
+  EXPECT_TRUE(project.ImagesUnloaded());
+  Command(axial, kCmdThresholding);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  captions.clear();
+  Command(axial, kCmdCalculatePolylines);
+  EXPECT_TRUE(captions.empty());
+  EXPECT_NE(Texts(boxes_).find("Unable to calculate polylines"), std::string::npos);
+
+  second->DestroyWindow();
+  vx::ui::FlushEvents();
+  EXPECT_EQ(MDocument::ViewsIn3D(), 0);
+  EXPECT_FALSE(project.ImagesUnloaded());
+  EXPECT_FALSE(axial->ImagesUnloaded());
+  recorder_.Take();
+  Command(axial, kCmdThresholding);
+  EXPECT_EQ(axial->GetActiveMode(), kThresholding);
+  Command(axial, kCmdThresholding);
+  calculatePolylines();
+  EXPECT_EQ(captions, std::vector<std::string>{"Create Polylines"});
+  // The slice is drawn from the images read again: box B's mask shows.
+  axial->GetEngine2D().Invalidate(8);
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  const MColor mask1 = project.FindSegmentation()->GetMask(1)->GetColor();
+  EXPECT_TRUE(SameHue(PixelOf(axial, 45, 20), mask1));
+}
+
+// The circle fit on polylines: refused outside an XY view; on the XY view's slice it fits the
+// chosen set's polylines there and announces the circle; a slice without polylines shows the
+// fit's reason, announces nothing and leaves no progress run open.
+TEST_F(CVxrNTViewTest, FitCircleOnPolylinesOfTheShownSlice) {
+  ASSERT_TRUE(document_->GetCore().CalculatePolylinesForMask(0)) << Texts(boxes_);
+  recorder_.Take();
+  Command(views_[1], kCmdFitCircleOnPolylines);
+  EXPECT_NE(Texts(boxes_).find("You can only fit a circle in a XY view !"), std::string::npos);
+  CVxrNTView* axial = views_[0];
+  IVImageSeg3D& slice = *document_->GetCore().GetImageSlice();
+  struct Case {
+    int32_t slice;
+    bool fitted;
+  };
+  for (const Case& c : {Case{16, true}, Case{0, false}}) {
+    ASSERT_TRUE(slice.SetSliceIndex(Shown(axial), c.slice));
+    const size_t boxes = boxes_.Boxes().size();
+    const uint32_t entries = axial->GetScene2D().GetObjectCount();
+    std::string caption;
+    script_.Then([&caption](vx::ui::ModalRun& run) {
+      caption = run.text;
+      run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    recorder_.Take();
+    Command(axial, kCmdFitCircleOnPolylines);
+    EXPECT_EQ(caption, "Select Polyline-set") << c.slice;
+    EXPECT_EQ(MProgress::Instance().GetOpenCount(), 0) << c.slice;
+    // The view, active again once the dialog closed, repeats its activation hints.
+    const std::vector<std::string> hints = recorder_.Take();
+    const auto created = std::count(hints.begin(), hints.end(), "13/0");
+    if (c.fitted) {
+      EXPECT_EQ(created, 1);
+      EXPECT_EQ(boxes_.Boxes().size(), boxes) << Texts(boxes_);
+      EXPECT_EQ(axial->GetScene2D().GetObjectCount(), entries + 1);
+    } else {
+      EXPECT_EQ(created, 0);
+      ASSERT_EQ(boxes_.Boxes().size(), boxes + 1);
+      EXPECT_FALSE(boxes_.Boxes().back().text.empty());
+      EXPECT_EQ(axial->GetScene2D().GetObjectCount(), entries);
+    }
+  }
 }
 
 TEST_F(CVxrNTViewTest, ScriptedCommandsSendTheirHints) {
