@@ -1218,7 +1218,7 @@ void CVxrNTView::OnInfoHint(MUpdateInfo& hint) {
         engine3D_.Invalidate(kPass3D);
         scene3D_.UpdateElementTransforms();
       }
-          Invalidate(true);
+      Invalidate(true);
       return;
     }
     case MUpdateInfo::kViewKind:

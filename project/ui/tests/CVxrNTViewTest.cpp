@@ -16,6 +16,7 @@
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
@@ -25,6 +26,7 @@
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CMenu.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -32,9 +34,8 @@
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
 #include "surface/objects/IVSrf.h"
-#include "surface/ui/CDlgCreatePolylines.h"
-#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "surface/tests/MeshFixtures.h"
+#include "surface/ui/CDlgCreatePolylines.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                     vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
                                          std::to_string(id) + "\">" + menu + "</object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
-    for (UINT dialog : {140u, UINT(CDlgCreatePolylines::kTemplate),
-                        UINT(CDlgSelectPolylineSet::kTemplate)})
+    for (UINT dialog :
+         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate)})
       resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
@@ -442,6 +443,73 @@ TEST_F(CVxrNTViewTest, FitCircleOnPolylinesOfTheShownSlice) {
       EXPECT_EQ(axial->GetScene2D().GetObjectCount(), entries);
     }
   }
+}
+
+// What the update handlers say in a 2D and in a 3D view, the 3D context menu, and sizes of no
+// width or height, which change neither pane.
+TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
+  CVxrNTView* view = views_[0];
+  struct State {
+    UINT command;
+    bool enabled2D, enabled3D;
+    int checked2D, checked3D;
+  };
+  const State states[] = {
+      {kCmdRotate, false, true, 0, 1},      {kCmdSelection, true, true, 1, 0},
+      {kCmdView3D, true, true, 0, 1},       {kCmdTransparent, false, true, 0, 0},
+      {ID_FILE_PRINT, false, false, 0, 0},  {ID_FILE_PRINT_PREVIEW, false, false, 0, 0},
+      {kCmdThresholding, true, true, 0, 0},
+  };
+  const auto update = [view](UINT id) {
+    CCmdUI state;
+    state.m_nID = id;
+    view->GetParentFrame()->SetActiveView(view);
+    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state;
+  };
+  const auto menuTexts = [view] {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    view->AppendViewMenu(menu);
+    std::vector<std::string> texts;
+    for (UINT k = 0; k < menu.GetMenuItemCount(); ++k) {
+      CString text;
+      menu.GetMenuString(k, text, MF_BYPOSITION);
+      texts.push_back(text.GetString());
+    }
+    return texts;
+  };
+  const auto emptySizes = [view](MRenderEngine& engine) {
+    int32_t before[4], after[4];
+    engine.GetDestRect(before[0], before[1], before[2], before[3]);
+    const int32_t width = engine.GetFrameWidth(), height = engine.GetFrameHeight();
+    for (LPARAM size : {MAKELPARAM(0, 300), MAKELPARAM(300, 0), MAKELPARAM(0, 0)}) {
+      view->SendMessage(WM_SIZE, 0, size);
+      engine.GetDestRect(after[0], after[1], after[2], after[3]);
+      EXPECT_EQ(std::vector<int32_t>(after, after + 4), std::vector<int32_t>(before, before + 4));
+      EXPECT_EQ(engine.GetFrameWidth(), width);
+      EXPECT_EQ(engine.GetFrameHeight(), height);
+    }
+  };
+  for (const State& s : states) {
+    const CCmdUI state = update(s.command);
+    EXPECT_EQ(state.m_bEnabled, s.enabled2D) << s.command;
+    EXPECT_EQ(state.m_nCheck, s.checked2D) << s.command;
+  }
+  emptySizes(view->GetEngine2D());
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  for (const State& s : states) {
+    const CCmdUI state = update(s.command);
+    EXPECT_EQ(state.m_bEnabled, s.enabled3D) << s.command;
+    EXPECT_EQ(state.m_nCheck, s.checked3D) << s.command;
+  }
+  // The 3D menu has no Draw and no Indicators submenu.
+  EXPECT_EQ(menuTexts(),
+            (std::vector<std::string>{"Zoom", "Unzoom", "Move", "Rotate", "", "Modes"}));
+  emptySizes(view->GetEngine3D());
+  Command(view, kCmdView3D);
+  EXPECT_FALSE(view->Is3D());
 }
 
 TEST_F(CVxrNTViewTest, ScriptedCommandsSendTheirHints) {
