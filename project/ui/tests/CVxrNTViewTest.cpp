@@ -82,12 +82,17 @@ class HintRecorder : public MHintWindow {
   void OnHint(MUpdateBase& hint) override {
     if (auto* mouse = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse)))
       seen.push_back("mode " + std::to_string(mouse->modeId));
-    else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo)))
+    else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo))) {
       seen.push_back(std::to_string(info->GetCode()) + "/" + std::to_string(info->GetSubCode()));
+      if (info->GetCode() == MUpdateInfo::kMask)
+        shownMasks.push_back(info->IsSet(2) ? std::to_string(info->GetInt(2)) : "unset");
+    }
   }
   MHintDocument* GetActiveDocument() override { return nullptr; }
   std::vector<std::string> Take() { return std::exchange(seen, {}); }
   std::vector<std::string> seen;
+  // Slot 2 of each mask hint (the shown-mask set), "unset" when the hint has none.
+  std::vector<std::string> shownMasks;
 };
 
 class ViewApp : public CWinApp {
@@ -510,6 +515,28 @@ TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
   emptySizes(view->GetEngine3D());
   Command(view, kCmdView3D);
   EXPECT_FALSE(view->Is3D());
+}
+
+// Activation announces the shown-mask set of the view's slice, which the other views take; a
+// view without a current record announces none and the others keep theirs.
+TEST_F(CVxrNTViewTest, ActivationSharesTheShownMasks) {
+  Shown(views_[1]).visibleMasks = 2;
+  recorder_.shownMasks.clear();
+  views_[1]->GetParentFrame()->SetActiveView(views_[1]);
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(views_[1]->IsActive());
+  EXPECT_EQ(recorder_.shownMasks, std::vector<std::string>{"2"});
+  for (CVxrNTView* view : views_) EXPECT_EQ(Shown(view).visibleMasks, 2u);
+  Shown(views_[0]).visibleMasks = 1;
+  views_[2]->GetScene2D().RemoveAll();
+  recorder_.shownMasks.clear();
+  views_[2]->GetParentFrame()->SetActiveView(views_[2]);
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(views_[2]->IsActive());
+  EXPECT_EQ(recorder_.shownMasks, std::vector<std::string>{"unset"});
+  EXPECT_EQ(Shown(views_[0]).visibleMasks, 1u);
+  EXPECT_EQ(Shown(views_[1]).visibleMasks, 2u);
+  Paint();
 }
 
 TEST_F(CVxrNTViewTest, ScriptedCommandsSendTheirHints) {
