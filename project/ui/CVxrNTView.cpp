@@ -72,6 +72,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
 ON_WM_CONTEXTMENU()
 ON_WM_KEYUP()
 ON_WM_SIZE()
@@ -443,13 +444,22 @@ BOOL CVxrNTView::OnEraseBkgnd(CDC*) { return FALSE; }
 
 // --- Input ----------------------------------------------------------------------------------------
 
-void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
-                            UINT flags, POINT point) {
+template <typename Work>
+auto CVxrNTView::OnWindowDC(Work work) {
   CClientDC dc(this);
   MRenderEngine& engine = GetShownEngine();
   engine.SetDC(&dc);
-  (manager_.*route)(flags, point.x, point.y);
+  const auto result = work();
   engine.SetDC(nullptr);
+  return result;
+}
+
+void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
+                            UINT flags, POINT point) {
+  OnWindowDC([&] {
+    (manager_.*route)(flags, point.x, point.y);
+    return true;
+  });
 }
 
 void CVxrNTView::OnLButtonDown(UINT flags, POINT point) {
@@ -493,6 +503,15 @@ void CVxrNTView::OnMouseMove(UINT flags, POINT point) {
   RouteMouse(&MMouseModeManager::MouseMove, flags, point);
 }
 
+BOOL CVxrNTView::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+  POINT point;
+  if (hitTest == HTCLIENT && GetCursorPos(&point)) {
+    ScreenToClient(&point);
+    if (OnWindowDC([&] { return manager_.SetCursorAt(point.x, point.y); })) return TRUE;
+  }
+  return CView::OnSetCursor(window, hitTest, message);
+}
+
 void CVxrNTView::OnCaptureChanged(CWnd* window) {
   if (window != this) manager_.CancelDrag();
 }
@@ -502,14 +521,7 @@ void CVxrNTView::OnContextMenu(CWnd*, POINT point) {
   ScreenToClient(&client);
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  MMouseModeManager::Hit hit;
-  {
-    CClientDC dc(this);
-    MRenderEngine& engine = GetShownEngine();
-    engine.SetDC(&dc);
-    hit = manager_.HitAt(client.x, client.y);
-    engine.SetDC(nullptr);
-  }
+  const MMouseModeManager::Hit hit = OnWindowDC([&] { return manager_.HitAt(client.x, client.y); });
   if (hit.object != nullptr) {
     if (!ObjectUiRegistry::Global().AppendPopupMenu(*hit.object, hit.record, menu, hit.part)) return;
     if (menu.GetMenuItemCount() > 0) menu.AppendMenu(MF_SEPARATOR);

@@ -98,6 +98,9 @@ class CVxrNTView : public CView {
   void OnRButtonDown(UINT flags, POINT point);
   void OnRButtonUp(UINT flags, POINT point);
   void OnMouseMove(UINT flags, POINT point);
+  // The object under the cursor sets the cursor (the Edit tool's brush preview draws there);
+  // else the window's own.
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
   void OnContextMenu(CWnd* window, POINT point);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void OnSize(UINT type, int width, int height);
@@ -164,7 +167,10 @@ class CVxrNTView : public CView {
   void AddCoordSystem(MDocument& core);
   void SwitchTo3D(int32_t width, int32_t height);
   void SwitchTo2D(int32_t width, int32_t height);
-  // The device context of the engine for mouse handling (objects read its mapping).
+  // Runs `work` with the shown engine on the window's device context (the objects under the
+  // mouse read its mapping) → what `work` returns.
+  template <typename Work>
+  auto OnWindowDC(Work work);
   void RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t), UINT flags,
                   POINT point);
 

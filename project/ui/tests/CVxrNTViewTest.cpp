@@ -1,7 +1,8 @@
 // The image views in a project window of three panes on a two-mask project: the three slice
 // orientations and the 3D view with a calculated surface, checked at chosen pixels; a scripted
 // run of commands whose hints are compared with the views' tables; and real input: Ctrl+Up
-// steps the slice, a right click opens the context menu whose command runs.
+// steps the slice, the object under the pointer sets the cursor, a right click opens the
+// context menu whose command runs.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -22,6 +23,7 @@
 #include "imaging/MSegmentation.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
@@ -656,6 +658,28 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
   withControl(WXK_PAGEDOWN);
   EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 8; }))
       << slice.GetSliceIndex(record);
+
+  // Over the sagittal slice's section line the image slice asks for the moving cursor; away
+  // from the lines no object sets one.
+  static std::vector<uintptr_t> cursors;
+  cursors.clear();
+  object_cursor::Install([](uintptr_t id) { cursors.push_back(id); });
+  const auto moveTo = [&](float column, float row) {
+    POINT screen = ClientOf(axial, column, row);
+    axial->ClientToScreen(&screen);
+    input.MouseMove(screen.x, screen.y);
+    settle();
+  };
+  moveTo(32, 10);
+  EXPECT_FALSE(cursors.empty());
+  EXPECT_EQ(std::count(cursors.begin(), cursors.end(), object_cursor::kSizeAll),
+            std::ptrdiff_t(cursors.size()));
+  const size_t overLine = cursors.size();
+  moveTo(10, 10);
+  object_cursor::Install(nullptr);
+  EXPECT_EQ(cursors.size(), overLine);
+  input.MouseMove(centre.x, centre.y);
+  settle();
 
   // The right click opens the 2D context menu: an id it does not hold chooses nothing, Unzoom
   // (after a zoom) frames the whole slice again.
