@@ -8,6 +8,7 @@
 
 #include <wx/uiaction.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,7 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     secondChild_ = FrameOf(second_);
     ASSERT_EQ(main_->MDIGetActive(), secondChild_);
     ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return TabOnScreen(firstChild_); }));
+    ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return TabOnScreen(secondChild_); }));
   }
   static CMDIChildWnd* FrameOf(CDocument* document) {
     POSITION at = document->GetFirstViewPosition();
@@ -129,10 +131,26 @@ class ChildFrameTest : public vx::ui::testing::UiTest {
     RECT tab, close;
     return vx::ui::ChildTabScreenRect(child->GetSafeHwnd(), &tab, &close);
   }
+  // The tab's and its close button's rectangles once the notebook has laid them out: both
+  // non-empty and the same in two reads apart (a busy machine maps a new tab before its place
+  // is final, and a click at the first place it reports can hit the menu bar).
+  static bool SettledTabRects(CMDIChildWnd* child, RECT* tab, RECT* close) {
+    RECT before{}, beforeClose{};
+    return vx::ui::testing::FlushUntil([&] {
+      if (!vx::ui::ChildTabScreenRect(child->GetSafeHwnd(), tab, close)) return false;
+      const bool settled = tab->right > tab->left && close->right > close->left &&
+                           std::memcmp(tab, &before, sizeof before) == 0 &&
+                           std::memcmp(close, &beforeClose, sizeof beforeClose) == 0;
+      before = *tab;
+      beforeClose = *close;
+      wxMilliSleep(20);
+      return settled;
+    });
+  }
   // A real click (XTest) at the middle of the child's tab, or of its close button.
   static void ClickTab(CMDIChildWnd* child, bool closeButton) {
     RECT tab{}, close{};
-    ASSERT_TRUE(vx::ui::ChildTabScreenRect(child->GetSafeHwnd(), &tab, &close));
+    ASSERT_TRUE(SettledTabRects(child, &tab, &close));
     const RECT& target = closeButton ? close : tab;
     // The tab's label, left of the close button.
     const int x = closeButton ? (target.left + target.right) / 2 : tab.left + 6;
