@@ -34,8 +34,9 @@ class CThresholdingBar : public CDialogBar {
   CThresholdingBar() : model_(this) {}
 
   // Makes the bar from layout 151 on `parent` with control-bar id 1, tool tips and fly-by help
-  // added to `style`, fills the controls and sets both spin ranges to 0 .. 4095 → false when the
-  // layout, its range control (register MCtrlThreshold first) or the parent is missing.
+  // added to `style` (registering the range control's window class when no one has yet), fills
+  // the controls and sets both spin ranges to 0 .. 4095 → false when the class cannot be
+  // registered or the layout, its range control or the parent is missing.
   BOOL Create(CWnd* parent, UINT style);
   // The hint entry, called by the main frame for every hint.
   void OnUpdateHint(MUpdateBase& hint);

@@ -22,8 +22,7 @@ class ThresholdingBarTest : public bar_test::BarTest {
     BarTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     AddLayout(CThresholdingBar::kTemplate);
-    ASSERT_TRUE(MCtrlThreshold::RegisterWindowClass());
-    ASSERT_TRUE(bar_.Create(main_, WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(bar_.Create(main_, WS_VISIBLE | CBRS_TOP)) << "the bar registers its control";
     Dock(bar_);
     router_.receivers.push_back([this](MUpdateBase& hint) { bar_.OnUpdateHint(hint); });
     segmentation_.UseMask(0)->SetColor(MColor(0, 160, 255));
