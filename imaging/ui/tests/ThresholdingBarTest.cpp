@@ -113,6 +113,13 @@ TEST_F(ThresholdingBarTest, TypedValuesAreClampedOnLeavingAndRefusedByApply) {
   EXPECT_EQ(previews.back().ints[1], 4095);
   for (const auto& preview : previews) EXPECT_EQ(preview.subCode, 0);
 
+  // Keys other than a whole number's are refused as they are typed.
+  CWnd* max = bar_.GetDlgItem(CThresholdingBar::kMax);
+  max->SetWindowText("");
+  for (char key : std::string("1x2.5"))
+    max->SendMessage(WM_CHAR, WPARAM(static_cast<unsigned char>(key)), 1);
+  EXPECT_EQ(Max(), "125");
+
   // Apply with 5000 in the edit: the framework's range message and nothing sent.
   bar_.SetDlgItemText(CThresholdingBar::kMax, "5000");
   const size_t before = Sent(document_).size();
