@@ -6,6 +6,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/ui/CThresholdingBar.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
@@ -29,6 +32,7 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
+#include "scene/MGreyWindow12.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/tests/MeshFixtures.h"
 
@@ -85,6 +89,17 @@ class HintRecorder : public MHintWindow {
   std::vector<std::string> seen;
 };
 
+// The main window of the segmentation bars' test: records the hints and hands them to the bars,
+// as the main frame does.
+class BarRouter : public HintRecorder {
+ public:
+  void OnHint(MUpdateBase& hint) override {
+    HintRecorder::OnHint(hint);
+    for (auto& receiver : receivers) receiver(hint);
+  }
+  std::vector<std::function<void(MUpdateBase&)>> receivers;
+};
+
 class ViewApp : public CWinApp {
  public:
   ViewApp() : CWinApp("Vexora View Test") {}
@@ -130,7 +145,7 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                   "Vexora Project");
     BuildProject();
     if (HasFatalFailure()) return;
-    MUpdateBase::SetMainWindow(&recorder_);
+    MUpdateBase::SetMainWindow(&router_);
     app_ = std::make_unique<ViewApp>();
     docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(CVexoraNTDoc),
                                          RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView));
@@ -150,6 +165,7 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     recorder_.Take();
   }
   void TearDown() override {
+    router_.receivers.clear();
     if (app_) {
       vx::ui::testing::CloseApplication(*app_, main_);
       app_.reset();
@@ -218,7 +234,8 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
   }
 
   project_test::ScratchDirectory dir_;
-  HintRecorder recorder_;
+  BarRouter router_;
+  HintRecorder& recorder_ = router_;
   std::unique_ptr<ViewApp> app_;
   CMultiDocTemplate* docTemplate_ = nullptr;
   CMDIFrameWnd* main_ = nullptr;
@@ -486,6 +503,66 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
     axial->GetScene2D().GetWindow(a0, b0, a1, b1);
     return a1 - a0 == x1 - x0;
   }));
+}
+
+// The Thresholding bar docked in the main frame over the opened project: the tool chosen in a
+// view starts the operation on the current mask, a range typed into the bar previews, and Apply
+// thresholds the project, whose mask then holds exactly the voxels that the windowless
+// thresholding of the same volume with the same range gives.
+TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOperationDoes) {
+  vx::ui::testing::Resources().Add(RT_DIALOG, CThresholdingBar::kTemplate,
+                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
+                                                                 CThresholdingBar::kTemplate));
+  CThresholdingBar bar;
+  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
+  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
+  struct Unroute {
+    BarRouter& router;
+    ~Unroute() { router.receivers.clear(); }
+  } unroute{router_};
+  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  masks.SetCurrent(0);
+  CVxrNTView* axial = views_[0];
+  Command(axial, kCmdThresholding);
+  ASSERT_EQ(axial->GetActiveMode(), kThresholding);
+  EXPECT_EQ(bar.GetModel().GetDocument(), document_->GetHintDocument());
+  EXPECT_EQ(vx::ui::testing::ItemText(&bar, CThresholdingBar::kMin), "1000")
+      << "the mask's own range";
+
+  bar.SetDlgItemText(CThresholdingBar::kMin, "1500");
+  bar.SetDlgItemText(CThresholdingBar::kMax, "3000");
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CThresholdingBar::kApply, BN_CLICKED),
+                  LPARAM(bar.GetDlgItem(CThresholdingBar::kApply)->m_hWnd));
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection) << "Apply ends the tool";
+  const MMask& mask = *masks.GetMask(0);
+  EXPECT_EQ(mask.GetLow(0), 1500);
+  EXPECT_EQ(mask.GetHigh(0), 3000);
+
+  MSegmentation expected;
+  ASSERT_TRUE(expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(),
+                              masks.GetXOrigin(), masks.GetYOrigin(), masks.GetZOrigin()));
+  ASSERT_TRUE(expected.SetSliceOrder(masks.GetSliceOrder()));
+  expected.UseMask(0)->SetThreshold(1500, 3000, 0, 1);
+  MProjectData& project = document_->GetCore().GetProject();
+  ASSERT_TRUE(ThresholdMask(expected, 0, *project.FindVolume(), *project.GreyWindow().Get(),
+                            nullptr));
+  uint64_t inside = 0;
+  for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+    for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+      MMaskRow* got = masks.GetRow(y, z);
+      MMaskRow* want = expected.GetRow(y, z);
+      got->FindRun(0);
+      want->FindRun(0);
+      for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
+        const bool in = (want->GetBitsAt(x) & 1u) != 0;
+        inside += in;
+        ASSERT_EQ((got->GetBitsAt(x) & 1u) != 0, in) << x << " " << y << " " << z;
+      }
+    }
+  EXPECT_GT(inside, 0u);
+  EXPECT_LT(inside, uint64_t(masks.GetXSize()) * masks.GetYSize() * masks.GetZSize());
 }
 
 }  // namespace
