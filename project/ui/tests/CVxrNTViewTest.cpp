@@ -529,7 +529,8 @@ TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOper
   EXPECT_EQ(vx::ui::testing::ItemText(&bar, CThresholdingBar::kMin), "1000")
       << "the mask's own range";
 
-  bar.SetDlgItemText(CThresholdingBar::kMin, "1500");
+  // Box B alone, where the mask held A and B.
+  bar.SetDlgItemText(CThresholdingBar::kMin, "2000");
   bar.SetDlgItemText(CThresholdingBar::kMax, "3000");
   bar.SendMessage(WM_COMMAND, MAKEWPARAM(CThresholdingBar::kApply, BN_CLICKED),
                   LPARAM(bar.GetDlgItem(CThresholdingBar::kApply)->m_hWnd));
@@ -537,14 +538,14 @@ TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOper
   EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
   EXPECT_EQ(axial->GetActiveMode(), kSelection) << "Apply ends the tool";
   const MMask& mask = *masks.GetMask(0);
-  EXPECT_EQ(mask.GetLow(0), 1500);
+  EXPECT_EQ(mask.GetLow(0), 2000);
   EXPECT_EQ(mask.GetHigh(0), 3000);
 
   MSegmentation expected;
   ASSERT_TRUE(expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(),
                               masks.GetXOrigin(), masks.GetYOrigin(), masks.GetZOrigin()));
   ASSERT_TRUE(expected.SetSliceOrder(masks.GetSliceOrder()));
-  expected.UseMask(0)->SetThreshold(1500, 3000, 0, 1);
+  expected.UseMask(0)->SetThreshold(2000, 3000, 0, 1);
   MProjectData& project = document_->GetCore().GetProject();
   ASSERT_TRUE(ThresholdMask(expected, 0, *project.FindVolume(), *project.GreyWindow().Get(),
                             nullptr));
@@ -561,8 +562,7 @@ TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOper
         ASSERT_EQ((got->GetBitsAt(x) & 1u) != 0, in) << x << " " << y << " " << z;
       }
     }
-  EXPECT_GT(inside, 0u);
-  EXPECT_LT(inside, uint64_t(masks.GetXSize()) * masks.GetYSize() * masks.GetZSize());
+  EXPECT_EQ(inside, 30u * 16u * 12u) << "box B";
 }
 
 }  // namespace
