@@ -21,6 +21,7 @@
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
@@ -563,6 +564,81 @@ TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOper
       }
     }
   EXPECT_EQ(inside, 30u * 16u * 12u) << "box B";
+}
+
+// The Region Growing bar over the opened project: the bar chooses box B's mask as the source
+// and "New Mask" as the target, a click on B in the axial view grows the region, and the new
+// mask holds exactly what the windowless region growing from that voxel gives: all of B.
+TEST_F(CVxrNTViewTest, TheRegionGrowingBarAndAClickGrowAsTheWindowlessOperationDoes) {
+  vx::ui::testing::Resources().Add(RT_DIALOG, CRegionGrowingBar::kTemplate,
+                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
+                                                                 CRegionGrowingBar::kTemplate));
+  CRegionGrowingBar bar;
+  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
+  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
+  struct Unroute {
+    BarRouter& router;
+    ~Unroute() { router.receivers.clear(); }
+  } unroute{router_};
+  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  // The mask table as an opened project announces it.
+  MUpdateInfo table(nullptr, document_->GetHintDocument());
+  table.SetCode(MUpdateInfo::kMask);
+  table.SetSubCode(MUpdateInfo::kMaskDisplaySet);
+  table.SetPointer(0, &masks);
+  table.Send();
+  ASSERT_EQ(bar.GetModel().GetIndexList(), (std::vector<uint16_t>{0, 1, 2}));
+  CVxrNTView* axial = views_[0];
+  Command(axial, kCmdRegionGrowing);
+  ASSERT_EQ(axial->GetActiveMode(), kRegionGrowing);
+  const auto choose = [&bar](int id, int position) {
+    auto* list = static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
+    list->SetCurSel(position);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list->m_hWnd));
+  };
+  choose(CMaskToolBar::kSource, 1);
+  choose(CMaskToolBar::kTarget, 2);
+  ASSERT_EQ(masks.GetSource(), 1);
+  ASSERT_EQ(masks.GetTarget(), 2) << "the new mask's slot";
+
+  IVParImageSeg3D& record = Shown(axial);
+  const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(record));
+  Paint();
+  const POINT click = ClientOf(axial, 45, 20);
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
+  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+  ASSERT_TRUE(masks.GetMask(2)->IsUsed()) << "the grown region's new mask";
+
+  MSegmentation expected;
+  ASSERT_TRUE(expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(),
+                              masks.GetXOrigin(), masks.GetYOrigin(), masks.GetZOrigin()));
+  ASSERT_TRUE(expected.SetSliceOrder(masks.GetSliceOrder()));
+  expected.UseMask(1)->SetThreshold(2000, 4095, 0, 1);
+  MProjectData& project = document_->GetCore().GetProject();
+  ASSERT_TRUE(ThresholdMask(expected, 1, *project.FindVolume(), *project.GreyWindow().Get(),
+                            nullptr));
+  expected.UseMask(2);
+  ASSERT_TRUE(expected.RegionGrow(45, 20, z, expected.GetMaskBit(1), expected.GetMaskBit(2), 0,
+                                  uint16_t(masks.GetXSize() - 1), 0,
+                                  uint16_t(masks.GetYSize() - 1), 0,
+                                  uint16_t(masks.GetZSize() - 1)));
+  const uint32_t got = masks.GetMaskBit(2), want = expected.GetMaskBit(2);
+  uint64_t grown = 0;
+  for (uint16_t slice = 0; slice < masks.GetZSize(); ++slice)
+    for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+      MMaskRow* mine = masks.GetRow(y, slice);
+      MMaskRow* theirs = expected.GetRow(y, slice);
+      mine->FindRun(0);
+      theirs->FindRun(0);
+      for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
+        const bool in = (theirs->GetBitsAt(x) & want) != 0;
+        grown += in;
+        ASSERT_EQ((mine->GetBitsAt(x) & got) != 0, in) << x << " " << y << " " << slice;
+      }
+    }
+  EXPECT_EQ(grown, 30u * 16u * 12u) << "box B";
 }
 
 }  // namespace
