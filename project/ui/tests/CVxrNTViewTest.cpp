@@ -21,6 +21,9 @@
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/MBrushRaster.h"
+#include "imaging/MEditBrush.h"
+#include "imaging/ui/CDrawingBar.h"
 #include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
 #include "objects/MUpdateInfo.h"
@@ -639,6 +642,85 @@ TEST_F(CVxrNTViewTest, TheRegionGrowingBarAndAClickGrowAsTheWindowlessOperationD
       }
     }
   EXPECT_EQ(grown, 30u * 16u * 12u) << "box B";
+}
+
+// The Drawing bar over the opened project: the Edit tool takes the bar's brush, a width typed
+// into the bar makes it a 5 × 5 circle, and a click beside the boxes draws into the current mask
+// exactly the pixels that the windowless brush stamps there, in the shown slice only.
+TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
+  vx::ui::testing::Resources().Add(RT_DIALOG, CDrawingBar::kTemplate,
+                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
+                                                                 CDrawingBar::kTemplate));
+  CDrawingBar bar;
+  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
+  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
+  struct Unroute {
+    BarRouter& router;
+    ~Unroute() { router.receivers.clear(); }
+  } unroute{router_};
+  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  masks.SetCurrent(0);
+  const auto bits = [&masks] {
+    std::vector<uint32_t> all;
+    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+        MMaskRow* row = masks.GetRow(y, z);
+        row->FindRun(0);
+        for (uint16_t x = 0; x < masks.GetXSize(); ++x) all.push_back(row->GetBitsAt(x));
+      }
+    return all;
+  };
+  const std::vector<uint32_t> before = bits();
+  CVxrNTView* axial = views_[0];
+  Command(axial, kCmdEdit);
+  ASSERT_EQ(axial->GetActiveMode(), kEdit);
+  CWnd* width = bar.GetDlgItem(CDrawingBar::kWidth);
+  width->SetWindowText("5");
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CDrawingBar::kWidth, kEditEnterCode),
+                  LPARAM(width->m_hWnd));
+  EXPECT_EQ(Shown(axial).editBrush.GetWidth(), 5);
+  EXPECT_EQ(Shown(axial).editBrush.GetHeight(), 5) << "same size";
+
+  const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(Shown(axial)));
+  Paint();
+  const POINT click = ClientOf(axial, 50, 42);
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
+  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+
+  // The windowless brush on a raster of the slice, stamped at the centre that the drawn pixels
+  // surround (the view's rows may run either way).
+  const std::vector<uint32_t> after = bits();
+  const size_t X = masks.GetXSize(), Y = masks.GetYSize();
+  int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ASSERT_EQ(i / (X * Y), z) << "only the shown slice";
+    ASSERT_EQ(after[i], before[i] | 1u) << "mask 0 added, nothing else";
+    const int32_t x = int32_t(i % X), y = int32_t(i / X % Y);
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  ASSERT_EQ(right - left, 4);
+  ASSERT_EQ(bottom - top, 4);
+  EXPECT_EQ((left + right) / 2, 50);
+  MEditBrush brush;
+  ASSERT_TRUE(brush.Rebuild(5, 5, int32_t(X), MEditBrush::kCircle));
+  MBrushRaster raster;
+  ASSERT_TRUE(raster.Resize(uint32_t(X), uint32_t(Y), 1));
+  int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
+  ASSERT_TRUE(raster.Stamp(brush, cx, cy, 1));
+  size_t stamped = 0;
+  for (size_t y = 0; y < Y; ++y)
+    for (size_t x = 0; x < X; ++x) {
+      const size_t i = (size_t(z) * Y + y) * X + x;
+      const bool drawn = after[i] != before[i];
+      const bool wanted = raster.GetData()[y * X + x] == 1;
+      stamped += wanted;
+      EXPECT_EQ(drawn, wanted) << x << " " << y;
+    }
+  EXPECT_EQ(stamped, 21u) << "a 5 x 5 circle";
 }
 
 }  // namespace
