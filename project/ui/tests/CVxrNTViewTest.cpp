@@ -1,7 +1,9 @@
 // The image views in a project window of three panes on a two-mask project: the three slice
 // orientations and the 3D view with a calculated surface, checked at chosen pixels; a scripted
-// run of commands whose hints are compared with the views' tables; and real input: Ctrl+Up
-// steps the slice, a right click opens the context menu whose command runs.
+// run of commands whose hints are compared with the views' tables; real input: Ctrl+Up steps
+// the slice, a right click opens the context menu whose command runs; and the segmentation bars
+// docked in the main frame over the project, whose thresholding, region growing, cavity fill and
+// drawing give the masks that the windowless operations give.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -23,6 +25,7 @@
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
+#include "imaging/ui/CCavityFillBar.h"
 #include "imaging/ui/CDrawingBar.h"
 #include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
@@ -235,6 +238,80 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
   void Paint() {
     for (CVxrNTView* view : views_) view->UpdateWindow();
     vx::ui::FlushEvents();
+  }
+
+  // A bar of the program's layout docked on the main frame, given every hint that reaches the
+  // main window until the test ends (TearDown stops it first).
+  template <class Bar>
+  void OpenBar(Bar& bar) {
+    vx::ui::testing::Resources().Add(RT_DIALOG, Bar::kTemplate,
+                                     vx::ui::testing::DialogLayout(VX_RESOURCES, Bar::kTemplate));
+    ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
+    router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
+  }
+  MSegmentation& Masks() { return *document_->GetCore().GetProject().FindSegmentation(); }
+  // A choice in one of a bar's lists, as the user makes it.
+  static void Choose(CWnd& bar, int id, int position) {
+    auto* list = static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
+    list->SetCurSel(position);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list->m_hWnd));
+  }
+  // A left click on the centre of slice pixel (column, row) of the view's 2D pane.
+  void Click(CVxrNTView* view, float column, float row) {
+    Paint();
+    const POINT p = ClientOf(view, column, row);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(p.x), uint32_t(p.y)));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(p.x), uint32_t(p.y)));
+    vx::ui::FlushEvents();
+  }
+  // `expected` shaped as the project's masks are (sizes, origins, slice order), with mask
+  // `index` thresholded at (low, high) by the windowless thresholding of the project's volume
+  // → false when it cannot be made.
+  bool Windowless(MSegmentation& expected, uint16_t index, uint16_t low, uint16_t high) {
+    MSegmentation& masks = Masks();
+    MProjectData& project = document_->GetCore().GetProject();
+    if (!expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(), masks.GetXOrigin(),
+                         masks.GetYOrigin(), masks.GetZOrigin()) ||
+        !expected.SetSliceOrder(masks.GetSliceOrder()))
+      return false;
+    expected.UseMask(index)->SetThreshold(low, high, 0, 1);
+    return ThresholdMask(expected, index, *project.FindVolume(), *project.GreyWindow().Get(),
+                         nullptr);
+  }
+  // Every voxel's bits of the project's masks, slice by slice, row by row.
+  std::vector<uint32_t> AllBits() {
+    MSegmentation& masks = Masks();
+    std::vector<uint32_t> all;
+    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+        MMaskRow* row = masks.GetRow(y, z);
+        row->FindRun(0);
+        for (uint16_t x = 0; x < masks.GetXSize(); ++x) all.push_back(row->GetBitsAt(x));
+      }
+    return all;
+  }
+  // Fails at the first voxel where bit `bit` of the project's masks and bit `wantedBit` of
+  // `wanted` differ → the voxels holding the wanted bit.
+  uint64_t CompareMasks(uint32_t bit, MSegmentation& wanted, uint32_t wantedBit) {
+    MSegmentation& masks = Masks();
+    uint64_t inside = 0;
+    bool reported = false;
+    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+        MMaskRow* mine = masks.GetRow(y, z);
+        MMaskRow* theirs = wanted.GetRow(y, z);
+        mine->FindRun(0);
+        theirs->FindRun(0);
+        for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
+          const bool in = (theirs->GetBitsAt(x) & wantedBit) != 0;
+          inside += in;
+          if (!reported && ((mine->GetBitsAt(x) & bit) != 0) != in) {
+            ADD_FAILURE() << "voxel " << x << " " << y << " " << z << " differs";
+            reported = true;
+          }
+        }
+      }
+    return inside;
   }
 
   project_test::ScratchDirectory dir_;
@@ -514,17 +591,10 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
 // thresholds the project, whose mask then holds exactly the voxels that the windowless
 // thresholding of the same volume with the same range gives.
 TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOperationDoes) {
-  vx::ui::testing::Resources().Add(RT_DIALOG, CThresholdingBar::kTemplate,
-                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
-                                                                 CThresholdingBar::kTemplate));
   CThresholdingBar bar;
-  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
-  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
-  struct Unroute {
-    BarRouter& router;
-    ~Unroute() { router.receivers.clear(); }
-  } unroute{router_};
-  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  OpenBar(bar);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
   masks.SetCurrent(0);
   CVxrNTView* axial = views_[0];
   Command(axial, kCmdThresholding);
@@ -546,131 +616,87 @@ TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOper
   EXPECT_EQ(mask.GetHigh(0), 3000);
 
   MSegmentation expected;
-  ASSERT_TRUE(expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(),
-                              masks.GetXOrigin(), masks.GetYOrigin(), masks.GetZOrigin()));
-  ASSERT_TRUE(expected.SetSliceOrder(masks.GetSliceOrder()));
-  expected.UseMask(0)->SetThreshold(2000, 3000, 0, 1);
-  MProjectData& project = document_->GetCore().GetProject();
-  ASSERT_TRUE(ThresholdMask(expected, 0, *project.FindVolume(), *project.GreyWindow().Get(),
-                            nullptr));
-  uint64_t inside = 0;
-  for (uint16_t z = 0; z < masks.GetZSize(); ++z)
-    for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
-      MMaskRow* got = masks.GetRow(y, z);
-      MMaskRow* want = expected.GetRow(y, z);
-      got->FindRun(0);
-      want->FindRun(0);
-      for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
-        const bool in = (want->GetBitsAt(x) & 1u) != 0;
-        inside += in;
-        ASSERT_EQ((got->GetBitsAt(x) & 1u) != 0, in) << x << " " << y << " " << z;
-      }
-    }
-  EXPECT_EQ(inside, 30u * 16u * 12u) << "box B";
+  ASSERT_TRUE(Windowless(expected, 0, 2000, 3000));
+  EXPECT_EQ(CompareMasks(masks.GetMaskBit(0), expected, expected.GetMaskBit(0)),
+            30u * 16u * 12u)
+      << "box B";
 }
 
-// The Region Growing bar over the opened project: the bar chooses box B's mask as the source
-// and "New Mask" as the target, a click on B in the axial view grows the region, and the new
-// mask holds exactly what the windowless region growing from that voxel gives: all of B.
-TEST_F(CVxrNTViewTest, TheRegionGrowingBarAndAClickGrowAsTheWindowlessOperationDoes) {
-  vx::ui::testing::Resources().Add(RT_DIALOG, CRegionGrowingBar::kTemplate,
-                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
-                                                                 CRegionGrowingBar::kTemplate));
-  CRegionGrowingBar bar;
-  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
-  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
-  struct Unroute {
-    BarRouter& router;
-    ~Unroute() { router.receivers.clear(); }
-  } unroute{router_};
-  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+// The Region Growing and Cavity Fill bars over the opened project: each bar chooses its source
+// mask and "New Mask" as the target, a click in the axial view runs the tool, and the new mask
+// holds exactly what the windowless operation from that voxel gives: growing from a voxel of box
+// B takes all of B; filling from a voxel beside the boxes takes all the space around A and B.
+TEST_F(CVxrNTViewTest, TheRegionGrowingAndCavityFillBarsAndAClickActAsTheWindowlessOperations) {
+  CRegionGrowingBar growing;
+  OpenBar(growing);
+  CCavityFillBar filling;
+  OpenBar(filling);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
   // The mask table as an opened project announces it.
   MUpdateInfo table(nullptr, document_->GetHintDocument());
   table.SetCode(MUpdateInfo::kMask);
   table.SetSubCode(MUpdateInfo::kMaskDisplaySet);
   table.SetPointer(0, &masks);
   table.Send();
-  ASSERT_EQ(bar.GetModel().GetIndexList(), (std::vector<uint16_t>{0, 1, 2}));
+  ASSERT_EQ(growing.GetModel().GetIndexList(), (std::vector<uint16_t>{0, 1, 2}));
   CVxrNTView* axial = views_[0];
-  Command(axial, kCmdRegionGrowing);
-  ASSERT_EQ(axial->GetActiveMode(), kRegionGrowing);
-  const auto choose = [&bar](int id, int position) {
-    auto* list = static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
-    list->SetCurSel(position);
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list->m_hWnd));
+  const uint32_t volume = uint32_t(kColumns) * kRows * kSlices;
+  const uint32_t boxes = 28u * 32u * 24u + 24u * 16u * 12u;  // A and the part of B beside A
+  struct Case {
+    CMaskToolBar* bar;
+    UINT command;
+    uint32_t mode;
+    uint16_t source;  // the source mask, thresholded windowlessly as the project's is
+    uint16_t low;
+    float column, row;
+    uint32_t voxels;
   };
-  choose(CMaskToolBar::kSource, 1);
-  choose(CMaskToolBar::kTarget, 2);
-  ASSERT_EQ(masks.GetSource(), 1);
-  ASSERT_EQ(masks.GetTarget(), 2) << "the new mask's slot";
+  const Case cases[] = {
+      {&growing, kCmdRegionGrowing, kRegionGrowing, 1, 2000, 45, 20, 30u * 16u * 12u},
+      {&filling, kCmdCavityFill, kCavityFill, 0, 1000, 50, 42, volume - boxes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Command(axial, c.command);
+    ASSERT_EQ(axial->GetActiveMode(), c.mode);
+    const uint16_t target = masks.FindFreeMask();
+    const std::vector<uint16_t>& listed = c.bar->GetModel().GetIndexList();
+    ASSERT_EQ(listed.back(), target) << "\"New Mask\" for the free slot";
+    Choose(*c.bar, CMaskToolBar::kSource, c.source);
+    Choose(*c.bar, CMaskToolBar::kTarget, int(listed.size()) - 1);
+    ASSERT_EQ(masks.GetSource(), c.source);
+    ASSERT_EQ(masks.GetTarget(), target);
 
-  IVParImageSeg3D& record = Shown(axial);
-  const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(record));
-  Paint();
-  const POINT click = ClientOf(axial, 45, 20);
-  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
-  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
-  vx::ui::FlushEvents();
-  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
-  ASSERT_TRUE(masks.GetMask(2)->IsUsed()) << "the grown region's new mask";
+    const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(Shown(axial)));
+    Click(axial, c.column, c.row);
+    EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+    ASSERT_TRUE(masks.GetMask(target)->IsUsed()) << "the new mask";
 
-  MSegmentation expected;
-  ASSERT_TRUE(expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(),
-                              masks.GetXOrigin(), masks.GetYOrigin(), masks.GetZOrigin()));
-  ASSERT_TRUE(expected.SetSliceOrder(masks.GetSliceOrder()));
-  expected.UseMask(1)->SetThreshold(2000, 4095, 0, 1);
-  MProjectData& project = document_->GetCore().GetProject();
-  ASSERT_TRUE(ThresholdMask(expected, 1, *project.FindVolume(), *project.GreyWindow().Get(),
-                            nullptr));
-  expected.UseMask(2);
-  ASSERT_TRUE(expected.RegionGrow(45, 20, z, expected.GetMaskBit(1), expected.GetMaskBit(2), 0,
-                                  uint16_t(masks.GetXSize() - 1), 0,
-                                  uint16_t(masks.GetYSize() - 1), 0,
-                                  uint16_t(masks.GetZSize() - 1)));
-  const uint32_t got = masks.GetMaskBit(2), want = expected.GetMaskBit(2);
-  uint64_t grown = 0;
-  for (uint16_t slice = 0; slice < masks.GetZSize(); ++slice)
-    for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
-      MMaskRow* mine = masks.GetRow(y, slice);
-      MMaskRow* theirs = expected.GetRow(y, slice);
-      mine->FindRun(0);
-      theirs->FindRun(0);
-      for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
-        const bool in = (theirs->GetBitsAt(x) & want) != 0;
-        grown += in;
-        ASSERT_EQ((mine->GetBitsAt(x) & got) != 0, in) << x << " " << y << " " << slice;
-      }
-    }
-  EXPECT_EQ(grown, 30u * 16u * 12u) << "box B";
+    MSegmentation expected;
+    ASSERT_TRUE(Windowless(expected, c.source, c.low, 4095));
+    expected.UseMask(target);
+    const uint32_t from = expected.GetMaskBit(c.source), to = expected.GetMaskBit(target);
+    const uint16_t x1 = uint16_t(kColumns - 1), y1 = uint16_t(kRows - 1),
+                   z1 = uint16_t(kSlices - 1);
+    const uint16_t column = uint16_t(c.column), row = uint16_t(c.row);
+    ASSERT_TRUE(c.mode == kRegionGrowing
+                    ? expected.RegionGrow(column, row, z, from, to, 0, x1, 0, y1, 0, z1)
+                    : expected.CavityFill(column, row, z, from, to, 0, x1, 0, y1, 0, z1));
+    EXPECT_EQ(CompareMasks(masks.GetMaskBit(target), expected, to), c.voxels);
+  }
 }
 
 // The Drawing bar over the opened project: the Edit tool takes the bar's brush, a width typed
 // into the bar makes it a 5 × 5 circle, and a click beside the boxes draws into the current mask
 // exactly the pixels that the windowless brush stamps there, in the shown slice only.
 TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
-  vx::ui::testing::Resources().Add(RT_DIALOG, CDrawingBar::kTemplate,
-                                   vx::ui::testing::DialogLayout(VX_RESOURCES,
-                                                                 CDrawingBar::kTemplate));
   CDrawingBar bar;
-  ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
-  router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
-  struct Unroute {
-    BarRouter& router;
-    ~Unroute() { router.receivers.clear(); }
-  } unroute{router_};
-  MSegmentation& masks = *document_->GetCore().GetProject().FindSegmentation();
+  OpenBar(bar);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
   masks.SetCurrent(0);
-  const auto bits = [&masks] {
-    std::vector<uint32_t> all;
-    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
-      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
-        MMaskRow* row = masks.GetRow(y, z);
-        row->FindRun(0);
-        for (uint16_t x = 0; x < masks.GetXSize(); ++x) all.push_back(row->GetBitsAt(x));
-      }
-    return all;
-  };
-  const std::vector<uint32_t> before = bits();
+  const std::vector<uint32_t> before = AllBits();
   CVxrNTView* axial = views_[0];
   Command(axial, kCmdEdit);
   ASSERT_EQ(axial->GetActiveMode(), kEdit);
@@ -682,17 +708,13 @@ TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
   EXPECT_EQ(Shown(axial).editBrush.GetHeight(), 5) << "same size";
 
   const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(Shown(axial)));
-  Paint();
-  const POINT click = ClientOf(axial, 50, 42);
-  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
-  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(click.x), uint32_t(click.y)));
-  vx::ui::FlushEvents();
+  Click(axial, 50, 42);
   EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
 
   // The windowless brush on a raster of the slice, stamped at the centre that the drawn pixels
   // surround (the view's rows may run either way).
-  const std::vector<uint32_t> after = bits();
-  const size_t X = masks.GetXSize(), Y = masks.GetYSize();
+  const std::vector<uint32_t> after = AllBits();
+  const size_t X = kColumns, Y = kRows;
   int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] == before[i]) continue;
