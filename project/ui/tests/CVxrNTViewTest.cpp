@@ -587,7 +587,7 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
 }
 
 // The Thresholding bar docked in the main frame over the opened project: the tool chosen in a
-// view starts the operation on the current mask, a range typed into the bar previews, and Apply
+// view starts the operation on the current mask, and a range typed into the bar and applied
 // thresholds the project, whose mask then holds exactly the voxels that the windowless
 // thresholding of the same volume with the same range gives.
 TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOperationDoes) {
