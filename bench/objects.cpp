@@ -15,8 +15,13 @@
 // The image slice: one 512 × 512 background pass of the slice with two masks (the grey reslice,
 // the mask overlay, the depth fill and the clip plane), beside a plain grey-window lookup of the
 // same pixels (a table lookup of each display value into the frame) in the same run (the goal is
-// within 2× of it); and Ctrl+Up stepping through 300 slices of 512² in a 1024 × 1024 view (the
-// next slice and a render of the view), in milliseconds per step (goal: under 16 ms, a frame).
+// within 2× of it); Ctrl+Up stepping through 300 slices of 512² in a 1024 × 1024 view (the
+// next slice and a render of the view), in milliseconds per step (goal: under 16 ms, a frame);
+// and a drag of the threshold range control over that project: each step of the drag goes from
+// the Thresholding bar's rules as a preview hint to a view that does what the workstation's view
+// does with it (the current mask's range, the slice palette, a render of the background pass),
+// in milliseconds per step (goal under 33 ms on one core), beside a plain threshold of the shown
+// slice into the mask in the same run.
 //
 //   bench_objects
 #include <algorithm>
@@ -37,10 +42,15 @@
 #include "imaging/MEditBrush.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/MUpdateMouseThreshold.h"
+#include "imaging/SliceThreshold.h"
+#include "imaging/ThresholdingBarModel.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "objects/HintRouting.h"
 #include "objects/IVDependency.h"
 #include "objects/MDependency.h"
+#include "objects/MUpdateInfo.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "scene/MGreyWindow12.h"
@@ -242,6 +252,73 @@ struct SliceTarget {
   CDC dc;
 };
 
+// The view's part of a threshold drag: a preview hint (code 4 sub-code 0) sets the current
+// mask's range, the slice's palette follows and the background pass is rendered again.
+class PreviewView : public MHintDocument {
+ public:
+  PreviewView(IVImageSeg3D& slice, IVParImageSeg3D& record, MRenderEngine& engine)
+      : slice_(slice), record_(record), engine_(engine) {}
+  void SendUpdate(MUpdateBase& hint) override {
+    auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
+    if (info == nullptr || info->GetCode() != MUpdateInfo::kThreshold || info->GetSubCode() != 0)
+      return;
+    MSegmentation& masks = *slice_.GetSegmentation();
+    masks.GetMask(masks.GetCurrent())
+        ->SetThreshold(uint16_t(info->GetInt(0)), uint16_t(info->GetInt(1)), 0, 1);
+    record_.UpdatePalette(masks, *slice_.GetGreyTable());
+    engine_.Invalidate(IVObject::kPassBackground);
+    engine_.Render();
+    ++previews;
+  }
+  int previews = 0;
+
+ private:
+  IVImageSeg3D& slice_;
+  IVParImageSeg3D& record_;
+  MRenderEngine& engine_;
+};
+
+// A drag of the threshold range control's high grip from the scale's right end 200 pixels to the
+// left on a 400-pixel scale (10.24 grey levels a pixel), each step a preview through the
+// Thresholding bar's rules, beside thresholding the shown slice's display values into the mask.
+void ThresholdDrag(IVImageSeg3D& slice, IVParImageSeg3D& record, MRenderEngine& engine) {
+  MSegmentation& masks = *slice.GetSegmentation();
+  masks.SetCurrent(0);
+  record.shadeChoice = IVParImageSeg2D::kThresholdPreview;
+  PreviewView view(slice, record, engine);
+  int bar = 0;
+  ThresholdingBarModel model(&bar);
+  MUpdateMouseThreshold tool(nullptr, &view);
+  tool.modeId = 2;
+  tool.mask = masks.GetMask(0);
+  model.OnHint(tool);
+  ThresholdScale scale;
+  scale.Place(0, 421);
+  constexpr int kSteps = 200;
+  const uint16_t shown = uint16_t(slice.GetSliceIndex(record));
+  MNdArray<uint8_t> raster;
+  if (!raster.SetSize(kSliceSize, kSliceSize, 0)) return;
+  slice.GetVolume()->GetSlice(shown, raster.GetData(), uint32_t(raster.GetElementCount()),
+                              record.greyWindow.GetTable());
+  double drag = 1e300, plain = 1e300;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    view.previews = 0;
+    double start = CpuSeconds();
+    for (int step = 1; step <= kSteps; ++step) {
+      int32_t pixel = scale.GetRightLimit() + 1 - step;
+      model.ApplyValues(1000, scale.HighValue(pixel));
+    }
+    drag = std::min(drag, (CpuSeconds() - start) / kSteps);
+    start = CpuSeconds();
+    for (int step = 1; step <= kSteps; ++step)
+      ThresholdSlice(raster, masks, shown, 100, uint8_t(255 - step / 2), 1u);
+    plain = std::min(plain, (CpuSeconds() - start) / kSteps);
+  }
+  std::printf("threshold drag on 512 x 512 x %u, %d steps (%d previews): %8.3f ms per step (goal "
+              "33 ms); plain threshold of the shown slice %7.3f ms (%.1fx)\n",
+              unsigned(kSlices), kSteps, view.previews, drag * 1e3, plain * 1e3, drag / plain);
+}
+
 void ImageSliceCases() {
   MObjectRef object("IVImageSeg3D");
   IVImageSeg3D& slice = *IVImageSeg3D::From(object);
@@ -303,6 +380,9 @@ void ImageSliceCases() {
   std::printf("image slice stepping through %d slices of 512 x 512, two masks, in a 1024 x 1024 "
               "view: %8.3f ms per step (goal 16 ms)\n",
               steps + 1, stepping / steps * 1e3);
+
+  slice.SetSliceIndex(record, kSlices / 2);
+  ThresholdDrag(slice, record, engine);
   engine.SetDC(nullptr);
 }
 

@@ -93,7 +93,7 @@ DrawingBarModel::Reaction DrawingBarModel::OnHint(MUpdateBase& hint, bool visibl
       break;
     }
     case MUpdateInfo::kToolToggle:
-      if (visible) reaction.refresh = Toggle(-1);
+      reaction.toggle = visible;
       break;
     case MUpdateInfo::kDocumentClosing:
       if (document_ == nullptr || hint.GetDocument() != document_) break;

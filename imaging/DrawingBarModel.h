@@ -12,7 +12,8 @@
 //  - code 11: the geometry (sub-code bit 0: slots 0 shape, 1 width, 2 height, 3 same size) and
 //    the operation (bit 1: slot 4) as another component set them; nothing is sent back;
 //  - code 7: the table of slot 0 (the document's MSegmentation); the rows from its current mask;
-//  - code 15 (Ctrl+Space) while the bar is shown: Toggle;
+//  - code 15 (Ctrl+Space) while the bar is shown: the bar calls Toggle with the list's top row,
+//    so the views learn the new operation as from the button;
 //  - code 8 naming the bar's document: document, table and rows dropped.
 // Hints out (the bar as sender, its document): code 11 sub-code 1 (geometry), 2 (operation and
 // pair), 3 (all, on the tool hint); code 7 sub-code 2 after an edit of pair 1 or 2 (slot 0 the
@@ -45,6 +46,7 @@ class DrawingBarModel {
     bool refresh = false;   // the controls from the model
     bool fillList = false;  // the list from GetRows, scrolled to show the default row
     bool start = false;     // after filling: SendStart with the top row's pair
+    bool toggle = false;    // Ctrl+Space: Toggle with the top row's pair, then refresh
   };
 
   // `bar` is the address by which the bar names itself as a sender (never null).

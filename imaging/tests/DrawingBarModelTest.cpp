@@ -144,10 +144,9 @@ TEST_F(DrawingBarModelTest, OperationsAndCtrlSpace) {
   model_.SetOperation(0, 0);
   MUpdateInfo toggle;
   hint_testing::Address(toggle, &document_, MUpdateInfo::kToolToggle, 0);
-  EXPECT_FALSE(model_.OnHint(toggle, false).refresh);
+  EXPECT_FALSE(model_.OnHint(toggle, false).toggle);
+  EXPECT_TRUE(model_.OnHint(toggle, true).toggle) << "the bar toggles with its list's top row";
   EXPECT_EQ(model_.GetOperation(), 0);
-  EXPECT_TRUE(model_.OnHint(toggle, true).refresh);
-  EXPECT_EQ(model_.GetOperation(), 1);
   model_.ListLostFocus(2);
   EXPECT_EQ(Settings().back().ints[4], 2);
   EXPECT_EQ(Settings().back().ints[5], 2);

@@ -22,7 +22,10 @@ void CDlgGantryTilt::ShowTilt() {
 }
 
 void CDlgGantryTilt::OnUpdateHint(MUpdateBase& hint) {
+  const bool hadDocument = model_.GetDocument() != nullptr;
   if (model_.OnHint(hint)) ShowTilt();
+  // The closed project's tilt is no longer anyone's to reverse: the dialog goes away with it.
+  if (hadDocument && model_.GetDocument() == nullptr && IsWindow()) ShowWindow(SW_HIDE);
 }
 
 void CDlgGantryTilt::OnReverse() {

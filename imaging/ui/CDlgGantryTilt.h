@@ -1,8 +1,8 @@
 #pragma once
 // CDlgGantryTilt: the modeless "Gantry Tilt Correction" dialog (template 267): the tilt of a
 // tilted series (static 1118, "%.4f" degrees), Reverse 1121 (applied at once), OK, Cancel and
-// Help 1366 ("dlg_gantry_tilt.htm"). Made once and shown and hidden; OK and Cancel hide it. Its
-// rules and hints are GantryTiltModel's (imaging/).
+// Help 1366 ("dlg_gantry_tilt.htm"). Made once and shown and hidden; OK and Cancel hide it, and
+// so does the closing of its project. Its rules and hints are GantryTiltModel's (imaging/).
 #include "imaging/GantryTiltModel.h"
 #include "platform/ui/CDialog.h"
 

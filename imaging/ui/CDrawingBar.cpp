@@ -135,6 +135,7 @@ void CDrawingBar::OnUpdateHint(MUpdateBase& hint) {
   const DrawingBarModel::Reaction reaction = model_.OnHint(hint, IsWindow() && IsWindowVisible());
   if (!IsWindow()) return;
   if (reaction.fillList) FillList();
+  if (reaction.toggle && model_.Toggle(TopPair())) ShowValues();
   if (reaction.start && !model_.SendStart(TopPair())) return;
   if (reaction.refresh || reaction.start) ShowValues();
 }

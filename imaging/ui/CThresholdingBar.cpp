@@ -20,6 +20,7 @@ ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 BOOL CThresholdingBar::Create(CWnd* parent, UINT style) {
+  if (!MCtrlThreshold::RegisterWindowClass()) return FALSE;
   if (!CDialogBar::Create(parent, kTemplate, style | CBRS_TOOLTIPS | CBRS_FLYBY, kBarId))
     return FALSE;
   CWnd* item = GetDlgItem(kControl);

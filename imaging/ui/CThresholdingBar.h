@@ -1,7 +1,8 @@
 #pragma once
 // CThresholdingBar: the dialog bar of the Thresholding tool (layout 151, window text
 // "Thresholding"): the Min edit 1008 with spin 1263, the range control 1007 (MCtrlThreshold),
-// the Max edit 1009 with spin 1264, Apply 1010 and Cancel 1089. It only moves values between
+// the Max edit 1009 with spin 1264 (both edits take whole numbers only), Apply 1010 and Cancel
+// 1089. It only moves values between
 // ThresholdingBarModel (imaging/), which holds its rules and sends its hints, and the controls.
 //
 // The main frame passes it every hint (OnUpdateHint); a mode hint that ends a pending operation
@@ -9,9 +10,9 @@
 // to 0 .. 4095 with the framework's range message and sends nothing on a refusal; an edit
 // losing the focus clamps its value instead. Enter in an edit moves the focus to Apply, so the
 // edit's loss of focus takes the typed value. Apply is disabled while an edit has the focus.
+#include "app/ui/NumericEdits.h"
 #include "imaging/ThresholdingBarModel.h"
 #include "platform/ui/CButton.h"
-#include "platform/ui/CEdit.h"
 #include "platform/ui/ControlBars.h"
 #include "platform/ui/RangeControls.h"
 
@@ -34,8 +35,9 @@ class CThresholdingBar : public CDialogBar {
   CThresholdingBar() : model_(this) {}
 
   // Makes the bar from layout 151 on `parent` with control-bar id 1, tool tips and fly-by help
-  // added to `style`, fills the controls and sets both spin ranges to 0 .. 4095 → false when the
-  // layout, its range control (register MCtrlThreshold first) or the parent is missing.
+  // added to `style` (registering the range control's window class when no one has yet), fills
+  // the controls and sets both spin ranges to 0 .. 4095 → false when the class cannot be
+  // registered or the layout, its range control or the parent is missing.
   BOOL Create(CWnd* parent, UINT style);
   // The hint entry, called by the main frame for every hint.
   void OnUpdateHint(MUpdateBase& hint);
@@ -65,8 +67,9 @@ class CThresholdingBar : public CDialogBar {
 
   ThresholdingBarModel model_;
   MCtrlThreshold* control_ = nullptr;
-  CEdit minEdit_;
-  CEdit maxEdit_;
+  // Whole numbers only: other keys are refused as they are typed.
+  CIntEdit minEdit_{kEntryInteger};
+  CIntEdit maxEdit_{kEntryInteger};
   CButton apply_;
   CSpinButtonCtrl minSpin_;
   CSpinButtonCtrl maxSpin_;

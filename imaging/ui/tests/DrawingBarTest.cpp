@@ -135,10 +135,16 @@ TEST_F(DrawingBarTest, CtrlSpaceTogglesDrawAndEraseOnlyWhileShown) {
   toggle.SetCode(MUpdateInfo::kToolToggle);
   Broadcast(toggle);
   EXPECT_TRUE(Checked(CDrawingBar::kDraw)) << "twice: back to Draw";
+  // The views learn the operation from the bar's hint, as from the button.
+  EXPECT_EQ(Sent().back().subCode, 2);
+  EXPECT_EQ(Sent().back().ints[4], 0);
+  EXPECT_EQ(Sent().back().ints[5], bar_.TopPair());
+  const size_t shown = Sent().size();
   main_->ShowControlBar(&bar_, FALSE, FALSE);
   vx::ui::FlushEvents();
   Broadcast(toggle);
   EXPECT_TRUE(Checked(CDrawingBar::kDraw)) << "hidden: nothing";
+  EXPECT_EQ(Sent().size(), shown);
   main_->ShowControlBar(&bar_, TRUE, FALSE);
   vx::ui::FlushEvents();
   Click(CDrawingBar::kThreshold);

@@ -70,10 +70,13 @@ TEST_F(SegmentationDialogsTest, TheGantryTiltDialogShowsReversesAndReturnsToEach
   EXPECT_EQ(TiltsSent(document_).back().subCode, 2);
   EXPECT_FLOAT_EQ(TiltsSent(document_).back().floats[0], 12.5f);
 
-  // The next project: Cancel returns to its own tilt.
+  // The project closes while the dialog is shown: it goes with it. The next project: Cancel
+  // returns to its own tilt.
+  tilt_.ShowWindow(SW_SHOW);
   MUpdateInfo closing(nullptr, &document_);
   closing.SetCode(MUpdateInfo::kDocumentClosing);
   Broadcast(closing);
+  EXPECT_FALSE(tilt_.IsWindowVisible());
   hint_testing::RecordingDocument next;
   Tilt(next, 4.0f);
   tilt_.ShowWindow(SW_SHOW);

@@ -22,8 +22,7 @@ class ThresholdingBarTest : public bar_test::BarTest {
     BarTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     AddLayout(CThresholdingBar::kTemplate);
-    ASSERT_TRUE(MCtrlThreshold::RegisterWindowClass());
-    ASSERT_TRUE(bar_.Create(main_, WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(bar_.Create(main_, WS_VISIBLE | CBRS_TOP)) << "the bar registers its control";
     Dock(bar_);
     router_.receivers.push_back([this](MUpdateBase& hint) { bar_.OnUpdateHint(hint); });
     segmentation_.UseMask(0)->SetColor(MColor(0, 160, 255));
@@ -113,6 +112,13 @@ TEST_F(ThresholdingBarTest, TypedValuesAreClampedOnLeavingAndRefusedByApply) {
   EXPECT_EQ(previews.back().ints[0], 700);
   EXPECT_EQ(previews.back().ints[1], 4095);
   for (const auto& preview : previews) EXPECT_EQ(preview.subCode, 0);
+
+  // Keys other than a whole number's are refused as they are typed.
+  CWnd* max = bar_.GetDlgItem(CThresholdingBar::kMax);
+  max->SetWindowText("");
+  for (char key : std::string("1x2.5"))
+    max->SendMessage(WM_CHAR, WPARAM(static_cast<unsigned char>(key)), 1);
+  EXPECT_EQ(Max(), "125");
 
   // Apply with 5000 in the edit: the framework's range message and nothing sent.
   bar_.SetDlgItemText(CThresholdingBar::kMax, "5000");

@@ -1,13 +1,16 @@
 // The image views in a project window of three panes on a two-mask project: the three slice
 // orientations and the 3D view with a calculated surface, checked at chosen pixels; a scripted
-// run of commands whose hints are compared with the views' tables; and real input: Ctrl+Up
-// steps the slice, the object under the pointer sets the cursor, a right click opens the
-// context menu whose command runs.
+// run of commands whose hints are compared with the views' tables; real input: Ctrl+Up steps
+// the slice, the object under the pointer sets the cursor, a right click opens the context menu
+// whose command runs; and the segmentation bars docked in the main frame over the project, whose
+// thresholding, region growing, cavity fill and drawing give the masks that the windowless
+// operations give.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +24,16 @@
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
+#include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "imaging/objects/ObjectCursor.h"
+#include "imaging/MBrushRaster.h"
+#include "imaging/MEditBrush.h"
+#include "imaging/ui/CCavityFillBar.h"
+#include "imaging/ui/CDrawingBar.h"
+#include "imaging/ui/CRegionGrowingBar.h"
+#include "imaging/ui/CThresholdingBar.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
@@ -35,6 +45,7 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
+#include "scene/MGreyWindow12.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/ui/CDlgCreatePolylines.h"
@@ -97,6 +108,17 @@ class HintRecorder : public MHintWindow {
   std::vector<std::string> shownMasks;
 };
 
+// The main window of the segmentation bars' test: records the hints and hands them to the bars,
+// as the main frame does.
+class BarRouter : public HintRecorder {
+ public:
+  void OnHint(MUpdateBase& hint) override {
+    HintRecorder::OnHint(hint);
+    for (auto& receiver : receivers) receiver(hint);
+  }
+  std::vector<std::function<void(MUpdateBase&)>> receivers;
+};
+
 class ViewApp : public CWinApp {
  public:
   ViewApp() : CWinApp("Vexora View Test") {}
@@ -144,7 +166,7 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                   "Vexora Project");
     BuildProject();
     if (HasFatalFailure()) return;
-    MUpdateBase::SetMainWindow(&recorder_);
+    MUpdateBase::SetMainWindow(&router_);
     app_ = std::make_unique<ViewApp>();
     docTemplate_ = new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(CVexoraNTDoc),
                                          RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView));
@@ -164,6 +186,7 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     recorder_.Take();
   }
   void TearDown() override {
+    router_.receivers.clear();
     if (app_) {
       vx::ui::testing::CloseApplication(*app_, main_);
       app_.reset();
@@ -231,8 +254,83 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     vx::ui::FlushEvents();
   }
 
+  // A bar of the program's layout docked on the main frame, given every hint that reaches the
+  // main window until the test ends (TearDown stops it first).
+  template <class Bar>
+  void OpenBar(Bar& bar) {
+    vx::ui::testing::Resources().Add(RT_DIALOG, Bar::kTemplate,
+                                     vx::ui::testing::DialogLayout(VX_RESOURCES, Bar::kTemplate));
+    ASSERT_TRUE(bar.Create(main_, WS_VISIBLE | CBRS_TOP));
+    router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
+  }
+  MSegmentation& Masks() { return *document_->GetCore().GetProject().FindSegmentation(); }
+  // A choice in one of a bar's lists, as the user makes it.
+  static void Choose(CWnd& bar, int id, int position) {
+    auto* list = static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
+    list->SetCurSel(position);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list->m_hWnd));
+  }
+  // A left click on the centre of slice pixel (column, row) of the view's 2D pane.
+  void Click(CVxrNTView* view, float column, float row) {
+    Paint();
+    const POINT p = ClientOf(view, column, row);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(p.x), uint32_t(p.y)));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(p.x), uint32_t(p.y)));
+    vx::ui::FlushEvents();
+  }
+  // `expected` shaped as the project's masks are (sizes, origins, slice order), with mask
+  // `index` thresholded at (low, high) by the windowless thresholding of the project's volume
+  // → false when it cannot be made.
+  bool Windowless(MSegmentation& expected, uint16_t index, uint16_t low, uint16_t high) {
+    MSegmentation& masks = Masks();
+    MProjectData& project = document_->GetCore().GetProject();
+    if (!expected.Create(masks.GetXSize(), masks.GetYSize(), masks.GetZSize(), masks.GetXOrigin(),
+                         masks.GetYOrigin(), masks.GetZOrigin()) ||
+        !expected.SetSliceOrder(masks.GetSliceOrder()))
+      return false;
+    expected.UseMask(index)->SetThreshold(low, high, 0, 1);
+    return ThresholdMask(expected, index, *project.FindVolume(), *project.GreyWindow().Get(),
+                         nullptr);
+  }
+  // Every voxel's bits of the project's masks, slice by slice, row by row.
+  std::vector<uint32_t> AllBits() {
+    MSegmentation& masks = Masks();
+    std::vector<uint32_t> all;
+    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+        MMaskRow* row = masks.GetRow(y, z);
+        row->FindRun(0);
+        for (uint16_t x = 0; x < masks.GetXSize(); ++x) all.push_back(row->GetBitsAt(x));
+      }
+    return all;
+  }
+  // Fails at the first voxel where bit `bit` of the project's masks and bit `wantedBit` of
+  // `wanted` differ → the voxels holding the wanted bit.
+  uint64_t CompareMasks(uint32_t bit, MSegmentation& wanted, uint32_t wantedBit) {
+    MSegmentation& masks = Masks();
+    uint64_t inside = 0;
+    bool reported = false;
+    for (uint16_t z = 0; z < masks.GetZSize(); ++z)
+      for (uint16_t y = 0; y < masks.GetYSize(); ++y) {
+        MMaskRow* mine = masks.GetRow(y, z);
+        MMaskRow* theirs = wanted.GetRow(y, z);
+        mine->FindRun(0);
+        theirs->FindRun(0);
+        for (uint16_t x = 0; x < masks.GetXSize(); ++x) {
+          const bool in = (theirs->GetBitsAt(x) & wantedBit) != 0;
+          inside += in;
+          if (!reported && ((mine->GetBitsAt(x) & bit) != 0) != in) {
+            ADD_FAILURE() << "voxel " << x << " " << y << " " << z << " differs";
+            reported = true;
+          }
+        }
+      }
+    return inside;
+  }
+
   project_test::ScratchDirectory dir_;
-  HintRecorder recorder_;
+  BarRouter router_;
+  HintRecorder& recorder_ = router_;
   std::unique_ptr<ViewApp> app_;
   CMultiDocTemplate* docTemplate_ = nullptr;
   CMDIFrameWnd* main_ = nullptr;
@@ -710,6 +808,165 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
     axial->GetScene2D().GetWindow(a0, b0, a1, b1);
     return a1 - a0 == x1 - x0;
   }));
+}
+
+// The Thresholding bar docked in the main frame over the opened project: the tool chosen in a
+// view starts the operation on the current mask, and a range typed into the bar and applied
+// thresholds the project, whose mask then holds exactly the voxels that the windowless
+// thresholding of the same volume with the same range gives.
+TEST_F(CVxrNTViewTest, TheThresholdingBarThresholdsTheProjectAsTheWindowlessOperationDoes) {
+  CThresholdingBar bar;
+  OpenBar(bar);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
+  masks.SetCurrent(0);
+  CVxrNTView* axial = views_[0];
+  Command(axial, kCmdThresholding);
+  ASSERT_EQ(axial->GetActiveMode(), kThresholding);
+  EXPECT_EQ(bar.GetModel().GetDocument(), document_->GetHintDocument());
+  EXPECT_EQ(vx::ui::testing::ItemText(&bar, CThresholdingBar::kMin), "1000")
+      << "the mask's own range";
+
+  // Box B alone, where the mask held A and B.
+  bar.SetDlgItemText(CThresholdingBar::kMin, "2000");
+  bar.SetDlgItemText(CThresholdingBar::kMax, "3000");
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CThresholdingBar::kApply, BN_CLICKED),
+                  LPARAM(bar.GetDlgItem(CThresholdingBar::kApply)->m_hWnd));
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection) << "Apply ends the tool";
+  const MMask& mask = *masks.GetMask(0);
+  EXPECT_EQ(mask.GetLow(0), 2000);
+  EXPECT_EQ(mask.GetHigh(0), 3000);
+
+  MSegmentation expected;
+  ASSERT_TRUE(Windowless(expected, 0, 2000, 3000));
+  EXPECT_EQ(CompareMasks(masks.GetMaskBit(0), expected, expected.GetMaskBit(0)),
+            30u * 16u * 12u)
+      << "box B";
+}
+
+// The Region Growing and Cavity Fill bars over the opened project: each bar chooses its source
+// mask and "New Mask" as the target, a click in the axial view runs the tool, and the new mask
+// holds exactly what the windowless operation from that voxel gives: growing from a voxel of box
+// B takes all of B; filling from a voxel beside the boxes takes all the space around A and B.
+TEST_F(CVxrNTViewTest, TheRegionGrowingAndCavityFillBarsAndAClickActAsTheWindowlessOperations) {
+  CRegionGrowingBar growing;
+  OpenBar(growing);
+  CCavityFillBar filling;
+  OpenBar(filling);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
+  // The mask table as an opened project announces it.
+  MUpdateInfo table(nullptr, document_->GetHintDocument());
+  table.SetCode(MUpdateInfo::kMask);
+  table.SetSubCode(MUpdateInfo::kMaskDisplaySet);
+  table.SetPointer(0, &masks);
+  table.Send();
+  ASSERT_EQ(growing.GetModel().GetIndexList(), (std::vector<uint16_t>{0, 1, 2}));
+  CVxrNTView* axial = views_[0];
+  const uint32_t volume = uint32_t(kColumns) * kRows * kSlices;
+  const uint32_t boxes = 28u * 32u * 24u + 24u * 16u * 12u;  // A and the part of B beside A
+  struct Case {
+    CMaskToolBar* bar;
+    UINT command;
+    uint32_t mode;
+    uint16_t source;  // the source mask, thresholded windowlessly as the project's is
+    uint16_t low;
+    float column, row;
+    uint32_t voxels;
+  };
+  const Case cases[] = {
+      {&growing, kCmdRegionGrowing, kRegionGrowing, 1, 2000, 45, 20, 30u * 16u * 12u},
+      {&filling, kCmdCavityFill, kCavityFill, 0, 1000, 50, 42, volume - boxes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Command(axial, c.command);
+    ASSERT_EQ(axial->GetActiveMode(), c.mode);
+    const uint16_t target = masks.FindFreeMask();
+    const std::vector<uint16_t>& listed = c.bar->GetModel().GetIndexList();
+    ASSERT_EQ(listed.back(), target) << "\"New Mask\" for the free slot";
+    Choose(*c.bar, CMaskToolBar::kSource, c.source);
+    Choose(*c.bar, CMaskToolBar::kTarget, int(listed.size()) - 1);
+    ASSERT_EQ(masks.GetSource(), c.source);
+    ASSERT_EQ(masks.GetTarget(), target);
+
+    const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(Shown(axial)));
+    Click(axial, c.column, c.row);
+    EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+    ASSERT_TRUE(masks.GetMask(target)->IsUsed()) << "the new mask";
+
+    MSegmentation expected;
+    ASSERT_TRUE(Windowless(expected, c.source, c.low, 4095));
+    expected.UseMask(target);
+    const uint32_t from = expected.GetMaskBit(c.source), to = expected.GetMaskBit(target);
+    const uint16_t x1 = uint16_t(kColumns - 1), y1 = uint16_t(kRows - 1),
+                   z1 = uint16_t(kSlices - 1);
+    const uint16_t column = uint16_t(c.column), row = uint16_t(c.row);
+    ASSERT_TRUE(c.mode == kRegionGrowing
+                    ? expected.RegionGrow(column, row, z, from, to, 0, x1, 0, y1, 0, z1)
+                    : expected.CavityFill(column, row, z, from, to, 0, x1, 0, y1, 0, z1));
+    EXPECT_EQ(CompareMasks(masks.GetMaskBit(target), expected, to), c.voxels);
+  }
+}
+
+// The Drawing bar over the opened project: the Edit tool takes the bar's brush, a width typed
+// into the bar makes it a 5 × 5 circle, and a click beside the boxes draws into the current mask
+// exactly the pixels that the windowless brush stamps there, in the shown slice only.
+TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
+  CDrawingBar bar;
+  OpenBar(bar);
+  if (HasFatalFailure()) return;
+  MSegmentation& masks = Masks();
+  masks.SetCurrent(0);
+  const std::vector<uint32_t> before = AllBits();
+  CVxrNTView* axial = views_[0];
+  Command(axial, kCmdEdit);
+  ASSERT_EQ(axial->GetActiveMode(), kEdit);
+  CWnd* width = bar.GetDlgItem(CDrawingBar::kWidth);
+  width->SetWindowText("5");
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CDrawingBar::kWidth, kEditEnterCode),
+                  LPARAM(width->m_hWnd));
+  EXPECT_EQ(Shown(axial).editBrush.GetWidth(), 5);
+  EXPECT_EQ(Shown(axial).editBrush.GetHeight(), 5) << "same size";
+
+  const uint16_t z = uint16_t(document_->GetCore().GetImageSlice()->GetSliceIndex(Shown(axial)));
+  Click(axial, 50, 42);
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_);
+
+  // The windowless brush on a raster of the slice, stamped at the centre that the drawn pixels
+  // surround (the view's rows may run either way).
+  const std::vector<uint32_t> after = AllBits();
+  const size_t X = kColumns, Y = kRows;
+  int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ASSERT_EQ(i / (X * Y), z) << "only the shown slice";
+    ASSERT_EQ(after[i], before[i] | 1u) << "mask 0 added, nothing else";
+    const int32_t x = int32_t(i % X), y = int32_t(i / X % Y);
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  ASSERT_EQ(right - left, 4);
+  ASSERT_EQ(bottom - top, 4);
+  EXPECT_EQ((left + right) / 2, 50);
+  MEditBrush brush;
+  ASSERT_TRUE(brush.Rebuild(5, 5, int32_t(X), MEditBrush::kCircle));
+  MBrushRaster raster;
+  ASSERT_TRUE(raster.Resize(uint32_t(X), uint32_t(Y), 1));
+  int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
+  ASSERT_TRUE(raster.Stamp(brush, cx, cy, 1));
+  size_t stamped = 0;
+  for (size_t y = 0; y < Y; ++y)
+    for (size_t x = 0; x < X; ++x) {
+      const size_t i = (size_t(z) * Y + y) * X + x;
+      const bool drawn = after[i] != before[i];
+      const bool wanted = raster.GetData()[y * X + x] == 1;
+      stamped += wanted;
+      EXPECT_EQ(drawn, wanted) << x << " " << y;
+    }
+  EXPECT_EQ(stamped, 21u) << "a 5 x 5 circle";
 }
 
 }  // namespace
