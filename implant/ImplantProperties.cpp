@@ -68,9 +68,9 @@ bool ImplantProperties::Accept(float& length) const {
 
 namespace {
 
-std::string Format(const char* format, double value) {
+std::string FormatFraction(int decimals, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
 }
 
@@ -80,37 +80,38 @@ std::string FormatWhole(int value, const char* suffix) {
   return text;
 }
 
-// "%d<suffix>" when the value is whole, else the fractional format followed by the suffix.
-std::string Choose(float value, const char* fraction, const char* suffix) {
+// "%d<suffix>" when the value is whole, else the value with `decimals` decimals followed by the
+// suffix.
+std::string Choose(float value, int decimals, const char* suffix) {
   if (std::isfinite(value) && std::fabs(value) < 1e9f && value == std::trunc(value)) {
     return FormatWhole(int(value), suffix);
   }
-  return Format(fraction, value) + suffix;
+  return FormatFraction(decimals, value) + suffix;
 }
 
 }  // namespace
 
-std::string LengthText(float length) { return Choose(length, "%.1f", ""); }
+std::string LengthText(float length) { return Choose(length, 1, ""); }
 
 std::string TypeText(uint32_t system, int32_t variantCode, float diameter) {
   switch (system) {
     case 0:
-      if (variantCode == 0) return Choose(diameter, "%.2f", " (Standard)");
-      if (variantCode == 1) return Choose(diameter, "%.2f", " (MKII)");
+      if (variantCode == 0) return Choose(diameter, 2, " (Standard)");
+      if (variantCode == 1) return Choose(diameter, 2, " (MKII)");
       return {};
     case 2:
-      if (variantCode == 2) return Choose(diameter, "%.2f", " (Self-Tapping)");
-      if (variantCode == 3) return Choose(diameter, "%.2f", " (ICE)");
-      return Choose(diameter, "%.2f", "");
+      if (variantCode == 2) return Choose(diameter, 2, " (Self-Tapping)");
+      if (variantCode == 3) return Choose(diameter, 2, " (ICE)");
+      return Choose(diameter, 2, "");
     case 4:
-      if (variantCode == 4) return Choose(diameter, "%.1f", " (solid)(two-part)");
-      if (variantCode == 5) return Choose(diameter, "%.1f", " (solid)(one-part)");
-      if (variantCode == 6) return Choose(diameter, "%.1f", " (hollow)(two-part)");
-      return Choose(diameter, "%.2f", "");
+      if (variantCode == 4) return Choose(diameter, 1, " (solid)(two-part)");
+      if (variantCode == 5) return Choose(diameter, 1, " (solid)(one-part)");
+      if (variantCode == 6) return Choose(diameter, 1, " (hollow)(two-part)");
+      return Choose(diameter, 2, "");
     case 7:
-      return Choose(diameter, "%.2f", "");
+      return Choose(diameter, 2, "");
     default:
-      return Choose(diameter, "%.1f", "");
+      return Choose(diameter, 1, "");
   }
 }
 
