@@ -1,0 +1,54 @@
+#include "implant/ui/ImplantUi.h"
+
+#include "implant/IVCylImplant.h"
+#include "implant/ImplantProperties.h"
+#include "implant/ui/CDlgImplantProperties.h"
+#include "objects/IVEngine.h"
+#include "objects/MUpdateInfo.h"
+#include "objects/ui/ObjectUiRegistry.h"
+#include "platform/ui/CMenu.h"
+
+namespace {
+
+const ImplantUi& Entry() {
+  static const ImplantUi entry;
+  return entry;
+}
+
+const bool registeredAtStartUp = RegisterImplantUi(ObjectUiRegistry::Global());
+
+}  // namespace
+
+bool ImplantUi::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
+                                uint32_t part) const {
+  const IVCylImplant* implant = IVCylImplant::From(&object);
+  if (implant == nullptr || part == 0) return false;
+  for (const IVCylImplant::PopupEntry& entry : IVCylImplant::kPopupEntries) {
+    const bool checked = implant->IsPopupChecked(entry.command, record);
+    menu.AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), entry.command, entry.text);
+  }
+  return true;
+}
+
+bool ImplantUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+  IVCylImplant* implant = IVCylImplant::From(&object);
+  if (implant == nullptr || !implant->active) return false;
+  vx::implant::ImplantProperties properties;
+  properties.PresetFrom(*implant);
+  CDlgImplantProperties dialog(properties, parent);
+  if (dialog.DoModal() != IDOK) return false;
+  properties.ApplyTo(*implant, dialog.GetLength());
+  MUpdateInfo hint(engine);
+  hint.SetCode(MUpdateInfo::kObjectChanged);
+  hint.SetObject(0, implant);
+  hint.Send();
+  return true;
+}
+
+bool RegisterImplantUi(ObjectUiRegistry& registry) {
+  (void)registeredAtStartUp;
+  // Registering compares the class's address only, which a static initialiser may do before
+  // the class record is built; the lookup reads the record, so it comes second.
+  return registry.Register(IVCylImplant::classIVCylImplant, Entry()) ||
+         registry.Find(&IVCylImplant::classIVCylImplant) == &Entry();
+}
