@@ -1,0 +1,118 @@
+#include "implant/PlanningChoices.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cad/MCadModel.h"
+#include "objects/IVDependency.h"
+#include "implant/ImplantProperties.h"
+
+namespace vx::implant {
+
+namespace {
+
+std::vector<MString> NamesOf(const MObjectList& list) {
+  std::vector<MString> names;
+  for (uint32_t k = 0; k < list.GetCount(); ++k) {
+    MDynBase* object = list.GetAt(k)->GetObject();
+    auto* named = object != nullptr
+                      ? static_cast<IVDependency*>(object->Cast(&IVDependency::classIVDependency))
+                      : nullptr;
+    names.push_back(named != nullptr ? named->GetName() : MString());
+  }
+  return names;
+}
+
+bool Refuse(MString* error, PlanningField* field, const char* message, PlanningField which) {
+  if (error != nullptr) *error = message;
+  if (field != nullptr) *field = which;
+  return false;
+}
+
+bool CheckDistance(float distance, MString* error, PlanningField* field) {
+  if (std::isfinite(distance)) return true;
+  return Refuse(error, field, "The distance must be a finite number of mm.",
+                PlanningField::kDistance);
+}
+
+// The whole text as a finite number → false when it is none.
+bool ParseNumber(const std::string& text, double& value) {
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return false;
+  while (*end == ' ') ++end;
+  return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+std::vector<MString> DentalPolylineNames(const MCadModel& model) {
+  return NamesOf(model.GetDentalPolylines());
+}
+
+std::vector<MString> ResliceNames(const MCadModel& model) { return NamesOf(model.GetReslices()); }
+
+bool ImplantsBetweenChoice::Check(MString* error, PlanningField* field) const {
+  if (!(std::isfinite(minDistance) && minDistance > 0.0f)) {
+    return Refuse(error, field, "The minimal distance between implants must be above 0 mm.",
+                  PlanningField::kDistance);
+  }
+  if (implantCount < 0 || implantCount > IVDentalPolyline::kMaxPlannedImplants) {
+    return Refuse(error, field, "The number of implants must lie between 0 and 32.",
+                  PlanningField::kCount);
+  }
+  return true;
+}
+
+bool ImplantAtDistanceChoice::Check(MString* error, PlanningField* field) const {
+  return CheckDistance(distance, error, field);
+}
+
+bool TranslateImplantChoice::Check(MString* error, PlanningField* field) const {
+  return CheckDistance(distance, error, field);
+}
+
+void DentalPolylineTexts::From(const IVDentalPolyline::Settings& settings) {
+  reformatStep = LengthText(settings.reformatStep);
+  width = LengthText(settings.resliceWidth);
+  char count[16];
+  std::snprintf(count, sizeof count, "%d", int(settings.sideCount));
+  sideCount = count;
+  sideSpacing = LengthText(settings.sideSpacing);
+}
+
+bool DentalPolylineTexts::To(IVDentalPolyline::Settings& settings, MString* error,
+                             PlanningField* field) const {
+  IVDentalPolyline::Settings read;
+  struct Distance {
+    const std::string& text;
+    float& value;
+    PlanningField field;
+  };
+  for (const Distance& d : {Distance{reformatStep, read.reformatStep, PlanningField::kReformatStep},
+                            Distance{width, read.resliceWidth, PlanningField::kWidth},
+                            Distance{sideSpacing, read.sideSpacing, PlanningField::kSideSpacing}}) {
+    double value = 0.0;
+    // A number beyond a float, or so small that it becomes 0, is refused too.
+    const bool number = ParseNumber(d.text, value) && std::fabs(value) <= double(FLT_MAX);
+    d.value = number ? float(value) : 0.0f;
+    if (!(d.value > 0.0f)) {
+      return Refuse(error, field, "Please enter a distance above 0 mm.", d.field);
+    }
+  }
+  double count = 0.0;
+  if (!ParseNumber(sideCount, count) || count != std::trunc(count) || count < 0.0 ||
+      count > double(IVDentalPolyline::kMaxSideCount)) {
+    return Refuse(error, field, "The number of reslices must be a whole number from 0 to 100.",
+                  PlanningField::kSideCount);
+  }
+  read.sideCount = int32_t(count);
+  settings = read;
+  return true;
+}
+
+}  // namespace vx::implant

@@ -1,0 +1,76 @@
+#pragma once
+// The values the implant planning and location dialogs collect, with their defaults and the
+// checks OK makes; the dialogs of implant/ui only move them between these and their controls.
+// Each Check → false with `error` (when given) the message to show and `field` (when given)
+// the value to put the focus on; true leaves both alone.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/MString.h"
+#include "implant/IVDentalPolyline.h"
+
+class IVCylImplant;
+class MCadModel;
+
+namespace vx::implant {
+
+// The names (GetName) of the model's dental polylines, and of its reslices, in list order.
+std::vector<MString> DentalPolylineNames(const MCadModel& model);
+std::vector<MString> ResliceNames(const MCadModel& model);
+
+enum class PlanningField { kNone, kCount, kDistance, kReformatStep, kWidth, kSideCount, kSideSpacing };
+
+// Radio group indices.
+inline constexpr int32_t kParallel = 0, kVertical = 1;
+inline constexpr int32_t kCopyParameters = 0, kDefaultParameters = 1;
+inline constexpr int32_t kLeft = 0, kRight = 1;
+
+// "Automatic Planning between 2 implants": how many implants (0: as many as keep the minimal
+// distance) along which polyline (-1: none chosen).
+struct ImplantsBetweenChoice {
+  int32_t polylineIndex = -1;
+  int32_t implantCount = 4;
+  float minDistance = 7.0f;
+  int32_t orientationChoice = kParallel;
+  int32_t parameterChoice = kCopyParameters;
+  // The minimal distance finite and above 0, the count in 0 … kMaxPlannedImplants.
+  bool Check(MString* error, PlanningField* field) const;
+};
+
+// "Implant at distance": the new implant's distance along the polyline from the selected one.
+struct ImplantAtDistanceChoice {
+  int32_t polylineIndex = -1;
+  float distance = 7.0f;
+  int32_t side = kLeft;
+  int32_t orientationChoice = kParallel;
+  int32_t parameterChoice = kCopyParameters;
+  // The distance finite.
+  bool Check(MString* error, PlanningField* field) const;
+};
+
+// "Translate Implant": the distance along the polyline the selected implant moves.
+struct TranslateImplantChoice {
+  int32_t polylineIndex = -1;
+  float distance = 7.0f;
+  int32_t side = kLeft;
+  // The distance finite.
+  bool Check(MString* error, PlanningField* field) const;
+};
+
+// "Dental Polyline and Reslice Properties": the polyline's settings as the four texts of the
+// dialog, each distance "%d" when whole, else "%.1f", the count "%d".
+struct DentalPolylineTexts {
+  std::string reformatStep;
+  std::string width;
+  std::string sideCount;
+  std::string sideSpacing;
+
+  void From(const IVDentalPolyline::Settings& settings);
+  // The texts converted back → false, `settings` unchanged, when a distance is no number
+  // finite and above 0, or the count no whole number in 0 … kMaxSideCount (the polyline's
+  // own rules, SetSettings).
+  bool To(IVDentalPolyline::Settings& settings, MString* error, PlanningField* field) const;
+};
+
+}  // namespace vx::implant
