@@ -8,6 +8,8 @@
 
 #include "cad/MCadModel.h"
 #include "objects/IVDependency.h"
+#include "implant/IVCylImplant.h"
+#include "implant/IVReslice.h"
 #include "implant/ImplantProperties.h"
 
 namespace vx::implant {
@@ -36,6 +38,11 @@ bool CheckDistance(float distance, MString* error, PlanningField* field) {
   if (std::isfinite(distance)) return true;
   return Refuse(error, field, "The distance must be a finite number of mm.",
                 PlanningField::kDistance);
+}
+
+bool CheckAngle(float angle, PlanningField which, MString* error, PlanningField* field) {
+  if (std::isfinite(angle)) return true;
+  return Refuse(error, field, "The angle must be a finite number of degrees.", which);
 }
 
 // The whole text as a finite number → false when it is none.
@@ -114,5 +121,35 @@ bool DentalPolylineTexts::To(IVDentalPolyline::Settings& settings, MString* erro
   settings = read;
   return true;
 }
+
+bool ResliceForImplantChoice::Check(MString* error, PlanningField* field) const {
+  return CheckAngle(angle, PlanningField::kAngle, error, field);
+}
+
+bool ImplantLocation::PresetFrom(const IVCylImplant& implant) {
+  float inPlane = 0.0f, cross = 0.0f;
+  if (!implant.GetAnglesInReslice(inPlane, cross)) return false;
+  inPlaneTilt = inPlane;
+  crossTilt = cross;
+  turn = implant.resliceAngle;
+  return true;
+}
+
+bool ImplantLocation::Check(MString* error, PlanningField* field) const {
+  return CheckAngle(inPlaneTilt, PlanningField::kInPlaneTilt, error, field) &&
+         CheckAngle(crossTilt, PlanningField::kCrossTilt, error, field);
+}
+
+bool ImplantLocation::ApplyTo(IVCylImplant& implant) const {
+  return implant.SetOrientation(implant.resliceAngle, inPlaneTilt, crossTilt);
+}
+
+void ResliceLocation::PresetFrom(const IVReslice& reslice) { turn = reslice.GetAngle(); }
+
+bool ResliceLocation::Check(MString* error, PlanningField* field) const {
+  return CheckAngle(turn, PlanningField::kAngle, error, field);
+}
+
+void ResliceLocation::ApplyTo(IVReslice& reslice) const { reslice.SetAngleAboutCentre(turn); }
 
 }  // namespace vx::implant

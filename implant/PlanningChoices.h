@@ -11,6 +11,7 @@
 #include "implant/IVDentalPolyline.h"
 
 class IVCylImplant;
+class IVReslice;
 class MCadModel;
 
 namespace vx::implant {
@@ -19,7 +20,18 @@ namespace vx::implant {
 std::vector<MString> DentalPolylineNames(const MCadModel& model);
 std::vector<MString> ResliceNames(const MCadModel& model);
 
-enum class PlanningField { kNone, kCount, kDistance, kReformatStep, kWidth, kSideCount, kSideSpacing };
+enum class PlanningField {
+  kNone,
+  kCount,
+  kDistance,
+  kReformatStep,
+  kWidth,
+  kSideCount,
+  kSideSpacing,
+  kAngle,
+  kInPlaneTilt,
+  kCrossTilt
+};
 
 // Radio group indices.
 inline constexpr int32_t kParallel = 0, kVertical = 1;
@@ -71,6 +83,44 @@ struct DentalPolylineTexts {
   // finite and above 0, or the count no whole number in 0 … kMaxSideCount (the polyline's
   // own rules, SetSettings).
   bool To(IVDentalPolyline::Settings& settings, MString* error, PlanningField* field) const;
+};
+
+// "Choose Reslice for Implant": which reslice the implant stands in. The indices are those of
+// the lists' selections (-1: none, as with an empty list).
+inline constexpr int32_t kExistingReslice = 0, kNewResliceWithAngle = 1,
+                         kNewResliceOnPolyline = 2;
+struct ResliceForImplantChoice {
+  int32_t choice = kNewResliceWithAngle;
+  float angle = 0.0f;  // degrees, the turn of a new reslice
+  int32_t polylineIndex = 0;
+  int32_t resliceIndex = 0;
+  // The angle finite.
+  bool Check(MString* error, PlanningField* field) const;
+};
+
+// "Edit Location Implant": the implant's tilts in its reslice, degrees; the turn (the
+// reslice's angle) is shown, not edited.
+struct ImplantLocation {
+  float inPlaneTilt = 0.0f;  // "Angle 1 / Tilt"
+  float crossTilt = 0.0f;    // "Angle 2"
+  float turn = 0.0f;
+  // From the implant (its reslice angle and GetAnglesInReslice) → false, nothing written, when
+  // the implant stands in no reslice or has no axis.
+  bool PresetFrom(const IVCylImplant& implant);
+  // Both tilts finite.
+  bool Check(MString* error, PlanningField* field) const;
+  // SetOrientation(the implant's reslice angle, inPlaneTilt, crossTilt) → its answer.
+  bool ApplyTo(IVCylImplant& implant) const;
+};
+
+// "Edit Location Reslice": the reslice's turn, degrees.
+struct ResliceLocation {
+  float turn = 0.0f;
+  void PresetFrom(const IVReslice& reslice);
+  // The turn finite.
+  bool Check(MString* error, PlanningField* field) const;
+  // SetAngleAboutCentre(turn).
+  void ApplyTo(IVReslice& reslice) const;
 };
 
 }  // namespace vx::implant

@@ -9,6 +9,7 @@
 
 #include "cad/MCadModel.h"
 #include "foundation/MObjectRef.h"
+#include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/IVReslice.h"
 #include "implant/PlanningChoices.h"
@@ -138,6 +139,71 @@ TEST(PlanningChoices, SettingsTextsThatAreNoValidValueAreRefused) {
       EXPECT_TRUE(IVDentalPolyline().SetSettings(settings)) << "the polyline takes them";
     }
   }
+}
+
+TEST(PlanningChoices, TheImplantsLocationComesBackUnchangedOnOk) {
+  struct Case {
+    float angle, inPlane, cross;
+    bool down;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, 5, true}, {30, 10, 5, true}, {90, -80, 5, false},
+                                         {-60, 10, -5, false}}) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.inPlane << " " << c.down);
+    IVCylImplant implant;
+    implant.p1[0] = 10.0f;
+    implant.p2[0] = 10.0f;
+    implant.p2[2] = c.down ? -13.0f : 13.0f;
+    implant.resliceAngle = c.angle;
+    implant.inReslice = true;
+    ASSERT_TRUE(implant.SetOrientation(c.angle, c.inPlane, c.cross));
+    const float p2[3] = {implant.p2[0], implant.p2[1], implant.p2[2]};
+    vx::implant::ImplantLocation location;
+    ASSERT_TRUE(location.PresetFrom(implant));
+    EXPECT_NEAR(location.inPlaneTilt, c.inPlane, 1e-3f);
+    EXPECT_NEAR(location.crossTilt, c.cross, 1e-3f);
+    EXPECT_EQ(location.turn, c.angle);
+    ASSERT_TRUE(location.Check(nullptr, nullptr));
+    ASSERT_TRUE(location.ApplyTo(implant));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(implant.p2[k], p2[k], 1e-4f) << k;
+  }
+  // Without a reslice there is nothing to edit; a tilt that is no number is refused.
+  IVCylImplant loose;
+  loose.p2[2] = -13.0f;
+  vx::implant::ImplantLocation location;
+  location.crossTilt = 3.0f;
+  EXPECT_FALSE(location.PresetFrom(loose));
+  EXPECT_EQ(location.crossTilt, 3.0f);
+  location.crossTilt = std::numeric_limits<float>::quiet_NaN();
+  PlanningField field = PlanningField::kNone;
+  EXPECT_FALSE(location.Check(nullptr, &field));
+  EXPECT_EQ(field, PlanningField::kCrossTilt);
+}
+
+TEST(PlanningChoices, AResliceTurnedToItsOwnAngleStaysWhereItIs) {
+  for (float degrees : {-90.0f, -45.0f, 0.0f, 30.0f, 89.0f}) {
+    SCOPED_TRACE(degrees);
+    IVReslice reslice;
+    reslice.InitAtPoint(10.0f, 20.0f, degrees);
+    const float p1[3] = {reslice.p1[0], reslice.p1[1], reslice.p1[2]};
+    vx::implant::ResliceLocation location;
+    location.PresetFrom(reslice);
+    ASSERT_TRUE(location.Check(nullptr, nullptr));
+    location.ApplyTo(reslice);
+    // A line has no direction: its ends may trade places.
+    const bool same = std::fabs(reslice.p1[0] - p1[0]) < 1e-3f;
+    const float* end = same ? reslice.p1 : reslice.p2;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(end[k], p1[k], 1e-3f) << k;
+  }
+  vx::implant::ResliceLocation location;
+  location.turn = std::numeric_limits<float>::infinity();
+  PlanningField field = PlanningField::kNone;
+  EXPECT_FALSE(location.Check(nullptr, &field));
+  EXPECT_EQ(field, PlanningField::kAngle);
+  vx::implant::ResliceForImplantChoice choice;
+  EXPECT_EQ(choice.choice, vx::implant::kNewResliceWithAngle);
+  EXPECT_TRUE(choice.Check(nullptr, nullptr));
+  choice.angle = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(choice.Check(nullptr, nullptr));
 }
 
 }  // namespace
