@@ -5,19 +5,7 @@
 #include "implant/ui/CDlgImplantProperties.h"
 #include "objects/IVEngine.h"
 #include "objects/MUpdateInfo.h"
-#include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CMenu.h"
-
-namespace {
-
-const ImplantUi& Entry() {
-  static const ImplantUi entry;
-  return entry;
-}
-
-const bool registeredAtStartUp = RegisterImplantUi(ObjectUiRegistry::Global());
-
-}  // namespace
 
 bool ImplantUi::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
                                 uint32_t part) const {
@@ -43,12 +31,4 @@ bool ImplantUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* pa
   hint.SetObject(0, implant);
   hint.Send();
   return true;
-}
-
-bool RegisterImplantUi(ObjectUiRegistry& registry) {
-  (void)registeredAtStartUp;
-  // Registering compares the class's address only, which a static initialiser may do before
-  // the class record is built; the lookup reads the record, so it comes second.
-  return registry.Register(IVCylImplant::classIVCylImplant, Entry()) ||
-         registry.Find(&IVCylImplant::classIVCylImplant) == &Entry();
 }

@@ -6,12 +6,7 @@
 // "Implant properties" (CDlgImplantProperties) preset from the implant, never for an inactive
 // one; on OK the implant takes the system, variant code, diameter and length, its mesh is
 // rebuilt and the change announced (hint 16 from the engine, the implant in slot 0).
-//
-// The program's registry holds the entry from start-up (this file registers it from its static
-// initialiser; the program links every library whole).
 #include "objects/ui/IVObjectUi.h"
-
-class ObjectUiRegistry;
 
 class ImplantUi : public IVObjectUi {
  public:
@@ -19,7 +14,3 @@ class ImplantUi : public IVObjectUi {
                        uint32_t part) const override;
   bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const override;
 };
-
-// Registers the entry in `registry` → true when it holds it afterwards (also when it was
-// registered before); false when another entry had the class already (that entry stays).
-bool RegisterImplantUi(ObjectUiRegistry& registry);

@@ -1,16 +1,20 @@
-// The implant's window side: its popup menu through the program's registry, and the "Implant
-// properties" dialog from the program's own layout, preset from an implant, following the
-// system and type chosen, and applied on OK; Cancel and an inactive implant leave it.
+// The window sides of the implant and the dental polyline: their popup menus through the
+// program's registry; the "Implant properties" dialog from the program's own layout, preset
+// from an implant, following the system and type chosen, and applied on OK; the polyline's
+// settings dialog; Cancel and an inactive object leave them.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestPaths.h"
 #include "foundation/MObjectRef.h"
 #include "implant/IVCylImplant.h"
+#include "implant/IVDentalPolyline.h"
+#include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/CDlgImplantProperties.h"
-#include "implant/ui/ImplantUi.h"
+#include "implant/ui/ImplantObjectUi.h"
 #include "objects/HintRouting.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
@@ -38,12 +42,13 @@ class ImplantUiTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    const std::string layout =
-        vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgImplantProperties::kTemplate);
-    ASSERT_FALSE(layout.empty());
-    vx::ui::testing::Resources().Add(RT_DIALOG, CDlgImplantProperties::kTemplate, layout);
+    for (UINT id : {CDlgImplantProperties::kTemplate, CDlgDentalPolylineProperties::kTemplate}) {
+      const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
+      ASSERT_FALSE(layout.empty()) << id;
+      vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
+    }
     // Registered at start-up; a second registration keeps the entry.
-    ASSERT_TRUE(RegisterImplantUi(ObjectUiRegistry::Global()));
+    ASSERT_TRUE(RegisterImplantObjectUi(ObjectUiRegistry::Global()));
     implant_ = IVCylImplant::From(object_);
     implant_->p2[2] = -20.0f;  // pointing down
     implant_->RebuildMesh();
@@ -197,6 +202,63 @@ TEST_F(ImplantUiTest, OkWithoutALengthIsRefusedWithTheFocusOnTheList) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_FLOAT_EQ(dialog.GetLength(), 13.0f);
   EXPECT_FLOAT_EQ(properties.diameter, 6.5f);
+}
+
+// The menu's entries: command, text and check mark.
+std::vector<std::tuple<UINT, std::string, bool>> MenuOf(IVObjectMouse& object, uint32_t part) {
+  CMenu menu;
+  std::vector<std::tuple<UINT, std::string, bool>> items;
+  if (!menu.CreatePopupMenu()) return items;
+  if (ObjectUiRegistry::Global().AppendPopupMenu(object, nullptr, menu, part)) {
+    for (UINT k = 0; k < menu.GetMenuItemCount(); ++k) {
+      const UINT id = menu.GetMenuItemID(int(k));
+      CString text;
+      menu.GetMenuString(id, text, MF_BYCOMMAND);
+      items.emplace_back(id, std::string(text), (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+    }
+  }
+  menu.DestroyMenu();
+  return items;
+}
+
+TEST_F(ImplantUiTest, ThePolylinesMenuOffersAddPointOnlyOverTheLine) {
+  MObjectRef object("IVDentalPolyline");
+  IVDentalPolyline& line = *IVDentalPolyline::From(object);
+  line.visible = false;
+  using Item = std::tuple<UINT, std::string, bool>;
+  const std::vector<Item> all = {{16385, "&Delete", false},       {16386, "&Properties", false},
+                                 {16392, "&Visible", false},      {16391, "&Active", true},
+                                 {16390, "&Add Point", false},    {16389, "&Reformat", false},
+                                 {16393, "&Delete Reformat", false}, {16394, "&Reslice", false},
+                                 {16388, "&Export", false}};
+  std::vector<Item> withoutAddPoint = all;
+  withoutAddPoint.erase(withoutAddPoint.begin() + 4);
+  EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartVertex), all);
+  EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartSegment), all);
+  EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartResliceSegment), withoutAddPoint);
+  EXPECT_TRUE(MenuOf(line, 0).empty());
+}
+
+TEST_F(ImplantUiTest, ThePolylinesPropertiesSetItsSettingsOnOk) {
+  MObjectRef object("IVDentalPolyline");
+  IVDentalPolyline& line = *IVDentalPolyline::From(object);
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Dental Polyline and Reslice Properties");
+    EXPECT_EQ(vx::ui::testing::ItemText(run.window, CDlgDentalPolylineProperties::kWidth), "35");
+    run.window->SetDlgItemText(int(CDlgDentalPolylineProperties::kWidth), "40");
+    Click(*run.window, IDOK);
+  });
+  EXPECT_TRUE(ObjectUiRegistry::Global().EditProperties(line, engine_, nullptr));
+  EXPECT_EQ(line.GetSettings().resliceWidth, 40.0f);
+  script_.Then([&](ModalRun& run) {
+    run.window->SetDlgItemText(int(CDlgDentalPolylineProperties::kWidth), "50");
+    Click(*run.window, IDCANCEL);
+  });
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(line, engine_, nullptr));
+  EXPECT_EQ(line.GetSettings().resliceWidth, 40.0f);
+  line.active = false;  // no dialog: a modal window here would have no step
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(line, engine_, nullptr));
+  EXPECT_TRUE(hints_.codes.empty());
 }
 
 }  // namespace
