@@ -8,16 +8,16 @@
 #include <tuple>
 #include <vector>
 
-#include "TestPaths.h"
 #include "foundation/MObjectRef.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/CDlgImplantProperties.h"
 #include "implant/ui/ImplantObjectUi.h"
-#include "objects/HintRouting.h"
+#include "implant/ui/tests/DialogChecks.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
+#include "objects/tests/RecordingHints.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CMenu.h"
@@ -25,28 +25,20 @@
 
 namespace {
 
+using dialog_checks::Checked;
+using dialog_checks::Click;
+using dialog_checks::Entries;
+using dialog_checks::Selected;
 using vx::ui::ModalRun;
 using vx::ui::testing::UiTest;
-
-class HintLog : public MHintDocument {
- public:
-  void SendUpdate(MUpdateBase& hint) override {
-    auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
-    if (info != nullptr) codes.push_back(info->GetCode());
-  }
-  std::vector<int32_t> codes;
-};
 
 class ImplantUiTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    for (UINT id : {CDlgImplantProperties::kTemplate, CDlgDentalPolylineProperties::kTemplate}) {
-      const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
-      ASSERT_FALSE(layout.empty()) << id;
-      vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
-    }
+    dialog_checks::AddLayouts(
+        {CDlgImplantProperties::kTemplate, CDlgDentalPolylineProperties::kTemplate});
     // Registered at start-up; a second registration keeps the entry.
     ASSERT_TRUE(RegisterImplantObjectUi(ObjectUiRegistry::Global()));
     implant_ = IVCylImplant::From(object_);
@@ -55,26 +47,6 @@ class ImplantUiTest : public UiTest {
     engine_.SetDocument(&hints_);
   }
 
-  static std::vector<std::string> Entries(CWnd& dialog, UINT id, int& selected) {
-    auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(int(id)));
-    std::vector<std::string> texts;
-    for (int k = 0; k < list->GetCount(); ++k) {
-      CString text;
-      list->GetLBText(k, text);
-      texts.emplace_back(text.GetString());
-    }
-    selected = list->GetCurSel();
-    return texts;
-  }
-  static std::string Selected(CWnd& dialog, UINT id) {
-    int selected = -1;
-    const std::vector<std::string> texts = Entries(dialog, id, selected);
-    return selected < 0 ? std::string() : texts[size_t(selected)];
-  }
-  static bool Checked(CWnd& dialog, UINT id) {
-    return dialog.GetDlgItem(int(id))->SendMessage(BM_GETCHECK) == BST_CHECKED;
-  }
-  static void Click(CWnd& dialog, UINT id) { dialog.GetDlgItem(int(id))->SendMessage(BM_CLICK); }
   // Selects entry `item` of the type list as the user does (the dialog hears CBN_SELCHANGE).
   static void ChooseType(CWnd& dialog, int item) {
     CWnd* list = dialog.GetDlgItem(int(CDlgImplantProperties::kTypes));
@@ -86,7 +58,7 @@ class ImplantUiTest : public UiTest {
   MObjectRef object_{"IVCylImplant"};
   IVCylImplant* implant_ = nullptr;
   RecordingEngine engine_;
-  HintLog hints_;
+  hint_testing::RecordingDocument hints_;
 };
 
 TEST_F(ImplantUiTest, AHitImplantOffersItsEntriesWithTheirChecks) {
@@ -141,7 +113,8 @@ TEST_F(ImplantUiTest, ANewImplantOpensOnItsTypeAndTakesTheChoiceOnOK) {
   ASSERT_TRUE(ObjectUiRegistry::Global().EditProperties(*implant_, engine_, nullptr));
   EXPECT_FLOAT_EQ(implant_->length, 7.0f);
   EXPECT_EQ(implant_->type, 0);
-  EXPECT_EQ(hints_.codes, std::vector<int32_t>{MUpdateInfo::kObjectChanged});
+  EXPECT_EQ(hints_.hints.size(), 1u);
+  EXPECT_EQ(hints_.OfCode(MUpdateInfo::kObjectChanged).size(), 1u);
 
   script_.Then([&](ModalRun& run) {
     CWnd& dialog = *run.window;
@@ -180,7 +153,7 @@ TEST_F(ImplantUiTest, CancelAndAnInactiveImplantLeaveItAsItWas) {
   implant_->active = false;
   // No dialog: a modal window here would have no step.
   EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(*implant_, engine_, nullptr));
-  EXPECT_TRUE(hints_.codes.empty());
+  EXPECT_TRUE(hints_.hints.empty());
 }
 
 TEST_F(ImplantUiTest, OkWithoutALengthIsRefusedWithTheFocusOnTheList) {
@@ -258,7 +231,7 @@ TEST_F(ImplantUiTest, ThePolylinesPropertiesSetItsSettingsOnOk) {
   EXPECT_EQ(line.GetSettings().resliceWidth, 40.0f);
   line.active = false;  // no dialog: a modal window here would have no step
   EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(line, engine_, nullptr));
-  EXPECT_TRUE(hints_.codes.empty());
+  EXPECT_TRUE(hints_.hints.empty());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "cad/MCadModel.h"
 #include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
@@ -15,11 +14,16 @@
 #include "implant/IVDentalPolyline.h"
 #include "implant/IVReslice.h"
 #include "implant/ui/CDlgLocationDialogs.h"
+#include "implant/ui/tests/DialogChecks.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
+using dialog_checks::Checked;
+using dialog_checks::Click;
+using dialog_checks::Enabled;
+using dialog_checks::Entries;
 using vx::ui::ModalRun;
 using vx::ui::testing::ItemText;
 using vx::ui::testing::UiTest;
@@ -29,45 +33,17 @@ class LocationDialogsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    for (UINT id : {CDlgChooseResliceForImplant::kTemplate, CDlgEditImplantLocation::kTemplate,
-                    CDlgEditResliceLocation::kTemplate}) {
-      const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
-      ASSERT_FALSE(layout.empty()) << id;
-      vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
-    }
+    dialog_checks::AddLayouts({CDlgChooseResliceForImplant::kTemplate,
+                               CDlgEditImplantLocation::kTemplate,
+                               CDlgEditResliceLocation::kTemplate});
     ASSERT_TRUE(model_.Create());
     MObjectRef line("IVDentalPolyline");
     IVDentalPolyline::From(line)->SetName("D1");
     ASSERT_TRUE(model_.GetPtr()->AddObject(line));
   }
 
-  static std::vector<std::string> Listed(CWnd& dialog, UINT id, int& selected) {
-    auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(int(id)));
-    std::vector<std::string> texts;
-    for (int k = 0; k < list->GetCount(); ++k) {
-      CString text;
-      list->GetLBText(k, text);
-      texts.emplace_back(text.GetString());
-    }
-    selected = list->GetCurSel();
-    return texts;
-  }
-  static bool Checked(CWnd& dialog, UINT id) {
-    return dialog.GetDlgItem(int(id))->SendMessage(BM_GETCHECK) == BST_CHECKED;
-  }
-  static bool Enabled(CWnd& dialog, UINT id) {
-    return dialog.GetDlgItem(int(id))->IsWindowEnabled() != FALSE;
-  }
-  static void Click(CWnd& dialog, UINT id) { dialog.GetDlgItem(int(id))->SendMessage(BM_CLICK); }
   void Refused(CWnd& dialog, UINT id, const char* text) {
-    SCOPED_TRACE(text);
-    const size_t before = boxes_.Boxes().size();
-    dialog.SetDlgItemText(int(id), text);
-    Click(dialog, IDOK);
-    ASSERT_EQ(boxes_.Boxes().size(), before + 1);
-    EXPECT_EQ(boxes_.Boxes().back().text, "Please enter a number.");
-    EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(int(id))->m_hWnd);
-    EXPECT_TRUE(dialog.IsWindowVisible());
+    dialog_checks::ExpectRefused(dialog, boxes_, id, text, "Please enter a number.");
   }
 
   MHandle<MCadModel> model_;
@@ -81,9 +57,9 @@ TEST_F(LocationDialogsTest, ChooseResliceWithoutReslicesDisablesTheirList) {
     EXPECT_TRUE(Checked(dialog, CDlgChooseResliceForImplant::kNewWithAngle));
     EXPECT_EQ(std::stof(ItemText(&dialog, CDlgChooseResliceForImplant::kAngle)), 0.0f);
     int selected = -1;
-    EXPECT_TRUE(Listed(dialog, CDlgChooseResliceForImplant::kReslices, selected).empty());
+    EXPECT_TRUE(Entries(dialog, CDlgChooseResliceForImplant::kReslices, selected).empty());
     EXPECT_FALSE(Enabled(dialog, CDlgChooseResliceForImplant::kReslices));
-    EXPECT_EQ(Listed(dialog, CDlgChooseResliceForImplant::kPolylines, selected),
+    EXPECT_EQ(Entries(dialog, CDlgChooseResliceForImplant::kPolylines, selected),
               std::vector<std::string>{"D1"});
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(Enabled(dialog, CDlgChooseResliceForImplant::kPolylines));
@@ -107,7 +83,7 @@ TEST_F(LocationDialogsTest, ChooseResliceTakesTheChosenReslicesAndTheAngle) {
   CDlgChooseResliceForImplant dialog(choice);
   script_.Then([&](ModalRun&) {
     int selected = -1;
-    EXPECT_EQ(Listed(dialog, CDlgChooseResliceForImplant::kReslices, selected),
+    EXPECT_EQ(Entries(dialog, CDlgChooseResliceForImplant::kReslices, selected),
               (std::vector<std::string>{"R1", "R2"}));
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(Enabled(dialog, CDlgChooseResliceForImplant::kReslices));

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "cad/MCadModel.h"
 #include "foundation/MHandle.h"
 #include "foundation/MObjectRef.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
+#include "implant/ui/tests/DialogChecks.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
+using dialog_checks::Checked;
+using dialog_checks::Click;
 using vx::ui::ModalRun;
 using vx::ui::testing::ItemText;
 using vx::ui::testing::UiTest;
@@ -26,13 +28,10 @@ class PlanningDialogsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     if (IsSkipped()) return;
-    for (UINT id : {CDlgImplantsBetween::kTemplate, CDlgImplantAtDistance::kTemplate,
-                    CDlgTranslateImplant::kTemplate, CDlgDentalPolylineProperties::kTemplate,
-                    CDlgSemiAutoPlanning::kTemplate}) {
-      const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
-      ASSERT_FALSE(layout.empty()) << id;
-      vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
-    }
+    dialog_checks::AddLayouts({CDlgImplantsBetween::kTemplate, CDlgImplantAtDistance::kTemplate,
+                               CDlgTranslateImplant::kTemplate,
+                               CDlgDentalPolylineProperties::kTemplate,
+                               CDlgSemiAutoPlanning::kTemplate});
     ASSERT_TRUE(model_.Create());
     ASSERT_TRUE(empty_.Create());
     for (const char* name : {"D1", "D2"}) {
@@ -43,31 +42,10 @@ class PlanningDialogsTest : public UiTest {
   }
 
   static std::vector<std::string> Listed(CWnd& dialog, int& selected) {
-    auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(int(CDlgPolylineChoice::kPolylines)));
-    std::vector<std::string> texts;
-    for (int k = 0; k < list->GetCount(); ++k) {
-      CString text;
-      list->GetLBText(k, text);
-      texts.emplace_back(text.GetString());
-    }
-    selected = list->GetCurSel();
-    return texts;
+    return dialog_checks::Entries(dialog, CDlgPolylineChoice::kPolylines, selected);
   }
-  static bool Checked(CWnd& dialog, UINT id) {
-    return dialog.GetDlgItem(int(id))->SendMessage(BM_GETCHECK) == BST_CHECKED;
-  }
-  static void Click(CWnd& dialog, UINT id) { dialog.GetDlgItem(int(id))->SendMessage(BM_CLICK); }
-  // Types `text` into field `id` and presses OK: the dialog stays open with a message and the
-  // focus on the field.
   void Refused(CWnd& dialog, UINT id, const char* text, const std::string& message) {
-    SCOPED_TRACE(text);
-    const size_t before = boxes_.Boxes().size();
-    dialog.SetDlgItemText(int(id), text);
-    Click(dialog, IDOK);
-    ASSERT_EQ(boxes_.Boxes().size(), before + 1);
-    EXPECT_EQ(boxes_.Boxes().back().text, message);
-    EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(int(id))->m_hWnd);
-    EXPECT_TRUE(dialog.IsWindowVisible());
+    dialog_checks::ExpectRefused(dialog, boxes_, id, text, message);
   }
 
   MHandle<MCadModel> model_;
