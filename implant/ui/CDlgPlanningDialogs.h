@@ -21,7 +21,7 @@
 #include "implant/PlanningChoices.h"
 #include "implant/ui/CDlgPolylineChoice.h"
 
-class CDlgImplantsBetween : public CDlgPolylineChoice {
+class CDlgImplantsBetween : public CDlgPolylineChoiceOf<vx::implant::ImplantsBetweenChoice> {
  public:
   static constexpr UINT kTemplate = 274;
   static constexpr UINT kCount = 1345;
@@ -29,21 +29,14 @@ class CDlgImplantsBetween : public CDlgPolylineChoice {
   static constexpr UINT kCopyParameters = 1019, kDefaultParameters = 1018;
 
   explicit CDlgImplantsBetween(vx::implant::ImplantsBetweenChoice& choice, CWnd* parent = nullptr)
-      : CDlgPolylineChoice(kTemplate, parent), choice_(choice) {}
+      : CDlgPolylineChoiceOf(kTemplate, choice, parent) {}
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
-  bool Check(MString* error, vx::implant::PlanningField* field) const override {
-    return choice_.Check(error, field);
-  }
   UINT ControlOf(vx::implant::PlanningField field) const override;
-  void SetPolylineIndex(int32_t index) override { choice_.polylineIndex = index; }
-
- private:
-  vx::implant::ImplantsBetweenChoice& choice_;
 };
 
-class CDlgImplantAtDistance : public CDlgPolylineChoice {
+class CDlgImplantAtDistance : public CDlgPolylineChoiceOf<vx::implant::ImplantAtDistanceChoice> {
  public:
   static constexpr UINT kTemplate = 262;
   static constexpr UINT kLeft = 1345, kRight = 1346;
@@ -52,38 +45,24 @@ class CDlgImplantAtDistance : public CDlgPolylineChoice {
 
   explicit CDlgImplantAtDistance(vx::implant::ImplantAtDistanceChoice& choice,
                                  CWnd* parent = nullptr)
-      : CDlgPolylineChoice(kTemplate, parent), choice_(choice) {}
+      : CDlgPolylineChoiceOf(kTemplate, choice, parent) {}
 
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  bool Check(MString* error, vx::implant::PlanningField* field) const override {
-    return choice_.Check(error, field);
-  }
-  void SetPolylineIndex(int32_t index) override { choice_.polylineIndex = index; }
-
- private:
-  vx::implant::ImplantAtDistanceChoice& choice_;
 };
 
-class CDlgTranslateImplant : public CDlgPolylineChoice {
+class CDlgTranslateImplant : public CDlgPolylineChoiceOf<vx::implant::TranslateImplantChoice> {
  public:
   static constexpr UINT kTemplate = 273;
   static constexpr UINT kLeft = 1345, kRight = 1346;
 
   explicit CDlgTranslateImplant(vx::implant::TranslateImplantChoice& choice,
                                 CWnd* parent = nullptr)
-      : CDlgPolylineChoice(kTemplate, parent), choice_(choice) {}
+      : CDlgPolylineChoiceOf(kTemplate, choice, parent) {}
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
-  bool Check(MString* error, vx::implant::PlanningField* field) const override {
-    return choice_.Check(error, field);
-  }
-  void SetPolylineIndex(int32_t index) override { choice_.polylineIndex = index; }
-
- private:
-  vx::implant::TranslateImplantChoice& choice_;
 };
 
 class CDlgDentalPolylineProperties : public CDialog {

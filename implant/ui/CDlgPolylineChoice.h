@@ -40,3 +40,17 @@ class CDlgPolylineChoice : public CDialog {
   MHandle<MCadModel> model_;
   CComboBox polylines_;
 };
+
+// A CDlgPolylineChoice over a choice of PlanningChoices (its Check and polylineIndex).
+template <class Choice>
+class CDlgPolylineChoiceOf : public CDlgPolylineChoice {
+ protected:
+  CDlgPolylineChoiceOf(UINT templateId, Choice& choice, CWnd* parent)
+      : CDlgPolylineChoice(templateId, parent), choice_(choice) {}
+  bool Check(MString* error, vx::implant::PlanningField* field) const override {
+    return choice_.Check(error, field);
+  }
+  void SetPolylineIndex(int32_t index) override { choice_.polylineIndex = index; }
+
+  Choice& choice_;
+};
