@@ -55,6 +55,17 @@ bool ParseNumber(const std::string& text, double& value) {
   return errno == 0 && *end == '\0' && std::isfinite(value);
 }
 
+// "%d" when whole, else "%.1f" — unless that loses digits (0.25 would come back as 0.3 after
+// OK without a change): then as many digits as the value needs.
+std::string DistanceText(float value) {
+  std::string text = LengthText(value);
+  double back = 0.0;
+  if (ParseNumber(text, back) && float(back) == value) return text;
+  char precise[32];
+  std::snprintf(precise, sizeof precise, "%.9g", double(value));
+  return precise;
+}
+
 }  // namespace
 
 std::vector<MString> DentalPolylineNames(const MCadModel& model) {
@@ -84,12 +95,12 @@ bool TranslateImplantChoice::Check(MString* error, PlanningField* field) const {
 }
 
 void DentalPolylineTexts::From(const IVDentalPolyline::Settings& settings) {
-  reformatStep = LengthText(settings.reformatStep);
-  width = LengthText(settings.resliceWidth);
+  reformatStep = DistanceText(settings.reformatStep);
+  width = DistanceText(settings.resliceWidth);
   char count[16];
   std::snprintf(count, sizeof count, "%d", int(settings.sideCount));
   sideCount = count;
-  sideSpacing = LengthText(settings.sideSpacing);
+  sideSpacing = DistanceText(settings.sideSpacing);
 }
 
 bool DentalPolylineTexts::To(IVDentalPolyline::Settings& settings, MString* error,

@@ -71,7 +71,8 @@ struct TranslateImplantChoice {
 };
 
 // "Dental Polyline and Reslice Properties": the polyline's settings as the four texts of the
-// dialog, each distance "%d" when whole, else "%.1f", the count "%d".
+// dialog, each distance "%d" when whole, else "%.1f" when that gives it back exactly, else with
+// the digits it needs (so that OK without a change keeps it); the count "%d".
 struct DentalPolylineTexts {
   std::string reformatStep;
   std::string width;

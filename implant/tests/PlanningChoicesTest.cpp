@@ -98,6 +98,14 @@ TEST(PlanningChoices, ThePolylineSettingsGoToTextsAndBack) {
   EXPECT_EQ(back.resliceWidth, 35.0f);
   EXPECT_EQ(back.sideCount, 4);
   EXPECT_EQ(back.sideSpacing, 1.0f);
+  // A distance "%.1f" would round keeps its digits, so that OK without a change keeps it.
+  settings.sideSpacing = 0.25f;
+  settings.resliceWidth = 1.0f / 3.0f;
+  texts.From(settings);
+  EXPECT_EQ(texts.sideSpacing, "0.25");
+  ASSERT_TRUE(texts.To(back, nullptr, nullptr));
+  EXPECT_EQ(back.sideSpacing, 0.25f);
+  EXPECT_EQ(back.resliceWidth, 1.0f / 3.0f);
 }
 
 TEST(PlanningChoices, SettingsTextsThatAreNoValidValueAreRefused) {
