@@ -96,6 +96,13 @@ MMouseModeManager::Hit MMouseModeManager::HitAt(int32_t x, int32_t y) {
   return hit;
 }
 
+bool MMouseModeManager::SetCursorAt(int32_t x, int32_t y) {
+  const Hit hit = HitAt(x, y);
+  if (hit.object == nullptr) return false;
+  hit.object->SetCursor(hit.record, *pane_, float(x), float(y), DepthAt(x, y), hit.part);
+  return true;
+}
+
 void MMouseModeManager::EndOneShot(uint8_t button) {
   const MMouseMode* mode = GetActiveMode();
   if (mode != nullptr && (mode->GetExtra() & button) != 0) ActivatePrevious(1);

@@ -80,6 +80,9 @@ class MMouseModeManager {
   // The topmost visible object of the pane's scene that the active mode offers the mouse to
   // and whose hit test answers a part at the point; nothing outside an objects-first mode.
   Hit HitAt(int32_t x, int32_t y);
+  // The cursor at a client point: the object HitAt finds sets it → false when none was hit (the
+  // window's own cursor then shows).
+  bool SetCursorAt(int32_t x, int32_t y);
   // The mouse events of the pane; keyFlags are the MK_ bits of the message.
   void LButtonDown(uint32_t keyFlags, int32_t x, int32_t y);
   void LButtonUp(uint32_t keyFlags, int32_t x, int32_t y);

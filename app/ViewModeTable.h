@@ -65,9 +65,6 @@ inline constexpr uint32_t kSet3D[] = {0, 1, 12, 13, 17, 18, 28, 29, 30};
 inline constexpr uint32_t kStart2D = kSelection;
 inline constexpr uint32_t kStart3D = kRotate;
 
-// The creation modes, which take the document's image axis.
-inline constexpr uint32_t kCreationModes[] = {7, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28};
-
 // The row of a mode id; null for an id outside the table (15, above 30).
 const ModeRow* FindMode(uint32_t id);
 

@@ -15,8 +15,8 @@
 // The image slice: one 512 × 512 background pass of the slice with two masks (the grey reslice,
 // the mask overlay, the depth fill and the clip plane), beside a plain grey-window lookup of the
 // same pixels (a table lookup of each display value into the frame) in the same run (the goal is
-// within 2× of it); and Ctrl+Up stepping through 300 slices of 512² (the next slice and a
-// render of the view), in milliseconds per step.
+// within 2× of it); and Ctrl+Up stepping through 300 slices of 512² in a 1024 × 1024 view (the
+// next slice and a render of the view), in milliseconds per step (goal: under 16 ms, a frame).
 //
 //   bench_objects
 #include <algorithm>
@@ -183,6 +183,7 @@ double BrushStroke(bool plain, uint32_t& checksum) {
 
 constexpr uint16_t kSliceSize = 512;
 constexpr uint16_t kSlices = 300;
+constexpr int32_t kViewSize = 1024;
 
 // A 512 × 512 × 300 volume whose grey value rises along each row, with mask 0 a box over the
 // middle and mask 1 a box over the lower right, both through every slice.
@@ -223,11 +224,11 @@ bool FillSliceProject(IVImageSeg3D& slice) {
   return true;
 }
 
-// A 32-bit memory device context for the view's output.
+// A 32-bit memory device context of size × size pixels for the view's output.
 struct SliceTarget {
-  SliceTarget() {
+  explicit SliceTarget(int32_t size) {
     BITMAPINFO info{};
-    info.bmiHeader = {40, kSliceSize, -int32_t(kSliceSize), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {40, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     bitmap = vx::platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr);
     dc.CreateCompatibleDC(nullptr);
     previous = dc.SelectObject(bitmap);
@@ -259,7 +260,7 @@ void ImageSliceCases() {
   engine.SetScene(&scene);
   engine.SetSliceState(true);
   engine.SetViewport(0, 0, kSliceSize - 1, kSliceSize - 1, 1.0f);
-  SliceTarget target;
+  SliceTarget target(kSliceSize);
   engine.SetDC(&target.dc);
   if (!slice.ShowInView(record, engine)) {
     std::fprintf(stderr, "the slice cannot be shown\n");
@@ -285,7 +286,11 @@ void ImageSliceCases() {
               "%7.3f ms (%.1fx, goal 2x)\n",
               pass * 1e3, lookup * 1e3, pass / lookup);
 
-  // Ctrl+Up through the volume: the next slice and a render of the view.
+  // Ctrl+Up through the volume: the next slice and a render of the view, whose frame keeps the
+  // slice's size and is put on a window of 1024 x 1024.
+  SliceTarget window(kViewSize);
+  engine.SetDC(&window.dc);
+  engine.SetViewport(0, 0, kViewSize - 1, kViewSize - 1, 1.0f);
   slice.SetSliceIndex(record, 0);
   const double start = CpuSeconds();
   int steps = 0;
@@ -295,8 +300,10 @@ void ImageSliceCases() {
     ++steps;
   }
   const double stepping = CpuSeconds() - start;
-  std::printf("image slice stepping through %d slices of 512 x 512: %8.3f ms per step\n",
+  std::printf("image slice stepping through %d slices of 512 x 512, two masks, in a 1024 x 1024 "
+              "view: %8.3f ms per step (goal 16 ms)\n",
               steps + 1, stepping / steps * 1e3);
+  engine.SetDC(nullptr);
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ bool MDocument::FitOnPolylines(FitKind kind, uint32_t set) {
   return AnnounceFitted(fitted, object, record, error);
 }
 
+bool MDocument::FitCircleOnPolylines(uint32_t set, int32_t layer) {
+  MCadModel* model = GetModel();
+  if (model == nullptr) return false;
+  ProgressBegin("Fitting Circle on Polyline Set", false);
+  MObjectRef object, record;
+  MString error;
+  const bool fitted = model->FitCircle(set, layer, object, record, &error);
+  ProgressEnd();
+  return AnnounceFitted(fitted, object, record, error);
+}
+
 bool MDocument::FitCurves(uint32_t set, const FreeformDirection& direction) {
   MCadModel* model = GetModel();
   if (model == nullptr) return false;

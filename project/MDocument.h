@@ -186,6 +186,8 @@ class MDocument : public MHintDocument, public IMaskCommands {
   // Fits the primitive on polyline set `set` of the database and announces it → false with the
   // fit's reason shown.
   bool FitOnPolylines(FitKind kind, uint32_t set);
+  // The circle on the polylines of layer `layer` of set `set`, announced likewise.
+  bool FitCircleOnPolylines(uint32_t set, int32_t layer);
   // One NURBS curve per polyline of set `set` (the default definition with the given order,
   // control-point count and closure), each announced with its record in the set's order →
   // false with the fit's reason shown, nothing announced, when one of them fails.

@@ -126,11 +126,13 @@ void ObjectsPageState::SetColour(uint32_t row, uint32_t colour) {
   SendChanged(row);
 }
 
-void ObjectsPageState::Properties(const std::vector<uint32_t>& selected) {
+void ObjectsPageState::Properties(const std::vector<uint32_t>& selected,
+                                  const PropertiesDialog& dialog) {
   uint32_t row = 0;
   if (!SelectOne(selected, "Please select an object first.", "Please select only one object.", row))
     return;
   MDynBase* object = GetObject(row);
+  if (object != nullptr && dialog && dialog(*object, MUpdateInfo(page_, source_.document))) return;
   bool changed = false;
   if (auto* mesh = As<IVSTLBased>(object, IVSTLBased::classIVSTLBased)) {
     changed = mesh->EditProperties();

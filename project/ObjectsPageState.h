@@ -9,6 +9,7 @@
 // and the model, 13 refills, 18 refills at its last hint (sub-code 0), 8 for the document
 // drops both (and refills in any case).
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/MObjectRef.h"
@@ -34,9 +35,14 @@ class ObjectsPageState {
                          uint32_t& colour) const;
   // Stores the chosen colour (a mesh's second colour too) and sends hint 16.
   void SetColour(uint32_t row, uint32_t colour);
-  // The object's own properties (a mesh's or a curve's) → hint 16 when it reports a change;
-  // any other class gets "No properties available for this object.".
-  void Properties(const std::vector<uint32_t>& selected);
+  // The property dialog of the window layer for an object (the objects' registry): runs it with
+  // hints from `source` (the page and its document) → false when the object's class has none.
+  using PropertiesDialog = std::function<bool(MDynBase& object, const MUpdateBase& source)>;
+  // The one selected object's properties: the dialog of `dialog` when its class has one (the
+  // dialog announces a change itself), else the object's own (a mesh's or a curve's) → hint 16
+  // when it reports a change; any other class gets "No properties available for this
+  // object.".
+  void Properties(const std::vector<uint32_t>& selected, const PropertiesDialog& dialog = {});
   // Hint 18 for each selected object in row order, sub-code 1 but for the last → false after
   // the box when nothing is selected.
   bool Delete(const std::vector<uint32_t>& selected);

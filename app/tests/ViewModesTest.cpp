@@ -141,6 +141,7 @@ TEST(MMouseModeManagerTest, ModesInMostRecentlyUsedOrderWithTheirHints) {
   EXPECT_TRUE(manager.MakeActive(kRotate));
   // Without a pane nothing is hit and the mouse does nothing.
   EXPECT_EQ(manager.HitAt(3, 3).object, nullptr);
+  EXPECT_FALSE(manager.SetCursorAt(3, 3));
   manager.LButtonDown(0, 3, 3);
   EXPECT_FALSE(manager.IsDragging());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/IVCircle.h"
 #include "cad/IVCone.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVLine.h"
@@ -17,6 +18,7 @@
 #include "cad/NurbsDefinition.h"
 #include "cad/NurbsInfoLines.h"
 #include "foundation/MObjectRef.h"
+#include "objects/IVCurveBased.h"
 
 namespace {
 
@@ -87,6 +89,31 @@ TEST(CadObjectForms, StoringWritesTheEditableValuesAndRebuilds) {
   EXPECT_FALSE(StoreForm(CadForm::kLine, std::vector<float>(9, 1.0f), *plane.GetObject()));
   ASSERT_TRUE(StoreForm(CadForm::kPlane, {1, 2, 3, 0, 0, 1}, *plane.GetObject()));
   EXPECT_EQ(IVPlane::From(plane)->GetShape().point[1], 2.0f);
+}
+
+// A keyboard entry confirmed without typing gives every form all zeros: a circle without normal
+// or radius, a plane without normal, a cylinder and a line of no length, a sphere of radius 0.
+// Each is stored and rebuilt without a value that is not finite, and shows again as zeros.
+TEST(CadObjectForms, AllZeroFormsGiveFiniteGeometry) {
+  const struct {
+    CadForm form;
+    const char* cls;
+  } cases[] = {{CadForm::kLine, "IVLine"},     {CadForm::kCircle, "IVCircle"},
+               {CadForm::kSphere, "IVSphere"}, {CadForm::kPlane, "IVPlane"},
+               {CadForm::kCylinder, "IVCylinder"}, {CadForm::kCone, "IVCone"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls);
+    MObjectRef object(c.cls);
+    const std::vector<float> zeros(LayoutOf(c.form).fields.size(), 0.0f);
+    ASSERT_TRUE(StoreForm(c.form, zeros, *object.GetObject()));
+    if (IVCurveBased* curve = IVCurveBased::From(object)) {
+      for (uint32_t i = 0; i < curve->points.GetCount(); ++i)
+        EXPECT_TRUE(std::isfinite(*curve->points.GetAt(i))) << i;
+    }
+    std::vector<float> shown;
+    ASSERT_TRUE(LoadForm(c.form, *object.GetObject(), shown));
+    EXPECT_EQ(shown, zeros);
+  }
 }
 
 std::vector<std::string> Texts(const std::vector<MString>& lines) {

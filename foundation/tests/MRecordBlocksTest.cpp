@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <random>
 #include <set>
 #include <thread>
@@ -169,9 +170,11 @@ TEST(MRecordBlocks, EachThreadCarvesFromBlocksOfItsOwn) {
   void* mine = Blocks::Allocate();
   ASSERT_NE(mine, nullptr);
   // Threads allocating side by side: none sees the main thread's block or count, and each
-  // frees its own blocks when done.
+  // frees its own blocks when done. All hold their blocks until every one has looked at its
+  // own, since a block freed early may be mapped again for a thread that starts later.
   std::vector<uintptr_t> starts(4, 0);
   std::vector<uint32_t> leftBlocks(4, 1);
+  std::latch allCarved(static_cast<std::ptrdiff_t>(starts.size()));
   std::vector<std::thread> threads;
   for (size_t t = 0; t < starts.size(); ++t)
     threads.emplace_back([&, t] {
@@ -180,6 +183,7 @@ TEST(MRecordBlocks, EachThreadCarvesFromBlocksOfItsOwn) {
         records.push_back(Blocks::Allocate());
       if (Blocks::LiveCount() == records.size() && Blocks::BlockCount() == 2)
         starts[t] = BlockStart<Blocks>(records[0]);
+      allCarved.arrive_and_wait();
       for (void* r : records) Blocks::Release(r);
       Blocks::ReleaseEmptyBlocks();
       leftBlocks[t] = Blocks::BlockCount();

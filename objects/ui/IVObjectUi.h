@@ -9,6 +9,7 @@ class CMenu;
 class CWnd;
 class IVEngine;
 class IVObjectMouse;
+class MUpdateBase;
 class IVPar;
 
 class IVObjectUi {
@@ -22,9 +23,11 @@ class IVObjectUi {
                                uint32_t part) const = 0;
   // Opens the object's property dialog over `parent` (null: the main window) → true when the
   // user confirmed and the object took the edited values; false when cancelled or when the
-  // class has no property dialog, the object unchanged. `engine` is the one the object was hit
-  // with: the hints the change sends take their sender and document from it.
-  virtual bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const = 0;
+  // class has no property dialog, the object unchanged. The hints the change sends take their
+  // sender and document from `source` (a view: the engine the object was hit with; a panel
+  // page: a hint of the page and its document).
+  virtual bool EditProperties(IVObjectMouse& object, const MUpdateBase& source,
+                              CWnd* parent) const = 0;
 };
 
 // The menu most objects offer on a hit part (nonzero): "&Delete" (0x4001) and "&Properties"

@@ -1,6 +1,7 @@
 #include "objects/ui/ObjectUiRegistry.h"
 
 #include "foundation/MDynClass.h"
+#include "objects/IVEngine.h"
 #include "objects/IVObjectMouse.h"
 #include "objects/IVPoint.h"
 #include "objects/ui/IVObjectUi.h"
@@ -48,7 +49,17 @@ bool ObjectUiRegistry::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMe
   return entry->AppendPopupMenu(object, record, menu, part);
 }
 
-bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, const MUpdateBase& source,
+                                      CWnd* parent) const {
   const IVObjectUi* entry = Find(object.GetDynClass());
-  return entry != nullptr && entry->EditProperties(object, engine, parent);
+  return entry != nullptr && entry->EditProperties(object, source, parent);
+}
+
+bool ObjectUiRegistry::RunPopupCommand(IVObjectMouse& object, uint32_t command, IVPar* record,
+                                       IVEngine& engine, CWnd* parent) const {
+  const IVObjectUi* entry = Find(object.GetDynClass());
+  if (entry == nullptr || command != IVPoint::kPropertiesCommand)
+    return object.OnPopupCommand(command, record, engine);
+  entry->EditProperties(object, engine, parent);
+  return true;
 }

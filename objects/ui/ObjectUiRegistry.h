@@ -23,6 +23,7 @@ class CWnd;
 class IVEngine;
 class IVObjectMouse;
 class IVObjectUi;
+class MUpdateBase;
 class IVPar;
 class MDynClass;
 
@@ -45,7 +46,13 @@ class ObjectUiRegistry {
   // IVObjectMouse::AppendPopupMenu (by default nothing, true). → false cancels the menu.
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu, uint32_t part) const;
   // The entry's property dialog → false when the class has none or the user cancelled.
-  bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const;
+  bool EditProperties(IVObjectMouse& object, const MUpdateBase& source, CWnd* parent) const;
+  // A command of the object's popup menu: "&Properties" (0x4002) opens the entry's property
+  // dialog over `parent` when the class has an entry (→ true, handled, whatever the user
+  // answered); every other command, and "&Properties" of a class without an entry, goes to the
+  // object's OnPopupCommand → whether the object handled it.
+  bool RunPopupCommand(IVObjectMouse& object, uint32_t command, IVPar* record, IVEngine& engine,
+                       CWnd* parent) const;
 
  private:
   const IVObjectUi* FindExact(const MDynClass* descriptor) const;

@@ -9,14 +9,14 @@ bool PointUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part
   return AppendDeleteAndProperties(menu, part);
 }
 
-bool PointUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+bool PointUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source, CWnd* parent) const {
   IVPoint* point = IVPoint::From(&object);
   if (point == nullptr) return false;
   CDlgPointInfo dialog(parent);
   dialog.LoadFrom(*point);
   if (dialog.DoModal() != IDOK) return false;
   dialog.StoreTo(*point);
-  MUpdateInfo hint(engine);
+  MUpdateInfo hint(source);
   hint.SetCode(MUpdateInfo::kObjectChanged);
   hint.SetObject(0, point);
   hint.Send();

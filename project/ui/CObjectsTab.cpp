@@ -1,6 +1,8 @@
 #include "project/ui/CObjectsTab.h"
 
 #include "foundation/MessageBoxes.h"
+#include "objects/IVObjectMouse.h"
+#include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/CWinApp.h"
 
@@ -69,7 +71,14 @@ void CObjectsTab::OnButton(UINT id) {
       Colour();
       break;
     case kProperties:
-      state_.Properties(Selected(list_));
+      // The objects' dialogs are the window layer's, attached to their classes in the registry.
+      state_.Properties(Selected(list_), [this](MDynBase& object, const MUpdateBase& source) {
+        IVObjectMouse* mouse = IVObjectMouse::From(&object);
+        const ObjectUiRegistry& registry = ObjectUiRegistry::Global();
+        if (mouse == nullptr || registry.Find(mouse->GetDynClass()) == nullptr) return false;
+        registry.EditProperties(*mouse, source, this);
+        return true;
+      });
       break;
     case kIges:
       ExportIges();

@@ -9,6 +9,14 @@
 #include "platform/ui/CommonDialogs.h"
 #include "foundation/MessagePump.h"
 #include "imaging/MSegmentation.h"
+#include "cad/CadObjectForms.h"
+#include "cad/MCadModel.h"
+#include "cad/ui/CDlgCadInfo.h"
+#include "cad/ui/CDlgCurveFitParameters.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
+#include "cad/ui/CDlgSurfaceFitParameters.h"
+#include "objects/IVPoint.h"
+#include "objects/ui/CDlgPointInfo.h"
 #include "surface/ui/CDlgCalculate3D.h"
 #include "surface/ui/CDlgCreatePolylines.h"
 
@@ -18,7 +26,32 @@ ON_COMMAND(CVexoraNTDoc::kLoadStlFile, OnLoadStlFile)
 ON_COMMAND(CVexoraNTDoc::kExportIges, OnExportIges)
 ON_COMMAND(CVexoraNTDoc::kCalculate3D, OnCalculate3D)
 ON_COMMAND(CVexoraNTDoc::kCreatePolylines, OnCreatePolylines)
+ON_COMMAND_RANGE(CVexoraNTDoc::kEnterPoint, CVexoraNTDoc::kEnterPoint, OnKeyboardEntry)
+ON_COMMAND_RANGE(CVexoraNTDoc::kEnterLine, CVexoraNTDoc::kEnterCylinder, OnKeyboardEntry)
+ON_COMMAND_RANGE(CVexoraNTDoc::kEnterSphere, CVexoraNTDoc::kEnterSphere, OnKeyboardEntry)
+ON_COMMAND_RANGE(CVexoraNTDoc::kFitSphere, CVexoraNTDoc::kFitCylinder, OnFitOnPolylines)
+ON_COMMAND_RANGE(CVexoraNTDoc::kFitLine, CVexoraNTDoc::kFitLine, OnFitOnPolylines)
+ON_COMMAND(CVexoraNTDoc::kFitCurves, OnFitCurves)
+ON_COMMAND(CVexoraNTDoc::kFitSurface, OnFitSurface)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The keyboard entries of the CAD primitives: the command, the form and the class it creates.
+struct PrimitiveEntry {
+  UINT command;
+  CadForm form;
+  const char* className;
+};
+constexpr PrimitiveEntry kPrimitiveEntries[] = {
+    {CVexoraNTDoc::kEnterLine, CadForm::kLine, "IVLine"},
+    {CVexoraNTDoc::kEnterCircle, CadForm::kCircle, "IVCircle"},
+    {CVexoraNTDoc::kEnterPlane, CadForm::kPlane, "IVPlane"},
+    {CVexoraNTDoc::kEnterCylinder, CadForm::kCylinder, "IVCylinder"},
+    {CVexoraNTDoc::kEnterSphere, CadForm::kSphere, "IVSphere"},
+};
+
+}  // namespace
 
 CVexoraNTDoc::CVexoraNTDoc() { core_.SetViews(this); }
 
@@ -104,4 +137,63 @@ void CVexoraNTDoc::OnCreatePolylines() {
   if (masks == nullptr) return;
   CDlgCreatePolylines dialog;
   dialog.DoModalFor(core_, *masks);
+}
+
+void CVexoraNTDoc::OnKeyboardEntry(UINT id) {
+  if (id == kEnterPoint) {
+    CDlgPointInfo dialog;
+    dialog.SetNewObjectMode();
+    if (dialog.DoModal() != IDOK) return;
+    MObjectRef object("IVPoint");
+    IVPoint* point = IVPoint::From(object);
+    if (point == nullptr) return;
+    dialog.StoreTo(*point);
+    core_.AddEnteredObject(object);
+    return;
+  }
+  for (const PrimitiveEntry& entry : kPrimitiveEntries) {
+    if (entry.command != id) continue;
+    CDlgCadInfo dialog(entry.form, nullptr);
+    dialog.SetNewObjectMode();
+    if (dialog.DoModal() != IDOK) return;
+    MObjectRef object(entry.className);
+    if (object.GetObject() == nullptr || !dialog.StoreTo(*object.GetObject())) return;
+    core_.AddEnteredObject(object);
+    return;
+  }
+}
+
+// Runs a fit dialog over the CAD model's polyline database → true when OK chose a set.
+template <class Dialog>
+static bool ChooseFitSet(MDocument& document, Dialog& dialog) {
+  MCadModel* model = document.GetModel();
+  if (model == nullptr) return false;
+  dialog.SetDatabase(model->GetPolylineDatabase());
+  return dialog.DoModal() == IDOK && dialog.GetChosenSet() >= 0;
+}
+
+void CVexoraNTDoc::OnFitOnPolylines(UINT id) {
+  CDlgSelectPolylineSet dialog;
+  if (!ChooseFitSet(core_, dialog)) return;
+  const MDocument::FitKind kind = id == kFitLine     ? MDocument::FitKind::kLine
+                                  : id == kFitSphere ? MDocument::FitKind::kSphere
+                                  : id == kFitPlane  ? MDocument::FitKind::kPlane
+                                                     : MDocument::FitKind::kCylinder;
+  core_.FitOnPolylines(kind, uint32_t(dialog.GetChosenSet()));
+}
+
+void CVexoraNTDoc::OnFitCurves() {
+  CDlgCurveFitParameters dialog;
+  if (!ChooseFitSet(core_, dialog)) return;
+  const CurveFitParameters& p = dialog.GetParameters();
+  core_.FitCurves(uint32_t(dialog.GetChosenSet()), {p.order, p.controlPoints, p.closed != 0});
+}
+
+void CVexoraNTDoc::OnFitSurface() {
+  CDlgSurfaceFitParameters dialog;
+  if (!ChooseFitSet(core_, dialog)) return;
+  const SurfaceFitParameters& p = dialog.GetParameters();
+  core_.FitFreeformSurface(uint32_t(dialog.GetChosenSet()),
+                           {p.uOrder, p.uControlPoints, p.uClosed != 0},
+                           {p.vOrder, p.vControlPoints, p.vClosed != 0});
 }

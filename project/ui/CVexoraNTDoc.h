@@ -4,9 +4,13 @@
 // work, and adds what needs windows: the template's filter extension that tells an old project
 // (".vxr") from a project, the title and path taken from the project record, the views that
 // get every hint after the document's own reaction (the hint's address as the view hint), and
-// the commands that ask for files (Load STL File, Export all objects to IGES) or open the mask
+// the commands that ask for files (Load STL File, Export all objects to IGES), open the mask
 // dialogs over the project's masks (Calculate 3D; Create Polylines, refused while the image data
-// is unloaded).
+// is unloaded), or ask for the values of a new object: the keyboard entries (the point's and the
+// primitives' information forms, empty and editable; OK creates the object of the form's class
+// with the typed values) and the fits on a polyline set of the CAD model's database (Select
+// Polyline-set for the line, sphere, plane and cylinder, Curve and Surface Fit Parameters for
+// the freeform curves and surface; Cancel fits nothing).
 //
 // There is no Save As: a save always writes the open project under its own path.
 #include "platform/ui/CDocument.h"
@@ -21,6 +25,18 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   static constexpr UINT kExportIges = 33033;
   static constexpr UINT kCalculate3D = 33104;
   static constexpr UINT kCreatePolylines = 33106;
+  static constexpr UINT kEnterPoint = 33079;
+  static constexpr UINT kEnterLine = 33063;
+  static constexpr UINT kEnterCircle = 33064;
+  static constexpr UINT kEnterPlane = 33065;
+  static constexpr UINT kEnterCylinder = 33066;
+  static constexpr UINT kEnterSphere = 33068;
+  static constexpr UINT kFitLine = 33031;
+  static constexpr UINT kFitSphere = 33027;
+  static constexpr UINT kFitPlane = 33028;
+  static constexpr UINT kFitCylinder = 33029;
+  static constexpr UINT kFitCurves = 33046;
+  static constexpr UINT kFitSurface = 33026;
 
   CVexoraNTDoc();
   ~CVexoraNTDoc() override;
@@ -54,6 +70,10 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   void OnExportIges();
   void OnCalculate3D();
   void OnCreatePolylines();
+  void OnKeyboardEntry(UINT id);
+  void OnFitOnPolylines(UINT id);
+  void OnFitCurves();
+  void OnFitSurface();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -7,6 +7,8 @@
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
+#include "cad/MCadModel.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
@@ -70,6 +72,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
 ON_WM_CONTEXTMENU()
 ON_WM_KEYUP()
 ON_WM_SIZE()
@@ -100,15 +103,16 @@ ON_UPDATE_COMMAND_UI(kCmdView3D, OnUpdateView3D)
 ON_COMMAND(kCmdTransparent, OnTransparent)
 ON_UPDATE_COMMAND_UI(kCmdTransparent, OnUpdateTransparent)
 ON_COMMAND(kCmdUpdatePolylines, OnUpdatePolylines)
-ON_COMMAND(kCmdCalculatePolylines, OnCalculatePolylines)
+ON_COMMAND(kCmdFitCircleOnPolylines, OnFitCircleOnPolylines)
 ON_COMMAND_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                  OnPopupCommand)
 ON_UPDATE_COMMAND_UI_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                            OnUpdatePopupCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateDisabled)
-// The mode commands lie between the other commands' ids: their range comes after them.
-ON_COMMAND_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
+// The mode commands lie between the other commands' ids: their range comes after them, and a
+// command of the range that is no mode command goes on to the document and the frames.
+ON_COMMAND_EX_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnModeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kCmdRegionGrowing, kCmdFreeReslice, OnUpdateModeCommand)
 END_MESSAGE_MAP()
 
@@ -280,7 +284,6 @@ void CVxrNTView::OnInitialUpdate() {
   scene3D_.FitView();
   engine3D_.SetSource(this, document->GetHintDocument());
   engines2D_[0].SetSource(this, document->GetHintDocument());
-  SetCreationAxes();
 }
 
 void CVxrNTView::AddCoordSystem(MDocument& core) {
@@ -302,10 +305,6 @@ bool CVxrNTView::FitSlice(int32_t width, int32_t height) {
   engine.SetScene(&scene);
   engine.SetViewport(0, 0, width, height, slice->GetAspectRatio(*record));
   return true;
-}
-
-void CVxrNTView::SetCreationAxes() {
-  // The creation modes come with their own classes; until then the modes hold no axis.
 }
 
 IVImageSeg3D* CVxrNTView::CurrentSlice(IVParImageSeg3D** record) {
@@ -445,13 +444,22 @@ BOOL CVxrNTView::OnEraseBkgnd(CDC*) { return FALSE; }
 
 // --- Input ----------------------------------------------------------------------------------------
 
-void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
-                            UINT flags, POINT point) {
+template <typename Work>
+auto CVxrNTView::OnWindowDC(Work work) {
   CClientDC dc(this);
   MRenderEngine& engine = GetShownEngine();
   engine.SetDC(&dc);
-  (manager_.*route)(flags, point.x, point.y);
+  const auto result = work();
   engine.SetDC(nullptr);
+  return result;
+}
+
+void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
+                            UINT flags, POINT point) {
+  OnWindowDC([&] {
+    (manager_.*route)(flags, point.x, point.y);
+    return true;
+  });
 }
 
 void CVxrNTView::OnLButtonDown(UINT flags, POINT point) {
@@ -495,6 +503,15 @@ void CVxrNTView::OnMouseMove(UINT flags, POINT point) {
   RouteMouse(&MMouseModeManager::MouseMove, flags, point);
 }
 
+BOOL CVxrNTView::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+  POINT point;
+  if (hitTest == HTCLIENT && GetCursorPos(&point)) {
+    ScreenToClient(&point);
+    if (OnWindowDC([&] { return manager_.SetCursorAt(point.x, point.y); })) return TRUE;
+  }
+  return CView::OnSetCursor(window, hitTest, message);
+}
+
 void CVxrNTView::OnCaptureChanged(CWnd* window) {
   if (window != this) manager_.CancelDrag();
 }
@@ -504,14 +521,7 @@ void CVxrNTView::OnContextMenu(CWnd*, POINT point) {
   ScreenToClient(&client);
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  MMouseModeManager::Hit hit;
-  {
-    CClientDC dc(this);
-    MRenderEngine& engine = GetShownEngine();
-    engine.SetDC(&dc);
-    hit = manager_.HitAt(client.x, client.y);
-    engine.SetDC(nullptr);
-  }
+  const MMouseModeManager::Hit hit = OnWindowDC([&] { return manager_.HitAt(client.x, client.y); });
   if (hit.object != nullptr) {
     if (!ObjectUiRegistry::Global().AppendPopupMenu(*hit.object, hit.record, menu, hit.part)) return;
     if (menu.GetMenuItemCount() > 0) menu.AppendMenu(MF_SEPARATOR);
@@ -524,7 +534,8 @@ void CVxrNTView::OnContextMenu(CWnd*, POINT point) {
 
 void CVxrNTView::OnPopupCommand(UINT id) {
   const MMouseModeManager::Hit& hit = manager_.GetPopupTarget();
-  if (hit.object != nullptr) hit.object->OnPopupCommand(id, hit.record, GetShownEngine());
+  if (hit.object != nullptr)
+    ObjectUiRegistry::Global().RunPopupCommand(*hit.object, id, hit.record, GetShownEngine(), this);
 }
 
 void CVxrNTView::OnUpdatePopupCommand(CCmdUI* update) {
@@ -607,17 +618,17 @@ bool CVxrNTView::ActivateWithHint(uint32_t mode, uint32_t command) {
   return manager_.Activate(mode, nullptr, 1);
 }
 
-void CVxrNTView::OnModeCommand(UINT id) {
+BOOL CVxrNTView::OnModeCommand(UINT id) {
   const ModeCommand* command = FindModeCommand(id);
-  if (command == nullptr) return;
+  if (command == nullptr) return FALSE;
   const uint32_t mode = command->mode;
   CVexoraNTDoc* document = GetDocument();
   MSegmentation* masks =
       document != nullptr ? document->GetCore().GetProject().FindSegmentation() : nullptr;
-  if ((mode == kThresholding || mode == kEdit) && RefuseUnloaded()) return;
+  if ((mode == kThresholding || mode == kEdit) && RefuseUnloaded()) return TRUE;
   if (mode == kEdit && masks != nullptr && masks->GetCurrent() == MMaskTable::kNoMask) {
     InfoBoxRes(61465, "");
-    return;
+    return TRUE;
   }
   const bool active = manager_.GetActiveId() == mode;
   // Region growing prepares its masks also when it returns to Selection, cavity fill only when
@@ -637,6 +648,7 @@ void CVxrNTView::OnModeCommand(UINT id) {
   } else {
     ActivateWithHint(mode, id);
   }
+  return TRUE;
 }
 
 void CVxrNTView::OnUpdateModeCommand(CCmdUI* update) {
@@ -940,12 +952,25 @@ void CVxrNTView::OnUpdatePolylines() {
                                       uint32_t(RoundToInt(record->Origin()[2])));
 }
 
-void CVxrNTView::OnCalculatePolylines() {
-  if (ImagesUnloaded()) {
-    InfoBox("%s",
-            "Unable to calculate polylines while the image data has been unloaded.\n"
-            "Please disable all 3D views and try again.");
+void CVxrNTView::OnFitCircleOnPolylines() {
+  IVParImageSeg3D* record = nullptr;
+  IVImageSeg3D* slice = CurrentSlice(&record);
+  if (slice == nullptr || record->orientationType != IVParImageSeg3D::kAxial) {
+    InfoBox("%s", "You can only fit a circle in a XY view !");
+    return;
   }
+  CVexoraNTDoc* document = GetDocument();
+  MCadModel* model = document != nullptr ? document->GetCore().GetModel() : nullptr;
+  if (model == nullptr) return;
+  // The polylines' layer is the stored slice of the shown grid slice.
+  const int32_t shown = RoundToInt(record->Origin()[2]);
+  const uint16_t grid = uint16_t(shown < 0 ? 0 : shown > 0xFFFF ? 0xFFFF : shown);
+  const MImageOrder* order = slice->GetVolume()->GetSliceOrder().Get();
+  const int32_t layer = order != nullptr ? int32_t(order->GetIndex(grid)) : int32_t(grid);
+  CDlgSelectPolylineSet dialog(this);
+  dialog.SetDatabase(model->GetPolylineDatabase());
+  if (dialog.DoModal() != IDOK || dialog.GetChosenSet() == CDlgSelectPolylineSet::kNoSet) return;
+  document->GetCore().FitCircleOnPolylines(uint32_t(dialog.GetChosenSet()), layer);
 }
 
 void CVxrNTView::OnUpdateDisabled(CCmdUI* update) { update->Enable(FALSE); }
@@ -1206,7 +1231,6 @@ void CVxrNTView::OnInfoHint(MUpdateInfo& hint) {
         engine3D_.Invalidate(kPass3D);
         scene3D_.UpdateElementTransforms();
       }
-      SetCreationAxes();
       Invalidate(true);
       return;
     }

@@ -12,8 +12,9 @@
 // frame on the window and draws the pane border (green while the view is active). Changes
 // arrive as update hints (OnUpdate), which mark engines and invalidate the window; nothing
 // redraws inside a hint. Commands: the tools (modes), zoom, slice stepping, the indicators, the
-// switch between 2D and 3D with the unloading of the image data, the transparent mode and the
-// polyline update; the context menu holds the navigation, the tools and the indicators.
+// switch between 2D and 3D with the unloading of the image data, the transparent mode, the
+// polyline update and the circle fit on polylines (Calculate Polylines goes on to the
+// document); the context menu holds the navigation, the tools and the indicators.
 //
 // Program-wide state shared by the views: the unload setting (the application's Unload2D flag,
 // read from "quorvand.ini" at the first initial update), the count of 3D views (the
@@ -97,6 +98,9 @@ class CVxrNTView : public CView {
   void OnRButtonDown(UINT flags, POINT point);
   void OnRButtonUp(UINT flags, POINT point);
   void OnMouseMove(UINT flags, POINT point);
+  // The object under the cursor sets the cursor (the Edit tool's brush preview draws there);
+  // else the window's own.
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
   void OnContextMenu(CWnd* window, POINT point);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void OnSize(UINT type, int width, int height);
@@ -106,7 +110,8 @@ class CVxrNTView : public CView {
 
   // Commands.
   void OnSelection();
-  void OnModeCommand(UINT id);
+  // A mode command → TRUE; any other command of the range goes on (FALSE).
+  BOOL OnModeCommand(UINT id);
   void OnUpdateModeCommand(CCmdUI* update);
   void OnUnzoom();
   void OnZoomIn();
@@ -130,7 +135,9 @@ class CVxrNTView : public CView {
   void OnTransparent();
   void OnUpdateTransparent(CCmdUI* update);
   void OnUpdatePolylines();
-  void OnCalculatePolylines();
+  // Dornix/Circle/Fit on Polylines: a circle on the chosen polyline set at the shown XY slice,
+  // announced as a new object; refused outside an XY view, a failed fit shows its reason.
+  void OnFitCircleOnPolylines();
   void OnPopupCommand(UINT id);
   void OnUpdatePopupCommand(CCmdUI* update);
   void OnUpdateDisabled(CCmdUI* update);
@@ -156,12 +163,14 @@ class CVxrNTView : public CView {
   void Zoom(float factor);
   // Builds the 2D pane's frame for its current slice and places it in (0, 0, width, height).
   bool FitSlice(int32_t width, int32_t height);
-  void SetCreationAxes();
   // The document's coordinate system in the 3D scene.
   void AddCoordSystem(MDocument& core);
   void SwitchTo3D(int32_t width, int32_t height);
   void SwitchTo2D(int32_t width, int32_t height);
-  // The device context of the engine for mouse handling (objects read its mapping).
+  // Runs `work` with the shown engine on the window's device context (the objects under the
+  // mouse read its mapping) → what `work` returns.
+  template <typename Work>
+  auto OnWindowDC(Work work);
   void RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t), UINT flags,
                   POINT point);
 

@@ -10,6 +10,7 @@
 #include "foundation/MChunkHeader.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NumericHelpers.h"
 #include "objects/IVEngine.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/gdi/CDC.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr uint32_t kGrowBy = 16;
 // The brush of the growth mode's rubber band.
 constexpr COLORREF kBandColour = 0x00FFFF;
-
-// Truncated toward zero and held inside the int32 range (NaN gives 0).
-int32_t Truncated(double v) {
-  if (!(v == v)) return 0;
-  if (v <= double(INT32_MIN)) return INT32_MIN;
-  if (v >= double(INT32_MAX)) return INT32_MAX;
-  return int32_t(v);
-}
 
 }  // namespace
 
@@ -446,8 +439,8 @@ void MLayerdBaseGlobal::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, f
   bandEndY_ = y;
   CDC* dc = engine.GetDC();
   if (dc == nullptr) return;
-  POINT corners[2] = {{Truncated(bandStartX_), Truncated(bandStartY_)},
-                      {Truncated(bandEndX_), Truncated(bandEndY_)}};
+  POINT corners[2] = {{TruncateSaturated(bandStartX_), TruncateSaturated(bandStartY_)},
+                      {TruncateSaturated(bandEndX_), TruncateSaturated(bandEndY_)}};
   dc->LPtoDP(corners, 2);
   RECT band;
   band.left = corners[0].x < corners[1].x ? corners[0].x : corners[1].x;
@@ -474,7 +467,8 @@ void MLayerdBaseGlobal::LButtonUp(IVPar*, IVEngine& engine, uint32_t, float, flo
   const float y0 = ay < by ? ay : by, y1 = ay < by ? by : ay;
   const float kept = growth_;
   if (growthOn_ == 0) growth_ = -1.0f;
-  PickPolyline(engine, Truncated(x0), Truncated(y0), Truncated(x1), Truncated(y1));
+  PickPolyline(engine, TruncateSaturated(x0), TruncateSaturated(y0), TruncateSaturated(x1),
+               TruncateSaturated(y1));
   growth_ = kept;
   if (InRange(target_)) *table_->used.GetAt(target_) = 1;
   MUpdateInfo hint(engine);

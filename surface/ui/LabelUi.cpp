@@ -11,7 +11,7 @@ bool LabelUi::AppendPopupMenu(IVObjectMouse&, IVPar*, CMenu& menu, uint32_t part
   return AppendDeleteAndProperties(menu, part);
 }
 
-bool LabelUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+bool LabelUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source, CWnd* parent) const {
   IVLabel* label = IVLabel::From(&object);
   if (label == nullptr) return false;
   LabelProperties properties;
@@ -19,7 +19,7 @@ bool LabelUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* pare
   CDlgLabelProperties dialog(properties, parent);
   if (dialog.DoModal() != IDOK) return false;
   MString error;
-  if (!properties.ApplyTo(*label, engine, &error)) {
+  if (!properties.ApplyTo(*label, source, &error)) {
     vx::platform::ShowMessageBox(error.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

@@ -18,7 +18,8 @@ class LabelUi : public IVObjectUi {
  public:
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
                        uint32_t part) const override;
-  bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const override;
+  bool EditProperties(IVObjectMouse& object, const MUpdateBase& source,
+                      CWnd* parent) const override;
 
   void SetMaskTable(const MMaskTable* table) { masks_ = table; }
 

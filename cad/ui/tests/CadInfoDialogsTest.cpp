@@ -12,6 +12,7 @@
 #include "cad/IVCylinder.h"
 #include "cad/IVLine.h"
 #include "cad/IVNurbsCurve.h"
+#include "cad/IVNurbsSurface.h"
 #include "cad/IVPlane.h"
 #include "cad/IVSphere.h"
 #include "cad/NurbsDefinition.h"
@@ -142,13 +143,7 @@ TEST_F(CadInfoDialogsTest, EachPrimitiveShowsItsValuesAndTakesTheTypedOnes) {
       vx::ui::testing::SavePicture(dialog, c.picture);
       Click(dialog, IDOK);
     });
-    // The cone is edited through its form directly: it has no registry entry (no menu).
-    if (std::string(c.cls) == "IVCone") {
-      CadObjectUi entry;
-      EXPECT_TRUE(entry.EditProperties(*IVObjectMouse::From(object.GetObject()), engine_, nullptr));
-    } else {
-      EXPECT_TRUE(Edit(object));
-    }
+    EXPECT_TRUE(Edit(object));
     EXPECT_EQ(c.read(object.GetObject()), 12.0f);
   }
 }
@@ -177,6 +172,38 @@ TEST_F(CadInfoDialogsTest, CancelAndATextThatIsNotANumberLeaveTheObject) {
   EXPECT_TRUE(Edit(cylinder));
   EXPECT_EQ(s.direction[0], 1.0f);
   EXPECT_EQ(s.direction[2], 0.0f);
+}
+
+// The program's registry holds the CAD entries from start-up: a view's "&Properties" on a line
+// opens "Line info" and the typed point is taken.
+TEST_F(CadInfoDialogsTest, TheProgramsRegistryOpensTheDialogs) {
+  MObjectRef line("IVLine");
+  std::string title;
+  script_.Then([&](ModalRun& run) {
+    title = run.text;
+    run.window->SetDlgItemText(1324, "7");
+    Click(run.window, IDOK);
+  });
+  EXPECT_TRUE(ObjectUiRegistry::Global().RunPopupCommand(*IVObjectMouse::From(line.GetObject()),
+                                                         0x4002, nullptr, engine_, nullptr));
+  EXPECT_EQ(title, "Line info");
+  EXPECT_EQ(IVLine::From(line)->GetShape().end[0], 7.0f);
+
+  // The NURBS surface, which offers no menu, shows its summary to the Objects page's Properties.
+  MObjectRef surface("IVNurbsSurface");
+  std::vector<std::string> lines;
+  script_.Then([&](ModalRun& run) {
+    title = run.text;
+    auto* list = static_cast<CListBox*>(
+        CWnd::FromHandlePermanent(run.window->GetDlgItem(CDlgFreeformInfo::kList)->m_hWnd));
+    for (int k = 0; k < list->GetCount(); ++k) lines.push_back(list->GetTextOf(k).GetString());
+    Click(run.window, IDOK);
+  });
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(
+      *IVObjectMouse::From(surface.GetObject()), engine_, nullptr));
+  EXPECT_EQ(title, "Freeform Surface info");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].rfind("Order u: ", 0), 0u) << lines[0];
 }
 
 TEST_F(CadInfoDialogsTest, FreeformDialogsListTheSummaryOrTheKnots) {

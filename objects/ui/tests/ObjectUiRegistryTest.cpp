@@ -29,7 +29,7 @@ class FakeUi : public IVObjectUi {
     ++menus;
     return answer_;
   }
-  bool EditProperties(IVObjectMouse&, IVEngine&, CWnd*) const override {
+  bool EditProperties(IVObjectMouse&, const MUpdateBase&, CWnd*) const override {
     ++dialogs;
     return answer_;
   }
@@ -108,6 +108,35 @@ TEST(ObjectUiRegistryTest, TheViewsCallsGoToTheEntryElseToTheObjectsDefault) {
   EXPECT_EQ(refusing.dialogs, 1);
 
   // The program's own entry for the point opens "Point info" (PointUiTest).
+}
+
+TEST(ObjectUiRegistryTest, PropertiesOfThePopupOpenTheEntrysDialogOtherCommandsGoToTheObject) {
+  IVPoint point(1, 2, 3);
+  IVParPoint record;
+  RecordingEngine engine;
+  ObjectUiRegistry registry;
+  FakeUi cancelled(false);  // the user cancels the dialog: the command is handled all the same
+  ASSERT_TRUE(registry.Register(IVPoint::classIVPoint, cancelled));
+  ObjectUiRegistry empty;
+  struct Case {
+    const ObjectUiRegistry* registry;
+    uint32_t command;
+    bool handled;
+    int dialogs;  // of the entry, counted over the cases
+  };
+  const Case cases[] = {
+      {&registry, IVPoint::kPropertiesCommand, true, 1},
+      {&registry, IVPoint::kDeleteCommand, true, 1},  // the point announces its deletion
+      {&registry, 0x4003, false, 1},
+      {&empty, IVPoint::kPropertiesCommand, false, 1},  // no entry: the point's own answer
+      {&empty, IVPoint::kDeleteCommand, true, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.registry->RunPopupCommand(point, c.command, &record, engine, nullptr), c.handled)
+        << std::hex << c.command;
+    EXPECT_EQ(cancelled.dialogs, c.dialogs) << std::hex << c.command;
+  }
+  EXPECT_EQ(cancelled.menus, 0);
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "cad/IVLine.h"
+#include "foundation/MObjectList.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/tests/ProjectFixtures.h"
@@ -196,6 +199,58 @@ TEST_F(CVexoraNTDocTest, TheMaskCommandsOpenTheirDialogs) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"Create Polylines"}));
   EXPECT_EQ(script_.PendingSteps(), 0u);
+  doc->OnCloseDocument();
+  vx::ui::FlushEvents();
+}
+
+// The keyboard entries open the empty forms and OK creates the object with the typed values;
+// the fits on polylines open their dialogs over the model's database, and Cancel fits nothing.
+TEST_F(CVexoraNTDocTest, TheObjectCommandsOpenTheirDialogs) {
+  for (UINT id : {245u, 246u, 247u, 248u, 249u, 250u, 214u, 218u, 244u}) {
+    const std::string layout = vx::ui::testing::DialogLayout(VX_RESOURCES, id);
+    ASSERT_FALSE(layout.empty()) << id;
+    vx::ui::testing::Resources().Add(RT_DIALOG, id, layout);
+  }
+  const vx::ui::ResourceFolder folder(VX_RESOURCES);
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(folder.Find(RT_BITMAP, 201, data, size));
+  vx::ui::testing::Resources().Add(RT_BITMAP, 201,
+                                   std::string(reinterpret_cast<const char*>(data), size));
+  auto* doc =
+      static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(doc, nullptr);
+  const uint32_t before = doc->GetCore().GetObjects().GetCount();
+  std::vector<std::string> captions;
+  for (UINT command :
+       {CVexoraNTDoc::kEnterPoint, CVexoraNTDoc::kEnterCircle, CVexoraNTDoc::kEnterPlane,
+        CVexoraNTDoc::kEnterCylinder, CVexoraNTDoc::kEnterSphere, CVexoraNTDoc::kFitLine,
+        CVexoraNTDoc::kFitSphere, CVexoraNTDoc::kFitPlane, CVexoraNTDoc::kFitCylinder,
+        CVexoraNTDoc::kFitCurves, CVexoraNTDoc::kFitSurface, CVexoraNTDoc::kEnterLine}) {
+    script_.Then([&, command](vx::ui::ModalRun& run) {
+      captions.push_back(run.text);
+      if (command == CVexoraNTDoc::kEnterLine) {
+        EXPECT_EQ(vx::ui::testing::ItemText(run.window, 1324), "0");
+        run.window->SetDlgItemText(1324, "10");
+        run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+      } else {
+        run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+      }
+    });
+    main_->SendMessage(WM_COMMAND, command, 0);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{
+                          "Point info", "Circle Info", "Plane Info", "Cylinder info",
+                          "Sphere Info", "Select Polyline-set", "Select Polyline-set",
+                          "Select Polyline-set", "Select Polyline-set", "Curve Fit Parameters",
+                          "Surface Fit Parameters", "Line info"}));
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  MObjectList& objects = doc->GetCore().GetObjects();
+  ASSERT_EQ(objects.GetCount(), before + 1);
+  IVLine* line = IVLine::From(*objects.GetAt(objects.GetCount() - 1));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetShape().end[0], 10.0f);
+  EXPECT_EQ(line->GetShape().start[0], 0.0f);
   doc->OnCloseDocument();
   vx::ui::FlushEvents();
 }

@@ -1,28 +1,34 @@
 // The image views in a project window of three panes on a two-mask project: the three slice
 // orientations and the 3D view with a calculated surface, checked at chosen pixels; a scripted
 // run of commands whose hints are compared with the views' tables; and real input: Ctrl+Up
-// steps the slice, a right click opens the context menu whose command runs.
+// steps the slice, the object under the pointer sets the cursor, a right click opens the
+// context menu whose command runs.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestPaths.h"
 #include "app/ChildLayout.h"
+#include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "cad/ui/CDlgSelectPolylineSet.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "imaging/objects/ObjectCursor.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CMenu.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -31,6 +37,7 @@
 #include "project/ui/CVxrNTView.h"
 #include "surface/objects/IVSrf.h"
 #include "surface/tests/MeshFixtures.h"
+#include "surface/ui/CDlgCreatePolylines.h"
 
 namespace {
 
@@ -77,12 +84,17 @@ class HintRecorder : public MHintWindow {
   void OnHint(MUpdateBase& hint) override {
     if (auto* mouse = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse)))
       seen.push_back("mode " + std::to_string(mouse->modeId));
-    else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo)))
+    else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo))) {
       seen.push_back(std::to_string(info->GetCode()) + "/" + std::to_string(info->GetSubCode()));
+      if (info->GetCode() == MUpdateInfo::kMask)
+        shownMasks.push_back(info->IsSet(2) ? std::to_string(info->GetInt(2)) : "unset");
+    }
   }
   MHintDocument* GetActiveDocument() override { return nullptr; }
   std::vector<std::string> Take() { return std::exchange(seen, {}); }
   std::vector<std::string> seen;
+  // Slot 2 of each mask hint (the shown-mask set), "unset" when the hint has none.
+  std::vector<std::string> shownMasks;
 };
 
 class ViewApp : public CWinApp {
@@ -124,7 +136,9 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                     vx::ui::testing::Xrc("<object class=\"wxMenuBar\" name=\"" +
                                          std::to_string(id) + "\">" + menu + "</object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
-    resources.Add(RT_DIALOG, 140, vx::ui::testing::DialogLayout(VX_RESOURCES, 140));
+    for (UINT dialog :
+         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate)})
+      resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
                   "Vexora Project");
@@ -339,6 +353,194 @@ TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
   EXPECT_EQ(view->GetManager().GetModeCount(), 28u);
 }
 
+// A second window of the project whose view goes 3D unloads the images; closing that window
+// gives the first window's views their images and their drawing tools back.
+TEST_F(CVxrNTViewTest, ClosingTheLastThreeDimensionalWindowReloadsTheImages) {
+  CVxrNTView* axial = views_[0];
+  MProjectData& project = document_->GetCore().GetProject();
+  // Calculate Polylines reaches the document's dialog while the images are there.
+  std::vector<std::string> captions;
+  const auto calculatePolylines = [&] {
+    script_.Then([&captions](vx::ui::ModalRun& run) {
+      captions.push_back(run.text);
+      run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    });
+    Command(axial, kCmdCalculatePolylines);
+  };
+  calculatePolylines();
+  EXPECT_EQ(captions, std::vector<std::string>{"Create Polylines"});
+
+  CFrameWnd* second = docTemplate_->CreateNewFrame(document_, axial->GetParentFrame());
+  ASSERT_NE(second, nullptr);
+  docTemplate_->InitialUpdateFrame(second, document_);
+  vx::ui::FlushEvents();
+  CVxrNTView* other = nullptr;
+  for (POSITION at = document_->GetFirstViewPosition(); at != nullptr;) {
+    auto* view = static_cast<CVxrNTView*>(document_->GetNextView(at));
+    if (view->GetParentFrame() == second) other = view;
+  }
+  ASSERT_NE(other, nullptr);
+  Command(other, kCmdView3D);
+  ASSERT_TRUE(other->Is3D());
+  EXPECT_TRUE(project.ImagesUnloaded());
+  Command(axial, kCmdThresholding);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  captions.clear();
+  Command(axial, kCmdCalculatePolylines);
+  EXPECT_TRUE(captions.empty());
+  EXPECT_NE(Texts(boxes_).find("Unable to calculate polylines"), std::string::npos);
+
+  second->DestroyWindow();
+  vx::ui::FlushEvents();
+  EXPECT_EQ(MDocument::ViewsIn3D(), 0);
+  EXPECT_FALSE(project.ImagesUnloaded());
+  EXPECT_FALSE(axial->ImagesUnloaded());
+  recorder_.Take();
+  Command(axial, kCmdThresholding);
+  EXPECT_EQ(axial->GetActiveMode(), kThresholding);
+  Command(axial, kCmdThresholding);
+  calculatePolylines();
+  EXPECT_EQ(captions, std::vector<std::string>{"Create Polylines"});
+  // The slice is drawn from the images read again: box B's mask shows.
+  axial->GetEngine2D().Invalidate(8);
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  const MColor mask1 = project.FindSegmentation()->GetMask(1)->GetColor();
+  EXPECT_TRUE(SameHue(PixelOf(axial, 45, 20), mask1));
+}
+
+// The circle fit on polylines: refused outside an XY view; on the XY view's slice it fits the
+// chosen set's polylines there and announces the circle; a slice without polylines shows the
+// fit's reason, announces nothing and leaves no progress run open.
+TEST_F(CVxrNTViewTest, FitCircleOnPolylinesOfTheShownSlice) {
+  ASSERT_TRUE(document_->GetCore().CalculatePolylinesForMask(0)) << Texts(boxes_);
+  recorder_.Take();
+  Command(views_[1], kCmdFitCircleOnPolylines);
+  EXPECT_NE(Texts(boxes_).find("You can only fit a circle in a XY view !"), std::string::npos);
+  CVxrNTView* axial = views_[0];
+  IVImageSeg3D& slice = *document_->GetCore().GetImageSlice();
+  struct Case {
+    int32_t slice;
+    bool fitted;
+  };
+  for (const Case& c : {Case{16, true}, Case{0, false}}) {
+    ASSERT_TRUE(slice.SetSliceIndex(Shown(axial), c.slice));
+    const size_t boxes = boxes_.Boxes().size();
+    const uint32_t entries = axial->GetScene2D().GetObjectCount();
+    std::string caption;
+    script_.Then([&caption](vx::ui::ModalRun& run) {
+      caption = run.text;
+      run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    recorder_.Take();
+    Command(axial, kCmdFitCircleOnPolylines);
+    EXPECT_EQ(caption, "Select Polyline-set") << c.slice;
+    EXPECT_EQ(MProgress::Instance().GetOpenCount(), 0) << c.slice;
+    // The view, active again once the dialog closed, repeats its activation hints.
+    const std::vector<std::string> hints = recorder_.Take();
+    const auto created = std::count(hints.begin(), hints.end(), "13/0");
+    if (c.fitted) {
+      EXPECT_EQ(created, 1);
+      EXPECT_EQ(boxes_.Boxes().size(), boxes) << Texts(boxes_);
+      EXPECT_EQ(axial->GetScene2D().GetObjectCount(), entries + 1);
+    } else {
+      EXPECT_EQ(created, 0);
+      ASSERT_EQ(boxes_.Boxes().size(), boxes + 1);
+      EXPECT_FALSE(boxes_.Boxes().back().text.empty());
+      EXPECT_EQ(axial->GetScene2D().GetObjectCount(), entries);
+    }
+  }
+}
+
+// What the update handlers say in a 2D and in a 3D view, the 3D context menu, and sizes of no
+// width or height, which change neither pane.
+TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
+  CVxrNTView* view = views_[0];
+  struct State {
+    UINT command;
+    bool enabled2D, enabled3D;
+    int checked2D, checked3D;
+  };
+  const State states[] = {
+      {kCmdRotate, false, true, 0, 1},      {kCmdSelection, true, true, 1, 0},
+      {kCmdView3D, true, true, 0, 1},       {kCmdTransparent, false, true, 0, 0},
+      {ID_FILE_PRINT, false, false, 0, 0},  {ID_FILE_PRINT_PREVIEW, false, false, 0, 0},
+      {kCmdThresholding, true, true, 0, 0},
+  };
+  const auto update = [view](UINT id) {
+    CCmdUI state;
+    state.m_nID = id;
+    view->GetParentFrame()->SetActiveView(view);
+    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state;
+  };
+  const auto menuTexts = [view] {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    view->AppendViewMenu(menu);
+    std::vector<std::string> texts;
+    for (UINT k = 0; k < menu.GetMenuItemCount(); ++k) {
+      CString text;
+      menu.GetMenuString(k, text, MF_BYPOSITION);
+      texts.push_back(text.GetString());
+    }
+    return texts;
+  };
+  const auto emptySizes = [view](MRenderEngine& engine) {
+    int32_t before[4], after[4];
+    engine.GetDestRect(before[0], before[1], before[2], before[3]);
+    const int32_t width = engine.GetFrameWidth(), height = engine.GetFrameHeight();
+    for (LPARAM size : {MAKELPARAM(0, 300), MAKELPARAM(300, 0), MAKELPARAM(0, 0)}) {
+      view->SendMessage(WM_SIZE, 0, size);
+      engine.GetDestRect(after[0], after[1], after[2], after[3]);
+      EXPECT_EQ(std::vector<int32_t>(after, after + 4), std::vector<int32_t>(before, before + 4));
+      EXPECT_EQ(engine.GetFrameWidth(), width);
+      EXPECT_EQ(engine.GetFrameHeight(), height);
+    }
+  };
+  for (const State& s : states) {
+    const CCmdUI state = update(s.command);
+    EXPECT_EQ(state.m_bEnabled, s.enabled2D) << s.command;
+    EXPECT_EQ(state.m_nCheck, s.checked2D) << s.command;
+  }
+  emptySizes(view->GetEngine2D());
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  for (const State& s : states) {
+    const CCmdUI state = update(s.command);
+    EXPECT_EQ(state.m_bEnabled, s.enabled3D) << s.command;
+    EXPECT_EQ(state.m_nCheck, s.checked3D) << s.command;
+  }
+  // The 3D menu has no Draw and no Indicators submenu.
+  EXPECT_EQ(menuTexts(),
+            (std::vector<std::string>{"Zoom", "Unzoom", "Move", "Rotate", "", "Modes"}));
+  emptySizes(view->GetEngine3D());
+  Command(view, kCmdView3D);
+  EXPECT_FALSE(view->Is3D());
+}
+
+// Activation announces the shown-mask set of the view's slice, which the other views take; a
+// view without a current record announces none and the others keep theirs.
+TEST_F(CVxrNTViewTest, ActivationSharesTheShownMasks) {
+  Shown(views_[1]).visibleMasks = 2;
+  recorder_.shownMasks.clear();
+  views_[1]->GetParentFrame()->SetActiveView(views_[1]);
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(views_[1]->IsActive());
+  EXPECT_EQ(recorder_.shownMasks, std::vector<std::string>{"2"});
+  for (CVxrNTView* view : views_) EXPECT_EQ(Shown(view).visibleMasks, 2u);
+  Shown(views_[0]).visibleMasks = 1;
+  views_[2]->GetScene2D().RemoveAll();
+  recorder_.shownMasks.clear();
+  views_[2]->GetParentFrame()->SetActiveView(views_[2]);
+  vx::ui::FlushEvents();
+  EXPECT_TRUE(views_[2]->IsActive());
+  EXPECT_EQ(recorder_.shownMasks, std::vector<std::string>{"unset"});
+  EXPECT_EQ(Shown(views_[0]).visibleMasks, 1u);
+  EXPECT_EQ(Shown(views_[1]).visibleMasks, 2u);
+  Paint();
+}
+
 TEST_F(CVxrNTViewTest, ScriptedCommandsSendTheirHints) {
   CVxrNTView* axial = views_[0];
   IVParImageSeg3D& record = Shown(axial);
@@ -456,6 +658,28 @@ TEST_F(CVxrNTViewTest, RealKeysStepTheSliceAndTheContextMenuRunsItsCommand) {
   withControl(WXK_PAGEDOWN);
   EXPECT_TRUE(vx::ui::testing::FlushUntil([&] { return slice.GetSliceIndex(record) == 8; }))
       << slice.GetSliceIndex(record);
+
+  // Over the sagittal slice's section line the image slice asks for the moving cursor; away
+  // from the lines no object sets one.
+  static std::vector<uintptr_t> cursors;
+  cursors.clear();
+  object_cursor::Install([](uintptr_t id) { cursors.push_back(id); });
+  const auto moveTo = [&](float column, float row) {
+    POINT screen = ClientOf(axial, column, row);
+    axial->ClientToScreen(&screen);
+    input.MouseMove(screen.x, screen.y);
+    settle();
+  };
+  moveTo(32, 10);
+  EXPECT_FALSE(cursors.empty());
+  EXPECT_EQ(std::count(cursors.begin(), cursors.end(), object_cursor::kSizeAll),
+            std::ptrdiff_t(cursors.size()));
+  const size_t overLine = cursors.size();
+  moveTo(10, 10);
+  object_cursor::Install(nullptr);
+  EXPECT_EQ(cursors.size(), overLine);
+  input.MouseMove(centre.x, centre.y);
+  settle();
 
   // The right click opens the 2D context menu: an id it does not hold chooses nothing, Unzoom
   // (after a zoom) frames the whole slice again.

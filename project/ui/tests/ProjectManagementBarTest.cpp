@@ -617,6 +617,24 @@ TEST_F(ProjectManagementBarTest, ObjectsPageScript) {
   vx::ui::testing::SavePicture(&bar_, "panel_objects");
   window_.heard.clear();
 
+  // Properties open the point's own dialog, which takes the typed x and announces the change
+  // once; Cancel changes and sends nothing.
+  IVPoint* selected = IVPoint::From(page.GetState().GetObject(1));
+  ASSERT_NE(selected, nullptr);
+  for (const int button : {IDCANCEL, IDOK}) {
+    script_.Then([&](ModalRun& run) {
+      EXPECT_EQ(run.text, "Point info");
+      run.window->SetDlgItemText(1312, "5.5");
+      run.window->GetDlgItem(button)->SendMessage(BM_CLICK);
+    });
+    Press(page, CObjectsTab::kProperties);
+    EXPECT_EQ(script_.PendingSteps(), 0u);
+    EXPECT_EQ(selected->Position()[0], button == IDOK ? 5.5f : 0.0f);
+    EXPECT_EQ(window_.heard.size(), button == IDOK ? 1u : 0u);
+  }
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  window_.heard.clear();
+
   // The export proposes the one object's name; three deletions send 1, 1, 0.
   Select(list, {2});
   const std::string name = Text(list, 2, 0);
