@@ -18,7 +18,8 @@ bool DentalPolylineUi::AppendPopupMenu(IVObjectMouse& object, IVPar*, CMenu& men
   return true;
 }
 
-bool DentalPolylineUi::EditProperties(IVObjectMouse& object, IVEngine&, CWnd* parent) const {
+bool DentalPolylineUi::EditProperties(IVObjectMouse& object, const MUpdateBase&,
+                                      CWnd* parent) const {
   IVDentalPolyline* line = IVDentalPolyline::From(&object);
   if (line == nullptr || !line->active) return false;
   IVDentalPolyline::Settings settings = line->GetSettings();

@@ -12,5 +12,6 @@ class DentalPolylineUi : public IVObjectUi {
  public:
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu,
                        uint32_t part) const override;
-  bool EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const override;
+  bool EditProperties(IVObjectMouse& object, const MUpdateBase& source,
+                      CWnd* parent) const override;
 };

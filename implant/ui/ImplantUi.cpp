@@ -3,7 +3,6 @@
 #include "implant/IVCylImplant.h"
 #include "implant/ImplantProperties.h"
 #include "implant/ui/CDlgImplantProperties.h"
-#include "objects/IVEngine.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/ui/CMenu.h"
 
@@ -18,7 +17,8 @@ bool ImplantUi::AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& men
   return true;
 }
 
-bool ImplantUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* parent) const {
+bool ImplantUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source,
+                               CWnd* parent) const {
   IVCylImplant* implant = IVCylImplant::From(&object);
   if (implant == nullptr || !implant->active) return false;
   vx::implant::ImplantProperties properties;
@@ -26,7 +26,7 @@ bool ImplantUi::EditProperties(IVObjectMouse& object, IVEngine& engine, CWnd* pa
   CDlgImplantProperties dialog(properties, parent);
   if (dialog.DoModal() != IDOK) return false;
   properties.ApplyTo(*implant, dialog.GetLength());
-  MUpdateInfo hint(engine);
+  MUpdateInfo hint(source);
   hint.SetCode(MUpdateInfo::kObjectChanged);
   hint.SetObject(0, implant);
   hint.Send();
