@@ -1,0 +1,144 @@
+#include "project/ui/CImplantsTab.h"
+
+#include "implant/IVCylImplant.h"
+#include "implant/ui/CDlgLocationDialogs.h"
+#include "implant/ui/CDlgPlanningDialogs.h"
+#include "objects/ui/ObjectUiRegistry.h"
+
+namespace {
+
+using Rule = DentalPageState::Button;
+using Apply = DentalPageState::ApplyToAll;
+
+}  // namespace
+
+CImplantsTab::CImplantsTab(CWnd* parent)
+    : CDentalTab(kTemplate, parent, "Implants", kList, DentalPageState::Kind::kImplants,
+                 {{"Label", 20, -1, -1, false},
+                  {"A", 20, 0, 1, true},
+                  {"V", 20, 2, 3, true},
+                  {"Tooth Position", 20, -1, -1, true},
+                  {"D", 40, -1, -1, false},
+                  {"L", 40, -1, -1, false},
+                  {"Turn", 40, -1, -1, false},
+                  {"Angle1/Tilt", 40, -1, -1, false},
+                  {"Angle2", 40, -1, -1, false},
+                  {"Angle w.r.t. mean", 40, -1, -1, false}},
+                 {{kDelete, Rule::kDelete},
+                  {kProperties, Rule::kProperties},
+                  {kEdit, Rule::kEdit},
+                  {kReslice, Rule::kReslice},
+                  {kDuplicate, Rule::kDuplicate},
+                  {kTranslate, Rule::kTranslate},
+                  {kAtDistance, Rule::kAtDistance},
+                  {kBetween, Rule::kBetween}}) {}
+
+bool CImplantsTab::OneSelected(uint32_t& row) const {
+  const std::vector<uint32_t> selected = SelectedRows();
+  if (selected.size() != 1) return false;
+  row = selected[0];
+  return true;
+}
+
+void CImplantsTab::Properties() {
+  uint32_t row = 0;
+  IVCylImplant* implant = OneSelected(row) ? state_.GetImplant(row) : nullptr;
+  // The dialog rebuilds the mesh and announces the change itself.
+  if (implant != nullptr)
+    ObjectUiRegistry::Global().EditProperties(*implant, state_.Source(), this);
+}
+
+void CImplantsTab::EditLocation() {
+  uint32_t row = 0;
+  IVCylImplant* implant = OneSelected(row) ? state_.GetImplant(row) : nullptr;
+  vx::implant::ImplantLocation location;
+  // An implant without a reslice is left alone.
+  if (implant == nullptr || !location.PresetFrom(*implant)) return;
+  CDlgEditImplantLocation dialog(location, this);
+  if (dialog.DoModal() == IDOK) state_.EditLocation(row, location);
+}
+
+void CImplantsTab::ChooseReslice() {
+  // The button serves several implants too: each gets the chosen reslice.
+  const std::vector<uint32_t> selected = SelectedRows();
+  if (selected.empty()) return;
+  vx::implant::ResliceForImplantChoice choice;
+  CDlgChooseResliceForImplant dialog(choice, this);
+  if (dialog.DoModalWith(state_.GetModel()) != IDOK) return;
+  for (uint32_t row : selected) state_.ChooseReslice(row, choice);
+}
+
+void CImplantsTab::PlanBetween() {
+  const std::vector<uint32_t> selected = SelectedRows();
+  if (selected.size() != 2) return;
+  vx::implant::ImplantsBetweenChoice choice;
+  CDlgImplantsBetween dialog(choice, this);
+  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.PlanBetween(selected, choice);
+}
+
+void CImplantsTab::PlaceAtDistance() {
+  uint32_t row = 0;
+  if (!OneSelected(row)) return;
+  vx::implant::ImplantAtDistanceChoice choice;
+  CDlgImplantAtDistance dialog(choice, this);
+  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.PlaceAtDistance(row, choice);
+}
+
+void CImplantsTab::Translate() {
+  uint32_t row = 0;
+  if (!OneSelected(row)) return;
+  vx::implant::TranslateImplantChoice choice;
+  CDlgTranslateImplant dialog(choice, this);
+  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.Translate(row, choice);
+}
+
+void CImplantsTab::OnButton(UINT id) {
+  uint32_t row = 0;
+  switch (id) {
+    case kDelete:
+      state_.Delete(SelectedRows());
+      break;
+    case kProperties:
+      Properties();
+      break;
+    case kEdit:
+      EditLocation();
+      break;
+    case kReslice:
+      ChooseReslice();
+      break;
+    case kBetween:
+      PlanBetween();
+      break;
+    case kAtDistance:
+      PlaceAtDistance();
+      break;
+    case kTranslate:
+      Translate();
+      break;
+    case kDuplicate:
+      if (OneSelected(row)) state_.Duplicate(row);
+      break;
+    case kActive:
+      state_.Apply(Apply::kActive);
+      break;
+    case kInactive:
+      state_.Apply(Apply::kInactive);
+      break;
+    case kVisible:
+      state_.Apply(Apply::kVisible);
+      break;
+    case kInvisible:
+      state_.Apply(Apply::kInvisible);
+      break;
+    case kShaded:
+      state_.Apply(Apply::kShaded);
+      return;
+    case kUnshaded:
+      state_.Apply(Apply::kUnshaded);
+      return;
+    default:
+      return;
+  }
+  Refill();
+}

@@ -1,0 +1,58 @@
+#include "project/ui/CReslicesTab.h"
+
+#include "implant/IVReslice.h"
+#include "implant/ui/CDlgLocationDialogs.h"
+
+namespace {
+
+using Rule = DentalPageState::Button;
+using Apply = DentalPageState::ApplyToAll;
+
+}  // namespace
+
+CReslicesTab::CReslicesTab(CWnd* parent)
+    : CDentalTab(kTemplate, parent, "Reslices", kList, DentalPageState::Kind::kReslices,
+                 {{"Reslices", 60, -1, -1, true},
+                  {"A", 20, 0, 1, true},
+                  {"V", 20, 2, 3, true},
+                  {"Turn Angle", 50, -1, -1, false}},
+                 {{kEdit, Rule::kEdit}, {kDelete, Rule::kDelete}, {kProperties, Rule::kProperties}}) {}
+
+void CReslicesTab::Edit() {
+  const std::vector<uint32_t> selected = SelectedRows();
+  IVReslice* reslice = selected.size() == 1 ? state_.GetReslice(selected[0]) : nullptr;
+  if (reslice == nullptr) return;
+  vx::implant::ResliceLocation location;
+  location.PresetFrom(*reslice);
+  CDlgEditResliceLocation dialog(location, this);
+  if (dialog.DoModal() == IDOK) state_.EditReslice(selected[0], location);
+}
+
+void CReslicesTab::OnButton(UINT id) {
+  switch (id) {
+    case kEdit:
+      Edit();
+      break;
+    case kDelete:
+      state_.Delete(SelectedRows());
+      break;
+    case kProperties:
+      UpdateButtons();
+      return;
+    case kActive:
+      state_.Apply(Apply::kActive);
+      break;
+    case kInactive:
+      state_.Apply(Apply::kInactive);
+      break;
+    case kVisible:
+      state_.Apply(Apply::kVisible);
+      break;
+    case kInvisible:
+      state_.Apply(Apply::kInvisible);
+      break;
+    default:
+      return;
+  }
+  Refill();
+}
