@@ -13,11 +13,13 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 
-// "%d" for a whole number, else "%.2f".
+// "%d" for a whole number, else "%.2f"; a value that "%.2f" would show as a whole number is one
+// (the angles computed from an axis come within a rounding error of whole values: no "-0.00").
 MString Number(float value) {
   MString text;
-  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 2.0e9f) {
-    text.Format("%d", int(value));
+  const double whole = std::round(double(value));
+  if (std::isfinite(value) && std::fabs(double(value) - whole) < 0.005 && std::fabs(whole) < 2.0e9) {
+    text.Format("%d", int(whole));
   } else {
     text.Format("%.2f", double(value));
   }

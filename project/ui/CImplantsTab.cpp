@@ -40,84 +40,86 @@ bool CImplantsTab::OneSelected(uint32_t& row) const {
   return true;
 }
 
-void CImplantsTab::Properties() {
+bool CImplantsTab::Properties() {
   uint32_t row = 0;
   IVCylImplant* implant = OneSelected(row) ? state_.GetImplant(row) : nullptr;
   // The dialog rebuilds the mesh and announces the change itself.
-  if (implant != nullptr)
-    ObjectUiRegistry::Global().EditProperties(*implant, state_.Source(), this);
+  return implant != nullptr &&
+         ObjectUiRegistry::Global().EditProperties(*implant, state_.Source(), this);
 }
 
-void CImplantsTab::EditLocation() {
+bool CImplantsTab::EditLocation() {
   uint32_t row = 0;
   IVCylImplant* implant = OneSelected(row) ? state_.GetImplant(row) : nullptr;
   vx::implant::ImplantLocation location;
   // An implant without a reslice is left alone.
-  if (implant == nullptr || !location.PresetFrom(*implant)) return;
+  if (implant == nullptr || !location.PresetFrom(*implant)) return false;
   CDlgEditImplantLocation dialog(location, this);
-  if (dialog.DoModal() == IDOK) state_.EditLocation(row, location);
+  return dialog.DoModal() == IDOK && state_.EditLocation(row, location);
 }
 
-void CImplantsTab::ChooseReslice() {
+bool CImplantsTab::ChooseReslice() {
   // The button serves several implants too: each gets the chosen reslice.
   const std::vector<uint32_t> selected = SelectedRows();
-  if (selected.empty()) return;
+  if (selected.empty()) return false;
   vx::implant::ResliceForImplantChoice choice;
   CDlgChooseResliceForImplant dialog(choice, this);
-  if (dialog.DoModalWith(state_.GetModel()) != IDOK) return;
+  if (dialog.DoModalWith(state_.GetModel()) != IDOK) return false;
   for (uint32_t row : selected) state_.ChooseReslice(row, choice);
+  return true;
 }
 
-void CImplantsTab::PlanBetween() {
+bool CImplantsTab::PlanBetween() {
   const std::vector<uint32_t> selected = SelectedRows();
-  if (selected.size() != 2) return;
+  if (selected.size() != 2) return false;
   vx::implant::ImplantsBetweenChoice choice;
   CDlgImplantsBetween dialog(choice, this);
-  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.PlanBetween(selected, choice);
+  return dialog.DoModalWith(state_.GetModel()) == IDOK && state_.PlanBetween(selected, choice);
 }
 
-void CImplantsTab::PlaceAtDistance() {
+bool CImplantsTab::PlaceAtDistance() {
   uint32_t row = 0;
-  if (!OneSelected(row)) return;
+  if (!OneSelected(row)) return false;
   vx::implant::ImplantAtDistanceChoice choice;
   CDlgImplantAtDistance dialog(choice, this);
-  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.PlaceAtDistance(row, choice);
+  return dialog.DoModalWith(state_.GetModel()) == IDOK && state_.PlaceAtDistance(row, choice);
 }
 
-void CImplantsTab::Translate() {
+bool CImplantsTab::Translate() {
   uint32_t row = 0;
-  if (!OneSelected(row)) return;
+  if (!OneSelected(row)) return false;
   vx::implant::TranslateImplantChoice choice;
   CDlgTranslateImplant dialog(choice, this);
-  if (dialog.DoModalWith(state_.GetModel()) == IDOK) state_.Translate(row, choice);
+  return dialog.DoModalWith(state_.GetModel()) == IDOK && state_.Translate(row, choice);
 }
 
 void CImplantsTab::OnButton(UINT id) {
   uint32_t row = 0;
+  bool changed = true;
   switch (id) {
     case kDelete:
-      state_.Delete(SelectedRows());
+      changed = state_.Delete(SelectedRows());
       break;
     case kProperties:
-      Properties();
+      changed = Properties();
       break;
     case kEdit:
-      EditLocation();
+      changed = EditLocation();
       break;
     case kReslice:
-      ChooseReslice();
+      changed = ChooseReslice();
       break;
     case kBetween:
-      PlanBetween();
+      changed = PlanBetween();
       break;
     case kAtDistance:
-      PlaceAtDistance();
+      changed = PlaceAtDistance();
       break;
     case kTranslate:
-      Translate();
+      changed = Translate();
       break;
     case kDuplicate:
-      if (OneSelected(row)) state_.Duplicate(row);
+      changed = OneSelected(row) && state_.Duplicate(row);
       break;
     case kActive:
       state_.Apply(Apply::kActive);
@@ -140,5 +142,6 @@ void CImplantsTab::OnButton(UINT id) {
     default:
       return;
   }
-  Refill();
+  // A cancelled dialog keeps the list and its selection.
+  if (changed) Refill();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // CImplantsTab: the Implants page (layout 227): one row per implant of the model. Its buttons
 // run the implant's properties dialog and the planning dialogs of implant/ui with their
-// presets and hand what OK gave to DentalPageState, which plans and announces; Cancel changes
-// nothing.
+// presets and hand what OK gave to DentalPageState, which plans and announces; the list is
+// refilled after a change (a cancelled dialog keeps the list and its selection).
 #include "project/ui/CDentalTab.h"
 
 class CImplantsTab : public CDentalTab {
@@ -34,10 +34,11 @@ class CImplantsTab : public CDentalTab {
  private:
   // The one selected row → false when not exactly one is selected.
   bool OneSelected(uint32_t& row) const;
-  void Properties();
-  void EditLocation();
-  void ChooseReslice();
-  void PlanBetween();
-  void PlaceAtDistance();
-  void Translate();
+  // Each → true when it changed the plan.
+  bool Properties();
+  bool EditLocation();
+  bool ChooseReslice();
+  bool PlanBetween();
+  bool PlaceAtDistance();
+  bool Translate();
 };

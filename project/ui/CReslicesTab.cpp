@@ -18,20 +18,21 @@ CReslicesTab::CReslicesTab(CWnd* parent)
                   {"Turn Angle", 50, -1, -1, false}},
                  {{kEdit, Rule::kEdit}, {kDelete, Rule::kDelete}, {kProperties, Rule::kProperties}}) {}
 
-void CReslicesTab::Edit() {
+bool CReslicesTab::Edit() {
   const std::vector<uint32_t> selected = SelectedRows();
   IVReslice* reslice = selected.size() == 1 ? state_.GetReslice(selected[0]) : nullptr;
-  if (reslice == nullptr) return;
+  if (reslice == nullptr) return false;
   vx::implant::ResliceLocation location;
   location.PresetFrom(*reslice);
   CDlgEditResliceLocation dialog(location, this);
-  if (dialog.DoModal() == IDOK) state_.EditReslice(selected[0], location);
+  return dialog.DoModal() == IDOK && state_.EditReslice(selected[0], location);
 }
 
 void CReslicesTab::OnButton(UINT id) {
   switch (id) {
     case kEdit:
-      Edit();
+      // A cancelled dialog keeps the list and its selection.
+      if (!Edit()) return;
       break;
     case kDelete:
       state_.Delete(SelectedRows());

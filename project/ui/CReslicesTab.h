@@ -24,5 +24,6 @@ class CReslicesTab : public CDentalTab {
   void OnButton(UINT id) override;
 
  private:
-  void Edit();
+  // → true when the reslice was turned.
+  bool Edit();
 };

@@ -104,8 +104,9 @@ TEST_F(DentalPagesTest, ImplantRowsShowSizeAndAnglesOnlyInAReslice) {
   EXPECT_TRUE(rows[0].cells[1].checked && rows[0].cells[2].checked);
   const std::vector<std::string> second = Texts(rows[1]);
   EXPECT_EQ(second[0], t.GetName().c_str());
+  // The tilts come back within a rounding error of whole degrees: "%d".
   EXPECT_EQ(std::vector<std::string>(second.begin() + 4, second.end() - 1),
-            (std::vector<std::string>{"3.75", "13", "30", "10.00", "5.00"}));
+            (std::vector<std::string>{"3.75", "13", "30", "10", "5"}));
   // The mean axis lies between the two: each differs from it by the same angle.
   EXPECT_EQ(first.back(), second.back());
   EXPECT_NE(first.back(), "-");
