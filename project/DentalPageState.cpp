@@ -18,7 +18,8 @@ constexpr float kDegreesPerRadian = 57.29577951308232f;
 MString Number(float value) {
   MString text;
   const double whole = std::round(double(value));
-  if (std::isfinite(value) && std::fabs(double(value) - whole) < 0.005 && std::fabs(whole) < 2.0e9) {
+  if (std::isfinite(value) && std::fabs(double(value) - whole) < 0.005 &&
+      std::fabs(whole) < 2.0e9) {
     text.Format("%d", int(whole));
   } else {
     text.Format("%.2f", double(value));
@@ -26,6 +27,12 @@ MString Number(float value) {
   return text;
 }
 
+// The references of a model list, held while the objects change and hints about them go out.
+std::vector<MObjectRef> Held(const MObjectList& list) {
+  std::vector<MObjectRef> held;
+  for (uint32_t k = 0; k < list.GetCount(); ++k) held.push_back(*list.GetAt(k));
+  return held;
+}
 
 // The mean of the implants' unit axes (an implant without an axis adds nothing but counts).
 bool MeanAxis(const MObjectList& implants, float mean[3]) {
@@ -110,7 +117,7 @@ std::vector<ProjectPageRow> DentalPageState::Refill() {
   const MObjectList& list = implants                   ? model.GetImplants()
                             : kind_ == Kind::kReslices ? model.GetReslices()
                                                        : model.GetDentalPolylines();
-  for (uint32_t k = 0; k < list.GetCount(); ++k) objects_.push_back(*list.GetAt(k));
+  objects_ = Held(list);
   float mean[3];
   const bool hasMean = implants && MeanAxis(list, mean);
   for (uint32_t k = 0; k < objects_.size(); ++k) {
@@ -211,27 +218,33 @@ void DentalPageState::Apply(ApplyToAll action) {
   if (!HasModel()) return;
   const MCadModel& model = *source_.GetModel();
   if (kind_ == Kind::kImplants) {
-    const MObjectList& list = model.GetImplants();
-    std::vector<MObjectRef> implants;
-    for (uint32_t k = 0; k < list.GetCount(); ++k) implants.push_back(*list.GetAt(k));
-    for (const MObjectRef& object : implants) {
+    for (const MObjectRef& object : Held(model.GetImplants())) {
       IVCylImplant* implant = IVCylImplant::From(object);
       if (implant == nullptr) continue;
       switch (action) {
-        case ApplyToAll::kActive: implant->SetActive(true); break;
-        case ApplyToAll::kInactive: implant->SetActive(false); break;
-        case ApplyToAll::kVisible: implant->SetVisible(true); break;
-        case ApplyToAll::kInvisible: implant->SetVisible(false); break;
-        case ApplyToAll::kShaded: implant->SetShaded(); break;
-        case ApplyToAll::kUnshaded: implant->SetUnshaded(); break;
+        case ApplyToAll::kActive:
+          implant->SetActive(true);
+          break;
+        case ApplyToAll::kInactive:
+          implant->SetActive(false);
+          break;
+        case ApplyToAll::kVisible:
+          implant->SetVisible(true);
+          break;
+        case ApplyToAll::kInvisible:
+          implant->SetVisible(false);
+          break;
+        case ApplyToAll::kShaded:
+          implant->SetShaded();
+          break;
+        case ApplyToAll::kUnshaded:
+          implant->SetUnshaded();
+          break;
       }
     }
   } else if (kind_ == Kind::kReslices) {
     if (action == ApplyToAll::kShaded || action == ApplyToAll::kUnshaded) return;
-    const MObjectList& list = model.GetReslices();
-    std::vector<MObjectRef> reslices;
-    for (uint32_t k = 0; k < list.GetCount(); ++k) reslices.push_back(*list.GetAt(k));
-    for (const MObjectRef& object : reslices) {
+    for (const MObjectRef& object : Held(model.GetReslices())) {
       IVReslice* reslice = IVReslice::From(object);
       if (reslice == nullptr) continue;
       if (action == ApplyToAll::kActive || action == ApplyToAll::kInactive) {

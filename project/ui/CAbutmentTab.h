@@ -7,7 +7,7 @@
 class CAbutmentTab : public CDentalTab {
  public:
   static constexpr UINT kTemplate = 266;
-  enum : int { kList = 1288, kDelete = 1016, kProperties = 1290, kEdit = 1354 };
+  enum : int { kList = 1288, kEdit = 1354 };
 
   explicit CAbutmentTab(CWnd* parent = nullptr)
       : CDentalTab(kTemplate, parent, "Abutment", kList, DentalPageState::Kind::kAbutment,

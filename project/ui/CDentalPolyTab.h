@@ -7,17 +7,15 @@
 class CDentalPolyTab : public CDentalTab {
  public:
   static constexpr UINT kTemplate = 255;
-  enum : int { kList = 1332, kParallelLines = 1017, kDelete = 1016, kProperties = 1290 };
+  enum : int { kList = 1332, kParallelLines = 1017 };
 
   explicit CDentalPolyTab(CWnd* parent = nullptr)
-      : CDentalTab(kTemplate, parent, "Dental Poly", kList,
-                   DentalPageState::Kind::kDentalPolylines,
-                   {{"Name", 20, -1, -1, false},
-                    {"Active", 20, 0, 1, true},
-                    {"Visible", 20, 2, 3, true}},
-                   {{kDelete, DentalPageState::kDelete},
-                    {kProperties, DentalPageState::kProperties},
-                    {kParallelLines, 0}}) {}
+      : CDentalTab(
+            kTemplate, parent, "Dental Poly", kList, DentalPageState::Kind::kDentalPolylines,
+            {{"Name", 20, -1, -1, false}, {"Active", 20, 0, 1, true}, {"Visible", 20, 2, 3, true}},
+            {{kDelete, DentalPageState::kDelete},
+             {kProperties, DentalPageState::kProperties},
+             {kParallelLines, 0}}) {}
 
  protected:
   void OnButton(UINT id) override {

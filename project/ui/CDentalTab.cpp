@@ -56,3 +56,20 @@ void CDentalTab::OnListChanged(int item, int column, UINT changed) {
   }
   UpdateButtons();
 }
+
+bool CDentalTab::ApplyToAllButton(UINT id) {
+  using Apply = DentalPageState::ApplyToAll;
+  static constexpr struct {
+    int id;
+    Apply action;
+  } kButtons[] = {{kActive, Apply::kActive},   {kInactive, Apply::kInactive},
+                  {kVisible, Apply::kVisible}, {kInvisible, Apply::kInvisible},
+                  {kShaded, Apply::kShaded},   {kUnshaded, Apply::kUnshaded}};
+  for (const auto& button : kButtons) {
+    if (int(id) != button.id) continue;
+    state_.Apply(button.action);
+    if (button.action != Apply::kShaded && button.action != Apply::kUnshaded) Refill();
+    return true;
+  }
+  return false;
+}

@@ -28,6 +28,18 @@ class CDentalTab : public CProjectTab {
     uint32_t rule;
   };
 
+  // The buttons the pages share: Delete, Properties and those of "Apply To All:".
+  enum : int {
+    kDelete = 1016,
+    kProperties = 1290,
+    kShaded = 1017,
+    kUnshaded = 1018,
+    kActive = 1019,
+    kInactive = 1020,
+    kVisible = 1023,
+    kInvisible = 1024,
+  };
+
   CDentalTab(UINT templateId, CWnd* parent, const char* title, int list, DentalPageState::Kind kind,
              std::vector<ColumnSpec> columns, std::vector<ButtonSpec> buttons);
 
@@ -40,6 +52,9 @@ class CDentalTab : public CProjectTab {
  protected:
   void OnListChanged(int item, int column, UINT changed) override;
 
+  // An "Apply To All:" button → true when `id` is one: the state applies it to every object of
+  // the page's kind, then the list is refilled (not after the shading, which it does not show).
+  bool ApplyToAllButton(UINT id);
   // The list filled from the state, then the buttons.
   void Refill();
   void UpdateButtons();

@@ -8,7 +8,6 @@
 namespace {
 
 using Rule = DentalPageState::Button;
-using Apply = DentalPageState::ApplyToAll;
 
 }  // namespace
 
@@ -121,25 +120,8 @@ void CImplantsTab::OnButton(UINT id) {
     case kDuplicate:
       changed = OneSelected(row) && state_.Duplicate(row);
       break;
-    case kActive:
-      state_.Apply(Apply::kActive);
-      break;
-    case kInactive:
-      state_.Apply(Apply::kInactive);
-      break;
-    case kVisible:
-      state_.Apply(Apply::kVisible);
-      break;
-    case kInvisible:
-      state_.Apply(Apply::kInvisible);
-      break;
-    case kShaded:
-      state_.Apply(Apply::kShaded);
-      return;
-    case kUnshaded:
-      state_.Apply(Apply::kUnshaded);
-      return;
     default:
+      ApplyToAllButton(id);
       return;
   }
   // A cancelled dialog keeps the list and its selection.

@@ -10,20 +10,12 @@ class CImplantsTab : public CDentalTab {
   static constexpr UINT kTemplate = 227;
   enum : int {
     kList = 1288,
-    kDelete = 1016,
-    kShaded = 1017,
-    kUnshaded = 1018,
-    kActive = 1019,
-    kInactive = 1020,
     kEdit = 1021,
     kReslice = 1022,
-    kVisible = 1023,
-    kInvisible = 1024,
     kBetween = 1025,
     kAtDistance = 1026,
     kTranslate = 1027,
     kDuplicate = 1028,
-    kProperties = 1290,
   };
 
   explicit CImplantsTab(CWnd* parent = nullptr);

@@ -6,17 +6,17 @@
 namespace {
 
 using Rule = DentalPageState::Button;
-using Apply = DentalPageState::ApplyToAll;
 
 }  // namespace
 
 CReslicesTab::CReslicesTab(CWnd* parent)
-    : CDentalTab(kTemplate, parent, "Reslices", kList, DentalPageState::Kind::kReslices,
-                 {{"Reslices", 60, -1, -1, true},
-                  {"A", 20, 0, 1, true},
-                  {"V", 20, 2, 3, true},
-                  {"Turn Angle", 50, -1, -1, false}},
-                 {{kEdit, Rule::kEdit}, {kDelete, Rule::kDelete}, {kProperties, Rule::kProperties}}) {}
+    : CDentalTab(
+          kTemplate, parent, "Reslices", kList, DentalPageState::Kind::kReslices,
+          {{"Reslices", 60, -1, -1, true},
+           {"A", 20, 0, 1, true},
+           {"V", 20, 2, 3, true},
+           {"Turn Angle", 50, -1, -1, false}},
+          {{kEdit, Rule::kEdit}, {kDelete, Rule::kDelete}, {kProperties, Rule::kProperties}}) {}
 
 bool CReslicesTab::Edit() {
   const std::vector<uint32_t> selected = SelectedRows();
@@ -40,19 +40,9 @@ void CReslicesTab::OnButton(UINT id) {
     case kProperties:
       UpdateButtons();
       return;
-    case kActive:
-      state_.Apply(Apply::kActive);
-      break;
-    case kInactive:
-      state_.Apply(Apply::kInactive);
-      break;
-    case kVisible:
-      state_.Apply(Apply::kVisible);
-      break;
-    case kInvisible:
-      state_.Apply(Apply::kInvisible);
-      break;
     default:
+      // "Apply To All:" (the layout holds no shading buttons).
+      ApplyToAllButton(id);
       return;
   }
   Refill();

@@ -7,16 +7,7 @@
 class CReslicesTab : public CDentalTab {
  public:
   static constexpr UINT kTemplate = 241;
-  enum : int {
-    kList = 1298,
-    kDelete = 1016,
-    kActive = 1019,
-    kInactive = 1020,
-    kVisible = 1023,
-    kInvisible = 1024,
-    kProperties = 1290,
-    kEdit = 1347,
-  };
+  enum : int { kList = 1298, kEdit = 1347 };
 
   explicit CReslicesTab(CWnd* parent = nullptr);
 

@@ -14,6 +14,7 @@
 #include "implant/IVReslice.h"
 #include "objects/MUpdateInfo.h"
 #include "project/DentalPageState.h"
+#include "project/tests/ProjectFixtures.h"
 
 namespace {
 
@@ -47,17 +48,10 @@ class DentalPagesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(model_.Create());
     document_.model = model_.GetPtr();
-    // 0 … 40.5 mm along x in three segments at z 5.
-    IVDentalPolyline::From(polyline_)->SetPoints({{0, 0, 5}, {10, 0, 5}, {25, 0, 5}, {40.5f, 0, 5}});
   }
 
   MObjectRef Implant(float x) {
-    MObjectRef implant("IVCylImplant");
-    IVCylImplant* i = IVCylImplant::From(implant);
-    i->p1[0] = i->p2[0] = x;
-    i->p1[2] = 5;
-    i->p2[2] = 5 - i->length;
-    i->RebuildMesh();
+    MObjectRef implant = project_test::StandingImplant(x);
     EXPECT_TRUE(model_.GetPtr()->AddObject(implant));
     return implant;
   }
@@ -84,7 +78,7 @@ class DentalPagesTest : public ::testing::Test {
   int page_ = 0;
   MHandle<MCadModel> model_;
   FilingDocument document_;
-  MObjectRef polyline_{"IVDentalPolyline"};
+  MObjectRef polyline_ = project_test::DentalPolylineAlongX();
 };
 
 TEST_F(DentalPagesTest, ImplantRowsShowSizeAndAnglesOnlyInAReslice) {
@@ -178,8 +172,8 @@ TEST_F(DentalPagesTest, ButtonsFollowTheSelectionAndTheDentalPolyline) {
     size_t selected;
     uint32_t enabled;
   };
-  const uint32_t one = B::kDelete | B::kProperties | B::kEdit | B::kReslice | B::kDuplicate |
-                       B::kTranslate;
+  const uint32_t one =
+      B::kDelete | B::kProperties | B::kEdit | B::kReslice | B::kDuplicate | B::kTranslate;
   const Case cases[] = {
       {Kind::kImplants, false, 0, 0},
       {Kind::kImplants, false, 1, one},
@@ -208,8 +202,8 @@ TEST_F(DentalPagesTest, HintsFromOthersRefillAndTheClosingDocumentEmptiesThePage
   Implant(5);
   DentalPageState state(&page_, Kind::kImplants);
   ASSERT_EQ(Open(state).size(), 1u);
-  for (int32_t code : {MUpdateInfo::kObjectCreated, MUpdateInfo::kObjectChanged,
-                       MUpdateInfo::kObjectDeleted}) {
+  for (int32_t code :
+       {MUpdateInfo::kObjectCreated, MUpdateInfo::kObjectChanged, MUpdateInfo::kObjectDeleted}) {
     MUpdateInfo own(&page_, &document_), other(nullptr, &document_);
     own.SetCode(code);
     other.SetCode(code);
@@ -319,9 +313,9 @@ TEST_F(DentalPagesTest, AtDistanceAndTranslateFollowTheCurveOnTheChosenSide) {
     ASSERT_TRUE(moved.GetAnglesInReslice(inPlane, cross));
     EXPECT_NEAR(inPlane, 10.0f, 1e-3);
     EXPECT_NEAR(cross, 5.0f, 1e-3);
-    EXPECT_NEAR(std::hypot(moved.p2[0] - moved.p1[0], moved.p2[1] - moved.p1[1],
-                           moved.p2[2] - moved.p1[2]),
-                13.0f, 1e-3);
+    EXPECT_NEAR(
+        std::hypot(moved.p2[0] - moved.p1[0], moved.p2[1] - moved.p1[1], moved.p2[2] - moved.p1[2]),
+        13.0f, 1e-3);
   }
   // An implant far from the curve is not moved.
   Implant(20);

@@ -12,8 +12,6 @@
 #include "cad/MCadModel.h"
 #include "imaging/MSegmentation.h"
 #include "implant/IVCylImplant.h"
-#include "implant/IVDentalPolyline.h"
-#include "implant/IVReslice.h"
 #include "implant/ui/CDlgLocationDialogs.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/ImplantObjectUi.h"
@@ -706,18 +704,8 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
   ASSERT_TRUE(RegisterImplantObjectUi(ObjectUiRegistry::Global()));
   MDocument& document = Open();
   MCadModel& model = *document.GetModel();
-  MObjectRef polyline("IVDentalPolyline");
-  IVDentalPolyline::From(polyline)->SetPoints({{0, 0, 5}, {10, 0, 5}, {25, 0, 5}, {40.5f, 0, 5}});
-  Announce(polyline);
-  for (float x : {5.0f, 35.0f}) {
-    MObjectRef implant("IVCylImplant");
-    IVCylImplant* i = IVCylImplant::From(implant);
-    i->p1[0] = i->p2[0] = x;
-    i->p1[2] = 5;
-    i->p2[2] = 5 - i->length;
-    i->RebuildMesh();
-    Announce(implant);
-  }
+  Announce(project_test::DentalPolylineAlongX());
+  for (float x : {5.0f, 35.0f}) Announce(project_test::StandingImplant(x));
   CImplantsTab& page = bar_.GetImplants();
   CEditList& list = page.GetList();
   ASSERT_EQ(list.GetItemCount(), 2);
@@ -754,14 +742,14 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
   ASSERT_NEAR(IVCylImplant::From(*model.GetImplants().GetAt(3))->p1[0], 20.0f, 1e-4);
   for (const UINT side : {CDlgImplantAtDistance::kLeft, CDlgImplantAtDistance::kRight}) {
     Select(list, {3});
-      script_.Then([side](ModalRun& run) {
+    script_.Then([side](ModalRun& run) {
       EXPECT_EQ(run.text, "Implant at distance");
       run.window->GetDlgItem(int(side))->SendMessage(BM_CLICK);
       run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
     });
     Press(page, CImplantsTab::kAtDistance);
-    const IVCylImplant* made = IVCylImplant::From(*model.GetImplants().GetAt(
-        model.GetImplants().GetCount() - 1));
+    const IVCylImplant* made =
+        IVCylImplant::From(*model.GetImplants().GetAt(model.GetImplants().GetCount() - 1));
     EXPECT_NEAR(made->p1[0], side == CDlgImplantAtDistance::kLeft ? 13.0f : 27.0f, 1e-4);
   }
   EXPECT_EQ(list.GetItemCount(), 7);
@@ -775,11 +763,11 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
   Select(list, {3});
   window_.heard.clear();
   const float before = IVCylImplant::From(*model.GetImplants().GetAt(3))->p2[0];
-  for (const auto& [button, title] :
-       std::vector<std::pair<int, std::string>>{{CImplantsTab::kTranslate, "Translate Implant"},
-                                                {CImplantsTab::kEdit, "Edit Location Implant"},
-                                                {CImplantsTab::kReslice, "Choose Reslice for Implant"},
-                                                {CImplantsTab::kProperties, "Implant properties"}}) {
+  for (const auto& [button, title] : std::vector<std::pair<int, std::string>>{
+           {CImplantsTab::kTranslate, "Translate Implant"},
+           {CImplantsTab::kEdit, "Edit Location Implant"},
+           {CImplantsTab::kReslice, "Choose Reslice for Implant"},
+           {CImplantsTab::kProperties, "Implant properties"}}) {
     script_.Then([title](ModalRun& run) {
       EXPECT_EQ(run.text, title);
       run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
@@ -805,7 +793,8 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
   const IVCylImplant* moved = IVCylImplant::From(*model.GetImplants().GetAt(3));
   EXPECT_NEAR(moved->p1[0], 13.0f, 1e-4);
   EXPECT_EQ(Text(list, 3, 7), "10") << "it stands in its new reslice as before";
-  EXPECT_EQ(codes(), (std::vector<int32_t>{MUpdateInfo::kObjectChanged, MUpdateInfo::kObjectChanged}))
+  EXPECT_EQ(codes(),
+            (std::vector<int32_t>{MUpdateInfo::kObjectChanged, MUpdateInfo::kObjectChanged}))
       << "the edit and the moved implant (the polyline announces the reslice it makes)";
 
   // The Reslices page lists the seven reslices; Edit turns one.
