@@ -12,6 +12,7 @@
 #include "cad/MCadModel.h"
 #include "imaging/MSegmentation.h"
 #include "implant/IVCylImplant.h"
+#include "implant/IVReslice.h"
 #include "implant/ui/CDlgLocationDialogs.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/ImplantObjectUi.h"
@@ -251,7 +252,7 @@ class ProjectManagementBarTest : public vx::ui::testing::UiTest {
   CVexoraNTDoc* doc_ = nullptr;
 };
 
-TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndHintsReachOnlyThem) {
+TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndTheDentalPagesListOutsideIt) {
   CTabCtrl& tabs = bar_.GetTabs();
   ASSERT_EQ(tabs.GetItemCount(), 5);
   const char* const titles[] = {"Masks", "3D", "Polylines", "Objects", "STL"};
@@ -797,7 +798,22 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
             (std::vector<int32_t>{MUpdateInfo::kObjectChanged, MUpdateInfo::kObjectChanged}))
       << "the edit and the moved implant (the polyline announces the reslice it makes)";
 
-  // The Reslices page lists the seven reslices; Edit turns one.
+  // Reslice with the dialog's preset (a new reslice through the implant at 0°), and Duplicate.
+  Select(list, {3});
+  window_.heard.clear();
+  script_.Then([](ModalRun& run) { run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+  Press(page, CImplantsTab::kReslice);
+  EXPECT_EQ(
+      IVReslice::From(*model.GetReslices().GetAt(model.GetReslices().GetCount() - 1))->GetKind(),
+      IVReslice::kThrough);
+  Select(list, {3});
+  Press(page, CImplantsTab::kDuplicate);
+  EXPECT_EQ(model.GetImplants().GetCount(), 8u);
+  EXPECT_EQ(list.GetItemCount(), 8);
+  EXPECT_EQ(codes(), (std::vector<int32_t>{MUpdateInfo::kObjectCreated, MUpdateInfo::kObjectChanged,
+                                           MUpdateInfo::kObjectCreated}));
+
+  // The Reslices page lists every reslice; Edit turns one.
   CReslicesTab& reslices = bar_.GetReslices();
   ASSERT_EQ(reslices.GetList().GetItemCount(), int(model.GetReslices().GetCount()));
   Select(reslices.GetList(), {0});
@@ -816,7 +832,7 @@ TEST_F(ProjectManagementBarTest, DentalPagesScript) {
   ASSERT_EQ(polylines.GetList().GetItemCount(), 1);
   Select(polylines.GetList(), {0});
   EXPECT_FALSE(polylines.GetDlgItem(CDentalPolyTab::kParallelLines)->IsWindowEnabled());
-  Select(list, {0, 1, 2, 3, 4, 5, 6});
+  Select(list, {0, 1, 2, 3, 4, 5, 6, 7});
   Press(page, CImplantsTab::kDelete);
   EXPECT_EQ(model.GetImplants().GetCount(), 0u);
   EXPECT_EQ(list.GetItemCount(), 0);
