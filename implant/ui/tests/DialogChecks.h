@@ -27,14 +27,8 @@ inline void AddLayouts(std::initializer_list<UINT> ids) {
 // The texts of list `id` and its selection (-1: none).
 inline std::vector<std::string> Entries(CWnd& dialog, UINT id, int& selected) {
   auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(int(id)));
-  std::vector<std::string> texts;
-  for (int k = 0; k < list->GetCount(); ++k) {
-    CString text;
-    list->GetLBText(k, text);
-    texts.emplace_back(text.GetString());
-  }
   selected = list->GetCurSel();
-  return texts;
+  return vx::ui::testing::ComboTexts(*list);
 }
 
 // The selected text of list `id`, empty when none is selected.
