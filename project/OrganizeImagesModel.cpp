@@ -68,23 +68,36 @@ bool ImageThumbnail::Render(const MFileName& file, const MGreyWindow12& window) 
   MImageFile image;
   MCompressedImage read;
   if (!image.Open(file, MBinaryFile::ModeRead) || image.ReadImageHeader() <= 0 ||
-      !image.ReadImage(read))
+      !image.ReadImage(read) || read.GetRows() == 0 || read.GetColumns() == 0)
     return false;
-  // Packed rows become a plain image with 0 outside each row's stored columns.
-  if ((read.GetState() & MImage::kPackedPresent) != 0 && !read.Expand()) return false;
-  const MImage16* plain = read.GetPlain();
-  if (plain == nullptr || plain->GetData() == nullptr || plain->GetRows() == 0 ||
-      plain->GetColumns() == 0)
+  const bool packed = (read.GetState() & MImage::kPackedPresent) != 0;
+  const MImage16* plain = packed ? nullptr : read.GetPlain();
+  if (!packed && (plain == nullptr || plain->GetData() == nullptr ||
+                  plain->GetRows() != read.GetRows() || plain->GetColumns() != read.GetColumns()))
     return false;
-  width = plain->GetColumns();
-  height = plain->GetRows();
+  const uint32_t rows = read.GetRows(), columns = read.GetColumns();
+  width = uint16_t(std::min<uint32_t>(columns, kMaxSide));
+  height = uint16_t(std::min<uint32_t>(rows, kMaxSide));
   bits.assign(size_t(Stride()) * height, 0);
-  const auto* pixels = static_cast<const uint16_t*>(plain->GetData());
   for (uint32_t y = 0; y < height; ++y) {
-    const uint16_t* row = pixels + size_t(height - 1u - y) * width;
+    // Bottom-up: bitmap row y shows image row height - 1 - y (sampled when larger).
+    const uint32_t row = uint32_t(uint64_t(height - 1u - y) * rows / height);
+    const uint16_t* values = nullptr;
+    uint16_t first = 1, last = 0;
+    if (packed) {
+      values = read.GetRowValues(uint16_t(row), first, last);
+    } else {
+      values = static_cast<const uint16_t*>(plain->GetData()) + size_t(row) * columns;
+      first = 0;
+      last = uint16_t(columns - 1);
+    }
+    if (values == nullptr) continue;  // an empty row
     uint8_t* out = bits.data() + size_t(y) * Stride();
-    for (uint32_t x = 0; x < width; ++x)
-      out[x] = window.DisplayOf(std::min<uint16_t>(row[x], kGreyMaximum));
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t column = uint32_t(uint64_t(x) * columns / width);
+      if (column >= first && column <= last)
+        out[x] = window.DisplayOf(std::min<uint16_t>(values[column], kGreyMaximum));
+    }
   }
   return true;
 }

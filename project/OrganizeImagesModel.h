@@ -45,8 +45,12 @@ struct ImageRecord {
 };
 
 // A thumbnail of one image file: an 8-bit DIB body (bottom-up rows, each padded to 4 bytes) of
-// the image's size, grey values mapped through a window.
+// the image's size, grey values mapped through a window. An image larger than kMaxSide on a
+// side is sampled down to kMaxSide there (nearest pixel): no cell of the preview is larger, and
+// a header that claims a huge image costs no more than its file holds.
 struct ImageThumbnail {
+  static constexpr uint16_t kMaxSide = 512;
+
   uint16_t width = 0;
   uint16_t height = 0;
   std::vector<uint8_t> bits;
@@ -55,7 +59,7 @@ struct ImageThumbnail {
   // Reads the image file (header, then every row) → false, the thumbnail empty, when it is not
   // a regular file or its header or rows do not read. Bitmap row y holds image row
   // height - 1 - y; values are clamped to 4095 and mapped through `window`, pixels outside a
-  // row's stored columns are 0.
+  // row's stored columns (and rows that store none) are 0.
   bool Render(const MFileName& file, const MGreyWindow12& window);
 };
 

@@ -202,6 +202,24 @@ TEST_F(OrganizeImagesModelTest, ThumbnailsAreFlippedClampedAndWindowed) {
       EXPECT_EQ(thumbnail.bits[2], contrast == OrganizeImagesModel::kMr ? 255 : 62);
     }
   }
+  // Larger images are sampled down to 512 on a side, by nearest pixel.
+  struct Large {
+    uint16_t rows, columns, width, height;
+  };
+  for (const Large& c : {Large{3, 600, 512, 3}, Large{1500, 4, 4, 512}}) {
+    WriteImageFile(dir_.Path("l.img"), {.rows = c.rows, .columns = c.columns,
+                                        .grey = [](int x, int r) { return uint16_t(x + r); }});
+    model_.SetContrast(OrganizeImagesModel::kCt);
+    ImageThumbnail thumbnail;
+    ASSERT_TRUE(thumbnail.Render(dir_.Name("l.img"), model_.GetWindow()));
+    EXPECT_EQ(thumbnail.width, c.width);
+    EXPECT_EQ(thumbnail.height, c.height);
+    // The last column, bitmap row 0: image pixel floor(i * m / n) of m for pixel i of n.
+    const uint32_t x = c.width - 1u, y = 0;
+    const int column = int(x * c.columns / c.width), row = int((c.height - 1u) * c.rows / c.height);
+    EXPECT_EQ(thumbnail.bits[y * thumbnail.Stride() + x],
+              model_.GetWindow().DisplayOf(uint16_t(column + row)));
+  }
   ImageThumbnail thumbnail;
   for (const char* name : {"pipe.img", "sub.img", "notes.txt", "missing.img"}) {
     EXPECT_FALSE(thumbnail.Render(dir_.Name(name), model_.GetWindow())) << name;
