@@ -1,7 +1,8 @@
 // The thumbnail page of the Organize Images dialog on a project of 300 images of 512 x 512, on
 // the display (run it under xvfb-run): the milliseconds from opening the dialog (the project's
 // images listed, its directory scanned, the list filled) to its first painted page of 8 x 4
-// thumbnails, beside reading the same 32 images alone (header and rows) in the same run.
+// thumbnails, beside reading the same 32 images alone (header and rows) in the same run, and
+// how much of it goes to listing the project's images.
 // Prints the best of a few runs of each and the ratio. Without a display it says so and ends.
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "project/MProjectData.h"
+#include "project/OrganizeImagesModel.h"
 #include "project/ui/CDlgOrganizeImages.h"
 
 namespace {
@@ -86,11 +88,17 @@ int main(int argc, char** argv) {
     ours = std::min(ours, ms);
   }
   const double reads = vx::bench::BestMs(kRuns, [&] { ReadPage(directory); });
+  // The part of ours that lists the project's images (every header read once).
+  const double listing = vx::bench::BestMs(kRuns, [&] {
+    OrganizeImagesModel model;
+    model.SetProject(project);
+  });
   std::printf(
       "organize images, first page of %d thumbnails of %d images of %u x %u   ours %7.3f ms   "
-      "reading the %d images alone %7.3f ms   ours / reads = %.2f\n",
+      "reading the %d images alone %7.3f ms   ours / reads = %.2f\n"
+      "  of ours: listing the project's %d image headers %7.3f ms\n",
       kPage, vx::bench::kImages, vx::bench::kSize, vx::bench::kSize, ours, kPage, reads,
-      ours / reads);
+      ours / reads, vx::bench::kImages, listing);
   std::error_code error;
   std::filesystem::remove_all(directory, error);
   vx::ui::StopWindows();

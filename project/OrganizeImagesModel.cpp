@@ -79,9 +79,14 @@ bool ImageThumbnail::Render(const MFileName& file, const MGreyWindow12& window) 
   width = uint16_t(std::min<uint32_t>(columns, kMaxSide));
   height = uint16_t(std::min<uint32_t>(rows, kMaxSide));
   bits.assign(size_t(Stride()) * height, 0);
-  for (uint32_t y = 0; y < height; ++y) {
-    // Bottom-up: bitmap row y shows image row height - 1 - y (sampled when larger).
-    const uint32_t row = uint32_t(uint64_t(height - 1u - y) * rows / height);
+  std::vector<uint32_t> sampled(width);
+  for (uint32_t x = 0; x < width; ++x) sampled[x] = uint32_t(uint64_t(x) * columns / width);
+  const uint8_t* table = window.GetTable();
+  // Image rows in order (packed rows are found by walking on from the last one); bottom-up,
+  // bitmap row y shows row height - 1 - y (sampled when larger).
+  for (uint32_t shown = 0; shown < height; ++shown) {
+    const uint32_t y = height - 1u - shown;
+    const uint32_t row = uint32_t(uint64_t(shown) * rows / height);
     const uint16_t* values = nullptr;
     uint16_t first = 1, last = 0;
     if (packed) {
@@ -94,9 +99,8 @@ bool ImageThumbnail::Render(const MFileName& file, const MGreyWindow12& window) 
     if (values == nullptr) continue;  // an empty row
     uint8_t* out = bits.data() + size_t(y) * Stride();
     for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t column = uint32_t(uint64_t(x) * columns / width);
-      if (column >= first && column <= last)
-        out[x] = window.DisplayOf(std::min<uint16_t>(values[column], kGreyMaximum));
+      const uint32_t column = sampled[x];
+      if (column >= first && column <= last) out[x] = table[std::min(values[column], kGreyMaximum)];
     }
   }
   return true;
