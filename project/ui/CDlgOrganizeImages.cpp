@@ -99,9 +99,12 @@ BOOL CDlgOrganizeImages::OnInitDialog() {
   RECT window;
   GetWindowRect(&window);
   fullHeight_ = window.bottom - window.top;
+  // The frame control only places the preview: the dialog draws its edge, and hidden it takes
+  // no clicks, which go to the dialog's thumbnails.
   if (CWnd* frame = GetDlgItem(kFrame)) {
     frame->GetWindowRect(&frame_);
     ScreenToClient(&frame_);
+    frame->ShowWindow(SW_HIDE);
   }
   heightWithoutPreview_ = fullHeight_ - (frame_.bottom - frame_.top) - 5;
   GetDlgItem(IDOK)->EnableWindow(FALSE);
@@ -281,8 +284,7 @@ void CDlgOrganizeImages::ShowPreview() {
   GetWindowRect(&window);
   SetWindowPos(nullptr, 0, 0, window.right - window.left,
                preview_ ? fullHeight_ : heightWithoutPreview_, SWP_NOMOVE | SWP_NOZORDER);
-  for (int id : {kFrame, kGridGroup})
-    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(preview_ ? SW_SHOW : SW_HIDE);
+  if (CWnd* grid = GetDlgItem(kGridGroup)) grid->ShowWindow(preview_ ? SW_SHOW : SW_HIDE);
   model_.RedrawAll();
   InvalidatePreview();
 }
@@ -356,6 +358,8 @@ void CDlgOrganizeImages::OnPaint() {
 }
 
 void CDlgOrganizeImages::DrawPreviews(CDC& dc) {
+  dc.Draw3dRect(&frame_, vx::platform::GetSysColor(COLOR_BTNSHADOW),
+                vx::platform::GetSysColor(COLOR_BTNHIGHLIGHT));
   RECT area = PreviewRect();
   dc.FillSolidRect(&area, vx::platform::GetSysColor(COLOR_BTNFACE));
   dc.SetBkMode(TRANSPARENT);

@@ -5,12 +5,14 @@
 // new order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ResourceFolder.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/MProjectData.h"
 #include "project/tests/ProjectFixtures.h"
@@ -67,13 +69,17 @@ class OrganizeImagesDialogTest : public vx::ui::testing::UiTest {
       if (std::string(list.GetCell(item, 9)->text_.c_str()) == name) return item;
     return -1;
   }
-  // A left click at the centre of thumbnail cell `cell`.
-  static void ClickCell(CDlgOrganizeImages& dialog, int cell) {
+  // The centre of thumbnail cell `cell` in client coordinates.
+  static POINT CellCentre(CDlgOrganizeImages& dialog, int cell) {
     const RECT area = dialog.PreviewRect();
     const auto layout = dialog.GetLayout();
-    const int x = area.left + (cell % layout.columns) * layout.cellWidth + layout.cellWidth / 2;
-    const int y = area.top + (cell / layout.columns) * layout.cellHeight + layout.cellHeight / 2;
-    dialog.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    return POINT{area.left + (cell % layout.columns) * layout.cellWidth + layout.cellWidth / 2,
+                 area.top + (cell / layout.columns) * layout.cellHeight + layout.cellHeight / 2};
+  }
+  // A left click there, as a message.
+  static void ClickCell(CDlgOrganizeImages& dialog, int cell) {
+    const POINT centre = CellCentre(dialog, cell);
+    dialog.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(centre.x, centre.y));
   }
   static void Click(CDlgOrganizeImages& dialog, int id) {
     dialog.GetDlgItem(id)->SendMessage(BM_CLICK);
@@ -139,9 +145,16 @@ TEST_F(OrganizeImagesDialogTest, ListsThePreviewsAndMarksByThumbnailThenAppliesT
               "This change will remove all the existing segmentations and objects from the "
               "project.\nAre you sure you want to continue ?");
     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled()) << "declined: nothing marked";
+    // Agreed, by a real click of the mouse on the thumbnail.
     boxes_.Answer(IDYES);
-    ClickCell(dialog, ItemOf(dialog, "d4.img"));
-    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    POINT centre = CellCentre(dialog, ItemOf(dialog, "d4.img"));
+    dialog.ClientToScreen(&centre);
+    wxUIActionSimulator input;
+    input.MouseMove(centre.x, centre.y);
+    vx::ui::FlushEvents();
+    input.MouseClick();
+    EXPECT_TRUE(vx::ui::testing::FlushUntil(
+        [&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE; }));
 
     // d2 by its selected row and Add: it takes p2's position, p2 goes.
     CEditList& list = dialog.GetList();
