@@ -93,7 +93,7 @@ struct ImageSpec {
   const char* patient = "Doe^Jane";
   const char* institute = "Clinic";
   // The grey value of column x, image row r; Grey at the position when empty.
-  std::function<uint16_t(int x, int r)> grey;
+  std::function<uint16_t(int x, int r)> grey = {};
 };
 
 // Writes an image file as the image import does.

@@ -43,6 +43,9 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   static constexpr UINT kFitCurves = 33046;
   static constexpr UINT kFitSurface = 33026;
   static constexpr UINT kOrganizeImages = 32824;
+  static constexpr UINT kExportImplants = 32914;
+  static constexpr UINT kExportDentalPolylines = 33129;
+  static constexpr UINT kImportDentalPlan = 33101;
 
   CVexoraNTDoc();
   ~CVexoraNTDoc() override;
@@ -81,6 +84,9 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   void OnFitCurves();
   void OnFitSurface();
   void OnOrganizeImages();
+  void OnExportImplants();
+  void OnExportDentalPolylines();
+  void OnImportDentalPlan();
   DECLARE_MESSAGE_MAP()
 
  private:
