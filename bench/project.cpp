@@ -28,62 +28,16 @@
 #include "project/MProjectData.h"
 #include "surface/objects/IVSrf.h"
 
+#include "bench/ProjectSeries.h"
+
 namespace {
 
-constexpr int kImages = 300;
-constexpr uint16_t kSize = 512;
+using vx::bench::Directory;
+using vx::bench::kImages;
+using vx::bench::kSize;
+using vx::bench::OpenDirectory;
+
 constexpr int kObjects = 1000;
-
-std::string Directory(const char* name) {
-  const std::string path = std::filesystem::temp_directory_path().string() + "/vx_bench_" + name +
-                           "_" + std::to_string(getpid()) + "/";
-  std::filesystem::create_directories(path);
-  return path;
-}
-
-// A series of row-compressed images of an elliptic body, as the image import writes them.
-void WriteSeries(const std::string& directory) {
-  MImage16 plain(kSize, kSize);
-  for (int i = 0; i < kImages; ++i) {
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        const int dx = x - 256, dy = y - 256;
-        const bool body = dx * dx + dy * dy * 2 < 200 * 200;
-        plain.GetPixels()[y * kSize + x] =
-            body ? static_cast<uint16_t>(1000 + ((x * 7 + y * 3 + i) % 600)) : 0;
-      }
-    auto copy = std::make_unique<MImage16>(kSize, kSize);
-    std::copy(plain.GetPixels(), plain.GetPixels() + plain.GetPixelCount(), copy->GetPixels());
-    copy->SetPixelsValid(true);
-    MCompressedImage packed;
-    packed.SetPlain(std::move(copy));
-    uint16_t low = 0, high = 0;
-    packed.Compress(0, 4095, low, high);
-    MImageFile file;
-    file.SetFloat(MImageFile::kSlicePos, static_cast<float>(i));
-    file.SetFloat(MImageFile::kPixelSize, 0.5f);
-    file.SetFloat(MImageFile::kSliceDistance, 1.0f);
-    file.SetFromImage(packed);
-    const std::string path = directory + "s" + std::to_string(1000 + i) + ".img";
-    if (file.Open(MFileName(path.c_str()), MBinaryFile::ModeWrite) && file.WriteHeader() > 0)
-      file.WriteImage(packed);
-    file.Close();
-  }
-  MProjectData project;
-  project.GetPath() = (directory + "open.vpj").c_str();
-  for (int i = 0; i < kImages; ++i)
-    project.AddImageFile(MFileName((directory + "s" + std::to_string(1000 + i) + ".img").c_str()));
-  project.Write();
-}
-
-const std::string& OpenDirectory() {
-  static const std::string directory = [] {
-    const std::string d = Directory("open");
-    WriteSeries(d);
-    return d;
-  }();
-  return directory;
-}
 
 // Milliseconds of the fastest of `runs` calls.
 double BestOf(int runs, const std::function<void()>& call) {

@@ -6,6 +6,8 @@
 
 #include "foundation/MFieldValue.h"
 #include "foundation/MessageBoxes.h"
+#include "imaging/MCompressedImage.h"
+#include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 
 namespace {
@@ -15,6 +17,10 @@ constexpr int kGridRows[] = {1, 2, 3, 4};
 // The header texts the key keeps.
 constexpr size_t kOrientationLength = 3;
 constexpr size_t kPatientLength = 79;
+// The directory part of the status line.
+constexpr int kShownDirectory = 45;
+constexpr uint16_t kGreyMaximum = 4095;
+constexpr uint16_t kMrMaximum = 500;
 
 MString HeaderText(MImageFile& file, uint16_t field, size_t length) {
   char text[MFieldValue::kTextSize] = {};
@@ -51,6 +57,52 @@ bool ImageRecord::Read(const MFileName& path) {
   read.orientation = HeaderText(image, MImageFile::kPatientOrientation, kOrientationLength);
   read.patientName = HeaderText(image, MImageFile::kPatientName, kPatientLength);
   key = read;
+  return true;
+}
+
+bool ImageThumbnail::Render(const MFileName& file, const MGreyWindow12& window) {
+  width = height = 0;
+  bits.clear();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file.GetPath(), error)) return false;
+  MImageFile image;
+  MCompressedImage read;
+  if (!image.Open(file, MBinaryFile::ModeRead) || image.ReadImageHeader() <= 0 ||
+      !image.ReadImage(read) || read.GetRows() == 0 || read.GetColumns() == 0)
+    return false;
+  const bool packed = (read.GetState() & MImage::kPackedPresent) != 0;
+  const MImage16* plain = packed ? nullptr : read.GetPlain();
+  if (!packed && (plain == nullptr || plain->GetData() == nullptr ||
+                  plain->GetRows() != read.GetRows() || plain->GetColumns() != read.GetColumns()))
+    return false;
+  const uint32_t rows = read.GetRows(), columns = read.GetColumns();
+  width = uint16_t(std::min<uint32_t>(columns, kMaxSide));
+  height = uint16_t(std::min<uint32_t>(rows, kMaxSide));
+  bits.assign(size_t(Stride()) * height, 0);
+  std::vector<uint32_t> sampled(width);
+  for (uint32_t x = 0; x < width; ++x) sampled[x] = uint32_t(uint64_t(x) * columns / width);
+  const uint8_t* table = window.GetTable();
+  // Image rows in order (packed rows are found by walking on from the last one); bottom-up,
+  // bitmap row y shows row height - 1 - y (sampled when larger).
+  for (uint32_t shown = 0; shown < height; ++shown) {
+    const uint32_t y = height - 1u - shown;
+    const uint32_t row = uint32_t(uint64_t(shown) * rows / height);
+    const uint16_t* values = nullptr;
+    uint16_t first = 1, last = 0;
+    if (packed) {
+      values = read.GetRowValues(uint16_t(row), first, last);
+    } else {
+      values = static_cast<const uint16_t*>(plain->GetData()) + size_t(row) * columns;
+      first = 0;
+      last = uint16_t(columns - 1);
+    }
+    if (values == nullptr) continue;  // an empty row
+    uint8_t* out = bits.data() + size_t(y) * Stride();
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t column = sampled[x];
+      if (column >= first && column <= last) out[x] = table[std::min(values[column], kGreyMaximum)];
+    }
+  }
   return true;
 }
 
@@ -171,5 +223,48 @@ bool OrganizeImagesModel::Apply() {
     if (record.change == ImageRecord::kRemove) changed.RemoveImageFile(record.file);
   }
   project_.CopyFrom(changed, true);
+  return true;
+}
+
+MString OrganizeImagesModel::StatusText(const char* directory, bool onlyCompatible) const {
+  const auto inProject = uint32_t(std::count_if(records_.begin(), records_.end(), [](auto& r) {
+    return r.inProject != 0 || r.wasInProject != 0;
+  }));
+  const auto others = uint32_t(records_.size()) - inProject;
+  MString shown;
+  shown.SetShortPath(directory, kShownDirectory, true);
+  shown.MakeLower();
+  MString project, files;
+  if (inProject == 0)
+    project = "No image files in project !";
+  else
+    project.Format("%lu image files in project.", (unsigned long)inProject);
+  const char* kind = onlyCompatible ? "compatible " : "";
+  if (others == 0)
+    files.Format("No %simage files in %s !", kind, shown.c_str());
+  else
+    files.Format("%lu %simage files in %s.", (unsigned long)others, kind, shown.c_str());
+  MString text;
+  text.Format("%s %s", project.c_str(), files.c_str());
+  return text;
+}
+
+bool OrganizeImagesModel::IsShown(uint32_t index, bool showProjectImages) const {
+  return index < records_.size() && (showProjectImages || records_[index].inProject == 0);
+}
+
+void OrganizeImagesModel::SetContrast(Contrast contrast) {
+  contrast_ = contrast;
+  window_.SetRange(0, contrast == kMr ? kMrMaximum : kGreyMaximum);
+  RedrawAll();
+}
+
+void OrganizeImagesModel::RedrawAll() {
+  for (ImageRecord& record : records_) record.redraw = 1;
+}
+
+bool OrganizeImagesModel::TakeRedraw(uint32_t index) {
+  if (index >= records_.size() || records_[index].redraw == 0) return false;
+  records_[index].redraw = 0;
   return true;
 }

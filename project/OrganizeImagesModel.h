@@ -14,6 +14,7 @@
 #include "foundation/MFileName.h"
 #include "foundation/MString.h"
 #include "project/MProjectData.h"
+#include "scene/MGreyWindow12.h"
 
 // The header values that tell whether two images belong to one series.
 struct ImageSetKey {
@@ -43,8 +44,29 @@ struct ImageRecord {
   bool Read(const MFileName& path);
 };
 
+// A thumbnail of one image file: an 8-bit DIB body (bottom-up rows, each padded to 4 bytes) of
+// the image's size, grey values mapped through a window. An image larger than kMaxSide on a
+// side is sampled down to kMaxSide there (nearest pixel): no cell of the preview is larger, and
+// a header that claims a huge image costs no more than its file holds.
+struct ImageThumbnail {
+  static constexpr uint16_t kMaxSide = 512;
+
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::vector<uint8_t> bits;
+
+  uint32_t Stride() const { return (uint32_t(width) + 3u) & ~3u; }
+  // Reads the image file (header, then every row) → false, the thumbnail empty, when it is not
+  // a regular file or its header or rows do not read. Bitmap row y holds image row
+  // height - 1 - y; values are clamped to 4095 and mapped through `window`, pixels outside a
+  // row's stored columns (and rows that store none) are 0.
+  bool Render(const MFileName& file, const MGreyWindow12& window);
+};
+
 class OrganizeImagesModel {
  public:
+  // The contrasts of the thumbnails: CT shows 0 .. 4095, MR 0 .. 500.
+  enum Contrast { kCt = 0, kMr = 1 };
   // The thumbnail grids: 2 x 1, 4 x 2, 6 x 3 and 8 x 4.
   struct Layout {
     int columns = 1;
@@ -78,6 +100,20 @@ class OrganizeImagesModel {
   // would leave the project without an image, or when an image cannot be added.
   bool Apply();
 
+  // The status line: the project's count and the directory's (shortened to 45 characters,
+  // lower case).
+  MString StatusText(const char* directory, bool onlyCompatible) const;
+  // Whether record `index` gets a row of the list (a project image only when they are shown).
+  bool IsShown(uint32_t index, bool showProjectImages) const;
+
+  void SetContrast(Contrast contrast);
+  Contrast GetContrast() const { return contrast_; }
+  const MGreyWindow12& GetWindow() const { return window_; }
+  // Marks every record for drawing again.
+  void RedrawAll();
+  // Clears the drawing mark of record `index` → whether it was set.
+  bool TakeRedraw(uint32_t index);
+
   const std::vector<ImageRecord>& GetRecords() const { return records_; }
   const ImageSetKey& GetProjectKey() const { return projectKey_; }
   MProjectData& GetProject() { return project_; }
@@ -90,4 +126,6 @@ class OrganizeImagesModel {
   MProjectData project_;
   std::vector<ImageRecord> records_;
   ImageSetKey projectKey_;
+  Contrast contrast_ = kCt;
+  MGreyWindow12 window_;
 };

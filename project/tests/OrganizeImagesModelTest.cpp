@@ -151,6 +151,82 @@ TEST_F(OrganizeImagesModelTest, MalformedImageFilesAreNotListed) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"p0.img+", "p2.img+"}));
 }
 
+TEST_F(OrganizeImagesModelTest, TheStatusLineCountsTheProjectAndTheDirectory) {
+  model_.ScanDirectory(dir_.Directory().c_str(), true);
+  MString text = model_.StatusText("/TMP/Scans", true);
+  EXPECT_STREQ(text.c_str(), "2 image files in project. 2 compatible image files in /tmp/scans.");
+  text = model_.StatusText("/tmp/%s%n", false);
+  EXPECT_STREQ(text.c_str(), "2 image files in project. 2 image files in /tmp/%s%n.")
+      << "the directory is text, never a format";
+  model_.ScanDirectory(dir_.Path("sub.img").c_str(), true);
+  text = model_.StatusText(
+      "/a/very/long/directory/path/with/many/levels/below/the/root/scans", true);
+  const std::string line = text.c_str();
+  const std::string start = "2 image files in project. No compatible image files in ";
+  ASSERT_EQ(line.substr(0, start.size()), start);
+  const std::string shown = line.substr(start.size(), line.size() - start.size() - 2);
+  EXPECT_LE(shown.size(), 45u) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 6), "/scans");
+  EXPECT_EQ(line.substr(line.size() - 2), " !");
+  OrganizeImagesModel empty;
+  EXPECT_STREQ(empty.StatusText("/x", false).c_str(),
+               "No image files in project ! No image files in /x !");
+}
+
+TEST_F(OrganizeImagesModelTest, ThumbnailsAreFlippedClampedAndWindowed) {
+  // Column 0 is beyond the 12-bit range, columns 1 and 2 are 250 and 1000, the rest 0 (not
+  // stored in a packed row); image row r adds r.
+  const auto grey = [](int x, int r) -> uint16_t {
+    return x == 0 ? 5000 : x == 1 ? 250 + r : x == 2 ? 1000 + r : 0;
+  };
+  for (const bool packed : {true, false}) {
+    WriteImageFile(dir_.Path("t.img"), {.rows = 3, .columns = 5, .packed = packed, .grey = grey});
+    for (const auto contrast : {OrganizeImagesModel::kCt, OrganizeImagesModel::kMr}) {
+      model_.SetContrast(contrast);
+      ImageThumbnail thumbnail;
+      ASSERT_TRUE(thumbnail.Render(dir_.Name("t.img"), model_.GetWindow())) << packed;
+      ASSERT_EQ(thumbnail.width, 5);
+      ASSERT_EQ(thumbnail.height, 3);
+      ASSERT_EQ(thumbnail.Stride(), 8u);
+      ASSERT_EQ(thumbnail.bits.size(), 24u);
+      const MGreyWindow12& window = model_.GetWindow();
+      for (int y = 0; y < 3; ++y) {
+        const uint8_t* row = thumbnail.bits.data() + y * 8;
+        const int r = 2 - y;  // bottom-up
+        EXPECT_EQ(row[0], 255) << "clamped to 4095";
+        EXPECT_EQ(row[1], window.DisplayOf(uint16_t(250 + r)));
+        EXPECT_EQ(row[2], window.DisplayOf(uint16_t(1000 + r)));
+        EXPECT_EQ(row[3], 0);
+        EXPECT_EQ(row[4], 0);
+      }
+      EXPECT_EQ(thumbnail.bits[2], contrast == OrganizeImagesModel::kMr ? 255 : 62);
+    }
+  }
+  // Larger images are sampled down to 512 on a side, by nearest pixel.
+  struct Large {
+    uint16_t rows, columns, width, height;
+  };
+  for (const Large& c : {Large{3, 600, 512, 3}, Large{1500, 4, 4, 512}}) {
+    WriteImageFile(dir_.Path("l.img"), {.rows = c.rows, .columns = c.columns,
+                                        .grey = [](int x, int r) { return uint16_t(x + r); }});
+    model_.SetContrast(OrganizeImagesModel::kCt);
+    ImageThumbnail thumbnail;
+    ASSERT_TRUE(thumbnail.Render(dir_.Name("l.img"), model_.GetWindow()));
+    EXPECT_EQ(thumbnail.width, c.width);
+    EXPECT_EQ(thumbnail.height, c.height);
+    // The last column, bitmap row 0: image pixel floor(i * m / n) of m for pixel i of n.
+    const uint32_t x = c.width - 1u, y = 0;
+    const int column = int(x * c.columns / c.width), row = int((c.height - 1u) * c.rows / c.height);
+    EXPECT_EQ(thumbnail.bits[y * thumbnail.Stride() + x],
+              model_.GetWindow().DisplayOf(uint16_t(column + row)));
+  }
+  ImageThumbnail thumbnail;
+  for (const char* name : {"pipe.img", "sub.img", "notes.txt", "missing.img"}) {
+    EXPECT_FALSE(thumbnail.Render(dir_.Name(name), model_.GetWindow())) << name;
+    EXPECT_TRUE(thumbnail.bits.empty());
+  }
+}
+
 TEST(OrganizeImagesLayoutTest, GridsAndClicks) {
   struct Case {
     int grid, columns, rows, cells;

@@ -1,11 +1,15 @@
 #include "project/ui/CVexoraNTDoc.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/MessageBoxes.h"
 #include "app/AppSettings.h"
 #include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CWinApp.h"
+#include "project/ui/CDlgBackupProject.h"
+#include "project/ui/CDlgOrganizeImages.h"
 #include "platform/ui/CommonDialogs.h"
 #include "foundation/MessagePump.h"
 #include "imaging/MSegmentation.h"
@@ -33,6 +37,7 @@ ON_COMMAND_RANGE(CVexoraNTDoc::kFitSphere, CVexoraNTDoc::kFitCylinder, OnFitOnPo
 ON_COMMAND_RANGE(CVexoraNTDoc::kFitLine, CVexoraNTDoc::kFitLine, OnFitOnPolylines)
 ON_COMMAND(CVexoraNTDoc::kFitCurves, OnFitCurves)
 ON_COMMAND(CVexoraNTDoc::kFitSurface, OnFitSurface)
+ON_COMMAND(CVexoraNTDoc::kOrganizeImages, OnOrganizeImages)
 ON_COMMAND(CVexoraNTDoc::kExportImplants, OnExportImplants)
 ON_COMMAND(CVexoraNTDoc::kExportDentalPolylines, OnExportDentalPolylines)
 ON_COMMAND(CVexoraNTDoc::kImportDentalPlan, OnImportDentalPlan)
@@ -120,6 +125,22 @@ void CVexoraNTDoc::OnExportIges() {
   if (dialog.DoModal() != IDOK) return;
   PumpMessages();
   core_.ExportIges(MFileName(dialog.GetPathName().GetString()));
+}
+
+void CVexoraNTDoc::OnOrganizeImages() {
+  CDlgOrganizeImages dialog;
+  dialog.SetProject(core_.GetProject());
+  if (dialog.DoModal() != IDOK) return;
+  CDlgBackupProject backup;
+  backup.SetProject(&core_.GetProject());
+  backup.DoModal();
+  // Written before this document closes, so that a failure (its message shown) loses nothing.
+  MProjectData& changed = dialog.GetProject();
+  if (!changed.Write()) return;
+  const std::string path = changed.GetPath().GetPath();
+  SetModifiedFlag(FALSE);
+  OnCloseDocument();  // deletes this document: nothing of it is used below
+  if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
 }
 
 namespace {

@@ -12,6 +12,11 @@
 // Polyline-set for the line, sphere, plane and cylinder, Curve and Surface Fit Parameters for
 // the freeform curves and surface; Cancel fits nothing).
 //
+// Organize Images runs the dialog over a copy of the project; after its Apply it offers the
+// backup, writes the copy as the project file (its segmentations and objects dropped, as the
+// dialog asked) and opens the project again in place of this document. A copy that cannot be
+// written leaves this document open as it was.
+//
 // There is no Save As: a save always writes the open project under its own path.
 #include "platform/ui/CDocument.h"
 #include "project/MDocument.h"
@@ -37,6 +42,7 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   static constexpr UINT kFitCylinder = 33029;
   static constexpr UINT kFitCurves = 33046;
   static constexpr UINT kFitSurface = 33026;
+  static constexpr UINT kOrganizeImages = 32824;
   static constexpr UINT kExportImplants = 32914;
   static constexpr UINT kExportDentalPolylines = 33129;
   static constexpr UINT kImportDentalPlan = 33101;
@@ -77,6 +83,7 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   void OnFitOnPolylines(UINT id);
   void OnFitCurves();
   void OnFitSurface();
+  void OnOrganizeImages();
   void OnExportImplants();
   void OnExportDentalPolylines();
   void OnImportDentalPlan();

@@ -24,6 +24,7 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/tests/MainFrameFixtures.h"
+#include "project/ui/CDlgOrganizeImages.h"
 #include "surface/ui/CDlgCreatePolylines.h"
 #include "TestPaths.h"
 
@@ -253,6 +254,49 @@ TEST_F(CVexoraNTDocTest, TheObjectCommandsOpenTheirDialogs) {
   EXPECT_EQ(line->GetShape().end[0], 10.0f);
   EXPECT_EQ(line->GetShape().start[0], 0.0f);
   doc->OnCloseDocument();
+  vx::ui::FlushEvents();
+}
+
+// Organize Images: after Apply and the backup question the project is written with its new
+// images and opened again in a new document.
+TEST_F(CVexoraNTDocTest, OrganizeImagesReopensTheProjectWithItsNewImages) {
+  for (UINT id : {CDlgOrganizeImages::kTemplate, 182u})
+    vx::ui::testing::Resources().Add(RT_DIALOG, id,
+                                     vx::ui::testing::DialogLayout(VX_RESOURCES, id));
+  project_test::WriteImageFile(dir_.Path("s4.img"), {.position = 4});
+  auto* doc =
+      static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> captions;
+  script_.Then([&](vx::ui::ModalRun& run) {
+    captions.push_back(run.text);
+    auto* dialog = static_cast<CDlgOrganizeImages*>(run.window);
+    CEditList& list = dialog->GetList();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    boxes_.Answer(IDYES);
+    for (int item = 0; item < list.GetItemCount(); ++item)
+      if (std::string(list.GetCell(item, 9)->text_.c_str()) == "s4.img")
+        list.SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+    dialog->GetDlgItem(CDlgOrganizeImages::kAdd)->SendMessage(BM_CLICK);
+    dialog->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  script_.Then([&](vx::ui::ModalRun& run) {
+    captions.push_back(run.text);
+    run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+  });
+  main_->SendMessage(WM_COMMAND, CVexoraNTDoc::kOrganizeImages, 0);
+  vx::ui::FlushEvents();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Organize Images", "Backup Project ?"}));
+  POSITION position = docTemplate_->GetFirstDocPosition();
+  auto* reopened = static_cast<CVexoraNTDoc*>(docTemplate_->GetNextDoc(position));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(position, nullptr) << "one document";
+  std::vector<std::string> names;
+  for (const MString& name : reopened->GetCore().GetProject().ImageFiles())
+    names.push_back(name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"s0.img", "s1.img", "s4.img"}));
+  EXPECT_FALSE(reopened->IsModified());
+  reopened->OnCloseDocument();
   vx::ui::FlushEvents();
 }
 
