@@ -40,7 +40,6 @@ BOOL CBatchDialog::DestroyWindow() {
   if (timer_ != 0) KillTimer(timer_);
   timer_ = 0;
   progress_.reset();
-  followed_ = 0;
   return CDialog::DestroyWindow();
 }
 
@@ -78,12 +77,12 @@ int CBatchDialog::RunNextJob() {
 }
 
 void CBatchDialog::FollowWorker() {
-  const pid_t worker = list_.Queue().WorkerId();
-  if (progress_ != nullptr && worker != followed_) {
+  const MBatchQueue& queue = list_.Queue();
+  // The worker followed has ended once another end was seen (a new worker may get its id).
+  if (progress_ != nullptr && (!queue.HasWorker() || queue.EndedWorkers() != followedEnds_)) {
     progress_.reset();
-    followed_ = 0;
   }
-  if (worker == 0) return;
+  if (!queue.HasWorker()) return;
   if (progress_ == nullptr) {
     auto window = std::make_unique<CDlgWorkerProgress>();
     // Without its window the worker runs on unfollowed; the list shows its status.
@@ -91,7 +90,7 @@ void CBatchDialog::FollowWorker() {
     // The title shows from the window's first percentage on.
     window->SetPercentage(0);
     progress_ = std::move(window);
-    followed_ = worker;
+    followedEnds_ = queue.EndedWorkers();
   }
   for (const std::string& line : list_.TakeNewProgress()) progress_->SetMessage(line.c_str());
   for (const std::string& line : list_.TakeNewMessages()) progress_->AddLine(line.c_str());

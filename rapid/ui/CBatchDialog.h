@@ -13,8 +13,7 @@
 // holds the queued jobs, "&Delete" takes the selected queued job out of the queue. "&Close"
 // (also Escape and the close box) hides the window; while a worker runs it asks first
 // (MBatchList::kCloseQuestion) and, on Yes, stops it: on No the window stays.
-#include <sys/types.h>
-
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -74,6 +73,7 @@ class CBatchDialog : public CDialog {
   CProgressCtrl bar_;
   UINT_PTR timer_ = 0;
   std::unique_ptr<CDlgWorkerProgress> progress_;
-  pid_t followed_ = 0;  // the worker the progress window follows
+  // The workers seen to end before the one the progress window follows started.
+  uint32_t followedEnds_ = 0;
   std::vector<MBatchList::Row> shownRows_;
 };
