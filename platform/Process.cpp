@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,30 +29,33 @@ void CloseFrom(int first) {
 
 // The child's side of Start: arranges the descriptors and executes the program; reports
 // errno on the report descriptor when it cannot.
-[[noreturn]] void RunChild(char* const* argv, bool nullInput, int report) {
+[[noreturn]] void RunChild(char* const* argv, bool nullInput, int report, int output, int error) {
+  // The standard descriptors first: one the caller gave may have the report descriptor's number.
+  if (output >= 0 && output != STDOUT_FILENO && dup2(output, STDOUT_FILENO) < 0) _exit(127);
+  if (error >= 0 && error != STDERR_FILENO && dup2(error, STDERR_FILENO) < 0) _exit(127);
   if (report != kReportDescriptor) {
     if (dup2(report, kReportDescriptor) < 0) _exit(127);
   }
   fcntl(kReportDescriptor, F_SETFD, FD_CLOEXEC);
   CloseFrom(kReportDescriptor + 1);
-  int error = 0;
+  int failure = 0;
   if (nullInput) {
     const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || (input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)) error = errno;
+    if (input < 0 || (input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)) failure = errno;
     if (input > STDIN_FILENO) close(input);
   }
-  if (error == 0) {
+  if (failure == 0) {
     execve(argv[0], argv, environ);
-    error = errno;
+    failure = errno;
   }
-  ssize_t ignored = write(kReportDescriptor, &error, sizeof error);
+  ssize_t ignored = write(kReportDescriptor, &failure, sizeof failure);
   (void)ignored;
   _exit(127);
 }
 
 }  // namespace
 
-bool Process::Start(const std::vector<std::string>& argv) {
+bool Process::Start(const std::vector<std::string>& argv, int output, int error) {
   error_.clear();
   if (state_ == State::kRunning) {
     error_ = "a process is still running";
@@ -80,7 +84,7 @@ bool Process::Start(const std::vector<std::string>& argv) {
   }
   if (child == 0) {
     close(report[0]);
-    RunChild(pointers.data(), nullInput, report[1]);
+    RunChild(pointers.data(), nullInput, report[1], output, error);
   }
   close(report[1]);
   int childError = 0;
@@ -112,6 +116,19 @@ void Process::Ended(int status) {
   } else {
     exitStatus_ = 128;
   }
+}
+
+bool Process::Signal(int signal) {
+  error_.clear();
+  if (state_ != State::kRunning) {
+    error_ = "no process is running";
+    return false;
+  }
+  if (kill(pid_, signal) != 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 Process::State Process::Poll() {

@@ -1,14 +1,17 @@
 #include "rapid/MBatchQueue.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "foundation/MBinaryFile.h"
 #include "foundation/MessageBoxes.h"
@@ -147,7 +150,13 @@ std::string WriteJobFile(uint8_t kind, const MBatchJob& job) {
   return path;
 }
 
+// How long a stopped worker is given to remove its temporaries before it is killed.
+constexpr auto kStopGrace = std::chrono::seconds(5);
+constexpr auto kStopStep = std::chrono::milliseconds(20);
+
 }  // namespace
+
+MBatchQueue::~MBatchQueue() { ClosePipes(); }
 
 bool MBatchQueue::CreateJob(const MBatchRequest& request, const MLyrFormatParams& formatParams,
                             const MLyrMeshParams& meshParams) {
@@ -343,14 +352,103 @@ void MBatchQueue::Queue(std::unique_ptr<MBatchJob> job, uint8_t kind) {
 }
 
 int MBatchQueue::RunNextJob() {
-  if (worker_.GetState() == vx::platform::Process::State::kRunning) {
+  if (HasWorker()) {
+    ReadWorkerOutput(false);
     if (worker_.Poll() == vx::platform::Process::State::kRunning) return 1;
-    lastStatus_ = worker_.ExitStatus();
-    vx::platform::RemoveFile(workerJobFile_.c_str());
-    workerJobFile_.clear();
+    WorkerEnded();
   }
   if (!jobs_.empty()) StartOldestJob();
   return 1;
+}
+
+bool MBatchQueue::StopWorker() {
+  if (!HasWorker()) return false;
+  using vx::platform::Process;
+  if (worker_.Signal(SIGTERM)) {
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (worker_.Poll() == Process::State::kRunning &&
+           std::chrono::steady_clock::now() < deadline) {
+      // A worker blocked on a full pipe must be able to write its last lines.
+      ReadWorkerOutput(false);
+      std::this_thread::sleep_for(kStopStep);
+    }
+  }
+  if (worker_.GetState() == Process::State::kRunning) {
+    worker_.Signal(SIGKILL);
+    worker_.Wait();
+  }
+  WorkerEnded();
+  return true;
+}
+
+bool MBatchQueue::RemoveQueued(size_t i) {
+  if (i >= jobs_.size()) return false;
+  jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(i));
+  kinds_.erase(kinds_.begin() + static_cast<std::ptrdiff_t>(i));
+  return true;
+}
+
+void MBatchQueue::WorkerEnded() {
+  ReadWorkerOutput(true);
+  lastStatus_ = worker_.ExitStatus();
+  lastMessages_ = std::move(messages_);
+  messages_.clear();
+  progress_.clear();
+  vx::platform::RemoveFile(workerJobFile_.c_str());
+  workerJobFile_.clear();
+  ++endedWorkers_;
+}
+
+void MBatchQueue::ReadWorkerOutput(bool toTheEnd) {
+  ReadPipe(outputPipe_, toTheEnd);
+  ReadPipe(errorPipe_, toTheEnd);
+}
+
+bool MBatchQueue::ReadPipe(OutputPipe& pipe, bool toTheEnd) {
+  if (pipe.descriptor < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(pipe.descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0) {
+      pipe.partial.append(buffer, static_cast<size_t>(got));
+      size_t end;
+      while ((end = pipe.partial.find('\n')) != std::string::npos) {
+        KeepLine(pipe, pipe.partial.substr(0, end));
+        pipe.partial.erase(0, end + 1);
+      }
+      continue;
+    }
+    // Nothing more now: the worker still writes unless it has ended.
+    if (got < 0 && errno == EAGAIN && !toTheEnd) return true;
+    // The end (or, after the worker's end, what another holder of the pipe may still write).
+    if (!pipe.partial.empty()) KeepLine(pipe, std::move(pipe.partial));
+    pipe.partial.clear();
+    close(pipe.descriptor);
+    pipe.descriptor = -1;
+    return false;
+  }
+}
+
+void MBatchQueue::KeepLine(OutputPipe& pipe, std::string line) const {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The worker begins each message with its job file, which says nothing to the list's user.
+  const std::string prefix = workerJobFile_ + ": ";
+  if (pipe.messages && line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+  std::vector<std::string>& lines = *pipe.lines;
+  if (lines.size() < kMaxWorkerLines) {
+    lines.push_back(std::move(line));
+  } else if (lines.size() == kMaxWorkerLines) {
+    lines.push_back("Further lines were left out.");
+  }
+}
+
+void MBatchQueue::ClosePipes() {
+  for (OutputPipe* pipe : {&outputPipe_, &errorPipe_}) {
+    if (pipe->descriptor >= 0) close(pipe->descriptor);
+    pipe->descriptor = -1;
+    pipe->partial.clear();
+  }
 }
 
 void MBatchQueue::StartOldestJob() {
@@ -371,10 +469,26 @@ void MBatchQueue::StartOldestJob() {
   const std::string jobFile = WriteJobFile(kind, *job);
   if (jobFile.empty()) return;
   const char* modeSwitch = kind == MBatchJob::kSupport ? "/pylo" : "/lyr";
-  if (!worker_.Start({program, modeSwitch, jobFile})) {
-    WarningBox("Cannot start the batch worker: %s", worker_.Error().c_str());
+  ClosePipes();
+  int output[2] = {-1, -1}, error[2] = {-1, -1};
+  bool started = pipe2(output, O_CLOEXEC) == 0 && pipe2(error, O_CLOEXEC) == 0 &&
+                 fcntl(output[0], F_SETFL, O_NONBLOCK) == 0 &&
+                 fcntl(error[0], F_SETFL, O_NONBLOCK) == 0;
+  const std::string reason = started ? std::string() : std::strerror(errno);
+  if (started) started = worker_.Start({program, modeSwitch, jobFile}, output[1], error[1]);
+  for (int descriptor : {output[1], error[1]}) {
+    if (descriptor >= 0) close(descriptor);
+  }
+  if (!started) {
+    for (int descriptor : {output[0], error[0]}) {
+      if (descriptor >= 0) close(descriptor);
+    }
+    WarningBox("Cannot start the batch worker: %s",
+               reason.empty() ? worker_.Error().c_str() : reason.c_str());
     vx::platform::RemoveFile(jobFile.c_str());
     return;
   }
+  outputPipe_.descriptor = output[0];
+  errorPipe_.descriptor = error[0];
   workerJobFile_ = jobFile;
 }

@@ -10,6 +10,10 @@
 // user (mode 0600), in the temporary directory, and removed once its worker has ended (or when
 // the worker could not be started). No threads: every call comes from the user-interface
 // thread.
+//
+// A worker's standard output (its progress lines) and standard error (its messages) come to
+// the list through pipes, read without waiting whenever the list looks at the worker, so that
+// the batch list's window can show them while it runs and after it has ended.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,10 +32,14 @@ class MPyloParams;
 
 class MBatchQueue {
  public:
+  // At most this many progress lines and as many messages are kept of one worker; one more
+  // line says that further ones were left out.
+  static constexpr size_t kMaxWorkerLines = 500;
+
   MBatchQueue() = default;
   // Jobs still queued are neither run nor written; a worker still running goes on, and its
-  // job file stays.
-  ~MBatchQueue() = default;
+  // job file stays (what it writes after that is dropped).
+  ~MBatchQueue();
   MBatchQueue(const MBatchQueue&) = delete;
   MBatchQueue& operator=(const MBatchQueue&) = delete;
 
@@ -67,13 +75,20 @@ class MBatchQueue {
   static std::unique_ptr<MPyloJob> CreateSupportJob(const MPyloParams& supportParams);
 
   // Called from the idle processing → always 1. When a worker is known it is looked at without
-  // waiting: while it runs nothing else happens; once it has ended it is reaped, its status
-  // kept and its job file removed. Then, when jobs are queued, the oldest is written to a new
-  // job file and a worker started for it; the job leaves the queue whether or not that
-  // worked. A job file that cannot be written ("The job file %s cannot be written: %s") or a
-  // worker that cannot be started ("Cannot start the batch worker: %s") is reported, and
-  // leaves no job file behind.
+  // waiting, its new output read: while it runs nothing else happens; once it has ended the
+  // rest of its output is read, it is reaped, its status kept and its job file removed. Then, when
+  // jobs are queued, the oldest is written to a new job file and a worker started for it; the job
+  // leaves the queue whether or not that worked. A job file that cannot be written ("The job file
+  // %s cannot be written: %s") or a worker that cannot be started ("Cannot start the batch worker:
+  // %s") is reported, and leaves no job file behind.
   int RunNextJob();
+
+  // Ends the running worker by its process id (SIGTERM, on which it removes its temporaries;
+  // SIGKILL when it has not ended within a few seconds), reads the rest of its output and
+  // reaps it as RunNextJob does; no further job is started → false when no worker runs.
+  bool StopWorker();
+  // Takes queued job i out of the queue → false when there is no such job.
+  bool RemoveQueued(size_t i);
 
   // The program the workers run: this program unless set (tests set the real program).
   void SetWorkerProgram(const std::string& path) { workerProgram_ = path; }
@@ -81,6 +96,8 @@ class MBatchQueue {
   size_t QueuedJobs() const { return jobs_.size(); }
   // The kind of queued job i.
   uint8_t QueuedKind(size_t i) const { return kinds_[i]; }
+  // Queued job i (i < QueuedJobs()).
+  const MBatchJob& QueuedJob(size_t i) const { return *jobs_[i]; }
   // Whether a worker was started and not yet seen to end.
   bool HasWorker() const { return worker_.GetState() == vx::platform::Process::State::kRunning; }
   // The process id of the running worker; 0 when there is none.
@@ -89,12 +106,41 @@ class MBatchQueue {
   const std::string& WorkerJobFile() const { return workerJobFile_; }
   // The exit status of the worker that ended last (WorkerStatus of BatchWorker.h); -1 before.
   int LastWorkerStatus() const { return lastStatus_; }
+  // How many workers were seen to end (or were stopped) since the queue was made.
+  uint32_t EndedWorkers() const { return endedWorkers_; }
+  // What the running worker wrote so far: its progress lines, and its messages without the
+  // "JOBFILE: " the worker puts before each; empty when none runs.
+  const std::vector<std::string>& WorkerProgress() const { return progress_; }
+  const std::vector<std::string>& WorkerMessages() const { return messages_; }
+  // The messages of the worker that ended last, kept until the next one ends.
+  const std::vector<std::string>& LastWorkerMessages() const { return lastMessages_; }
 
  private:
   // Appends a job and its kind.
   void Queue(std::unique_ptr<MBatchJob> job, uint8_t kind);
   // Starts a worker for the oldest job; the job leaves the queue.
   void StartOldestJob();
+  // Reads what the worker's pipes hold now; with `toTheEnd`, until its last writer has closed
+  // them (the worker has ended), and closes them then.
+  void ReadWorkerOutput(bool toTheEnd);
+  // After the worker has ended: the rest of its output, its status and messages kept, its job
+  // file removed.
+  void WorkerEnded();
+  // Closes the pipes' read ends.
+  void ClosePipes();
+
+  // The read end of a worker's pipe, the part of a line read so far, and the lines.
+  struct OutputPipe {
+    int descriptor = -1;
+    std::string partial;
+    std::vector<std::string>* lines = nullptr;
+    bool messages = false;  // standard error: lines begin with the job file
+  };
+  // Reads what `pipe` holds (waiting with `toTheEnd` until its writers are gone) → false once
+  // the pipe has no writer left.
+  bool ReadPipe(OutputPipe& pipe, bool toTheEnd);
+  // Keeps a finished line of the pipe, within kMaxWorkerLines.
+  void KeepLine(OutputPipe& pipe, std::string line) const;
 
   std::vector<std::unique_ptr<MBatchJob>> jobs_;
   std::vector<uint8_t> kinds_;  // index for index with jobs_
@@ -102,4 +148,10 @@ class MBatchQueue {
   std::string workerJobFile_;
   std::string workerProgram_;
   int lastStatus_ = -1;
+  uint32_t endedWorkers_ = 0;
+  std::vector<std::string> progress_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> lastMessages_;
+  OutputPipe outputPipe_{-1, {}, &progress_, false};
+  OutputPipe errorPipe_{-1, {}, &messages_, true};
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,43 @@ TEST(Process, StandardInputIsNullWithoutATerminal) {
   ASSERT_TRUE(process.Start({"/bin/sh", "-c", check}));
   EXPECT_EQ(process.Wait(), State::kEnded);
   EXPECT_EQ(process.ExitStatus(), 0);
+}
+
+// Everything that can be read from `descriptor` until its writers have all closed it.
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+  return text;
+}
+
+TEST(Process, StandardOutputAndErrorGoWhereTheStartSays) {
+  int output[2], error[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+  Process process;
+  ASSERT_TRUE(
+      process.Start({"/bin/sh", "-c", "echo out; echo err >&2; exit 3"}, output[1], error[1]));
+  close(output[1]);
+  close(error[1]);
+  EXPECT_EQ(ReadAll(output[0]), "out\n");
+  EXPECT_EQ(ReadAll(error[0]), "err\n");
+  close(output[0]);
+  close(error[0]);
+  EXPECT_EQ(process.Wait(), State::kEnded);
+  EXPECT_EQ(process.ExitStatus(), 3);
+}
+
+TEST(Process, ASignalReachesTheRunningChildOnly) {
+  Process process;
+  EXPECT_FALSE(process.Signal(SIGTERM));
+  EXPECT_EQ(process.Error(), "no process is running");
+  ASSERT_TRUE(process.Start({"/bin/sh", "-c", "sleep 30"}));
+  EXPECT_TRUE(process.Signal(SIGTERM));
+  EXPECT_EQ(process.Wait(), State::kEnded);
+  EXPECT_EQ(process.ExitStatus(), 128 + SIGTERM);
+  EXPECT_FALSE(process.Signal(SIGTERM));
 }
 
 }  // namespace

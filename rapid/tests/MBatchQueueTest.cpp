@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageBoxService.h"
+#include "rapid/MBatchList.h"
 #include "rapid/MLyrFormatParams.h"
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
@@ -43,6 +46,13 @@ class MBatchQueueTest : public ::testing::Test {
     }
     request.outputKind = kind;
     return request;
+  }
+  // A worker program of the test: a shell script with `body` → its path.
+  std::string ScriptWorker(const std::string& body) {
+    const std::string path = scratch_.File("worker.sh");
+    test_files::WriteAll(path, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
@@ -281,6 +291,236 @@ TEST_F(MBatchQueueTest, AWorkerThatCannotStartLeavesNoJobFile) {
   } else {
     unsetenv("TMPDIR");
   }
+}
+
+// Runs the queue until no worker runs (a few seconds at most).
+void RunUntilIdle(MBatchQueue& queue) {
+  for (int i = 0; i < 1000 && (queue.HasWorker() || queue.QueuedJobs() > 0); ++i) {
+    queue.RunNextJob();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(MBatchQueueTest, TheWorkersOutputAndStatusComeToTheList) {
+  const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+  // A worker of this test: it answers its switch and job file, writes two progress lines and
+  // two messages (the first as the real worker does, the last without its line end), and
+  // fails.
+  const std::string worker = ScriptWorker(
+      "echo \"Converting $1\"; echo Writing\n"
+      "echo \"$2: Warning: Cannot write cli file.\" >&2\n"
+      "printf 'another: text' >&2\n"
+      "sleep 0.3\n"
+      "exit 1\n");
+  MBatchQueue queue;
+  queue.SetWorkerProgram(worker);
+  EXPECT_EQ(queue.EndedWorkers(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(
+        queue.CreateJob(Request({a}, MBatchJob::kCli), MLyrFormatParams(), MLyrMeshParams()));
+  }
+  // A queued job can be taken out again.
+  EXPECT_STREQ(queue.QueuedJob(1).inputs[0].GetPath(), a.c_str());
+  EXPECT_TRUE(queue.RemoveQueued(1));
+  EXPECT_FALSE(queue.RemoveQueued(2));
+  EXPECT_EQ(queue.QueuedJobs(), 2u);
+
+  queue.RunNextJob();
+  ASSERT_TRUE(queue.HasWorker());
+  // The lines of the running worker, as it writes them.
+  std::vector<std::string> progress;
+  for (int i = 0; i < 1000 && queue.EndedWorkers() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    queue.RunNextJob();
+    if (queue.EndedWorkers() == 0) progress = queue.WorkerProgress();
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"Converting /lyr", "Writing"}));
+  ASSERT_EQ(queue.EndedWorkers(), 1u);
+  // The second worker started in the same pass; the first one's messages were read to the
+  // end and kept.
+  ASSERT_TRUE(queue.HasWorker());
+  const std::vector<std::string> messages = {"Warning: Cannot write cli file.", "another: text"};
+  EXPECT_EQ(queue.LastWorkerMessages(), messages);
+  RunUntilIdle(queue);
+  EXPECT_EQ(queue.EndedWorkers(), 2u);
+  EXPECT_EQ(queue.LastWorkerStatus(), 1);
+  EXPECT_EQ(queue.LastWorkerMessages(), messages);
+  EXPECT_TRUE(queue.WorkerProgress().empty());
+  EXPECT_TRUE(queue.WorkerMessages().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MBatchQueueTest, AStoppedWorkerEndsAndTheQueueWaits) {
+  const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+  // Many lines, more than the list keeps, then it waits; SIGTERM ends it with the worker's
+  // status for a stop.
+  const std::string worker = ScriptWorker(
+      "trap 'exit 4' TERM\n"
+      "i=0; while [ $i -lt 600 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+      "while :; do sleep 0.05; done\n");
+  MBatchQueue queue;
+  queue.SetWorkerProgram(worker);
+  EXPECT_FALSE(queue.StopWorker());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(
+        queue.CreateJob(Request({a}, MBatchJob::kCli), MLyrFormatParams(), MLyrMeshParams()));
+  }
+  queue.RunNextJob();
+  ASSERT_TRUE(queue.HasWorker());
+  const pid_t id = queue.WorkerId();
+  const std::string jobFile = queue.WorkerJobFile();
+  for (int i = 0; i < 1000 && queue.WorkerProgress().size() <= MBatchQueue::kMaxWorkerLines; ++i) {
+    queue.RunNextJob();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::vector<std::string> progress = queue.WorkerProgress();
+  EXPECT_TRUE(queue.StopWorker());
+  EXPECT_FALSE(queue.HasWorker());
+  EXPECT_EQ(queue.LastWorkerStatus(), 4);
+  EXPECT_EQ(queue.EndedWorkers(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(jobFile));
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(id)));
+  ASSERT_EQ(progress.size(), MBatchQueue::kMaxWorkerLines + 1);
+  EXPECT_EQ(progress[0], "line 0");
+  EXPECT_EQ(progress.back(), "Further lines were left out.");
+  // The next job was not started.
+  EXPECT_EQ(queue.QueuedJobs(), 1u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+using Row = MBatchList::Row;
+
+TEST_F(MBatchQueueTest, TheListShowsEachJobsEndAndAFailedWorkersMessages) {
+  const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+  // The job that writes "bad" fails as the real worker does; the others succeed.
+  const std::string worker = ScriptWorker(
+      "if grep -q bad \"$2\"; then\n"
+      "  echo \"$2: Warning: Cannot write cli file. (/out/bad.cli: No space left on device)\" >&2\n"
+      "  exit 1\n"
+      "fi\n"
+      "echo 'Converting to Cli'\n");
+  MBatchList list;
+  list.Queue().SetWorkerProgram(worker);
+  for (const char* output : {"first.out", "bad.out", "last.out"}) {
+    MBatchRequest request = Request({a}, MBatchJob::kCli);
+    request.outputs[0] = scratch_.File(output).c_str();
+    ASSERT_TRUE(list.Queue().CreateJob(request, MLyrFormatParams(), MLyrMeshParams()));
+  }
+  EXPECT_EQ(list.Rows(), (std::vector<Row>{{"CLI", "first.cli", "Queued", 0},
+                                           {"CLI", "bad.cli", "Queued", 1},
+                                           {"CLI", "last.cli", "Queued", 2}}));
+  EXPECT_TRUE(list.CanStop());
+  EXPECT_FALSE(list.CanGo());
+  EXPECT_EQ(list.EndedPercentage(), 0);
+
+  list.RunNextJob();
+  ASSERT_TRUE(list.HasWorker());
+  EXPECT_TRUE(list.MustAskBeforeClose());
+  EXPECT_EQ(list.RunningTitle(), "CLI: first.cli");
+  EXPECT_EQ(list.Rows()[0].job, "CLI");
+  EXPECT_EQ(list.Rows()[0].status.rfind("Running", 0), 0u);
+  std::vector<std::string> progress;
+  for (int i = 0; i < 1000 && (list.HasWorker() || list.Queue().QueuedJobs() > 0); ++i) {
+    list.RunNextJob();
+    for (std::string& line : list.TakeNewProgress()) progress.push_back(std::move(line));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A failing job's status and message are shown, and the next job still ran.
+  EXPECT_EQ(list.Rows(),
+            (std::vector<Row>{
+                {"CLI", "first.cli", "Done"},
+                {"CLI", "bad.cli", "Failed"},
+                {"", "", "Warning: Cannot write cli file. (/out/bad.cli: No space left on device)"},
+                {"CLI", "last.cli", "Done"}}));
+  EXPECT_EQ(list.EndedPercentage(), 100);
+  EXPECT_FALSE(list.MustAskBeforeClose());
+  EXPECT_FALSE(list.CanStop());
+  EXPECT_TRUE(list.RunningTitle().empty());
+  // The lines of the successful workers, each taken once (a fast worker may end between two
+  // looks, its lines then never shown as new).
+  EXPECT_LE(progress.size(), 2u);
+  for (const std::string& line : progress) EXPECT_EQ(line, "Converting to Cli");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MBatchQueueTest, StopEndsTheRunningJobAndHoldsTheQueueUntilGo) {
+  const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+  MBatchList list;
+  list.Queue().SetWorkerProgram(
+      ScriptWorker("trap 'exit 4' TERM\n"
+                   "echo 'Converting to Stl'\n"
+                   "while :; do sleep 0.05; done\n"));
+  EXPECT_FALSE(list.Stop());  // nothing to stop
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(list.Queue().CreateJob(Request({a}, MBatchJob::kStl), MLyrFormatParams(),
+                                       MLyrMeshParams()));
+  }
+  list.RunNextJob();
+  ASSERT_TRUE(list.HasWorker());
+  const pid_t id = list.Queue().WorkerId();
+  std::vector<std::string> progress;
+  for (int i = 0; i < 1000 && progress.empty(); ++i) {
+    list.RunNextJob();
+    progress = list.TakeNewProgress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(progress, std::vector<std::string>{"Converting to Stl"});
+  EXPECT_TRUE(list.TakeNewProgress().empty());
+  EXPECT_EQ(list.Rows()[0].status, "Running: Converting to Stl");
+
+  EXPECT_TRUE(list.Stop());
+  EXPECT_FALSE(list.HasWorker());
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(id)));
+  EXPECT_TRUE(list.IsHeld());
+  EXPECT_FALSE(list.Stop());
+  EXPECT_TRUE(list.CanGo());
+  const std::string output = Request({a}, MBatchJob::kStl).outputs[0].GetName();
+  EXPECT_EQ(list.Rows(), (std::vector<Row>{{"STL", output + ".stl", "Stopped"},
+                                           {"STL", output + ".stl", "Held", 0},
+                                           {"STL", output + ".stl", "Held", 1}}));
+  // Held: nothing starts.
+  list.RunNextJob();
+  EXPECT_FALSE(list.HasWorker());
+  EXPECT_EQ(list.Queue().QueuedJobs(), 2u);
+  // A queued job is deleted; Go lets the other start.
+  EXPECT_TRUE(list.Delete(1));
+  EXPECT_FALSE(list.Delete(1));
+  EXPECT_TRUE(list.Go());
+  EXPECT_FALSE(list.Go());
+  list.RunNextJob();
+  EXPECT_TRUE(list.HasWorker());
+  EXPECT_EQ(list.Queue().QueuedJobs(), 0u);
+  EXPECT_TRUE(list.Stop());
+  EXPECT_EQ(list.Rows().size(), 2u);
+  EXPECT_EQ(list.EndedPercentage(), 100);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MBatchQueueTest, TheListSaysWhenAWorkerCouldNotStartAndHowWorkersEnded) {
+  const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+  MBatchList list;
+  list.Queue().SetWorkerProgram(scratch_.File("no-such-program"));
+  MPyloParams supports;
+  supports.inputNames = {MFileName(a.c_str())};
+  supports.outputNames = {MFileName(scratch_.File("sup.cli").c_str())};
+  ASSERT_TRUE(list.Queue().CreateJob(supports));
+  list.RunNextJob();
+  EXPECT_EQ(list.Rows(), (std::vector<Row>{{"Supports", "sup.cli", "Not started"}}));
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"Cannot start the batch worker: No such file or directory"});
+
+  const std::pair<int, const char*> statuses[] = {
+      {0, "Done"},
+      {1, "Failed"},
+      {2, "Refused: the job file cannot be used"},
+      {3, "Ended on a fatal error"},
+      {4, "Stopped"},
+      {128 + 9, "Ended by signal 9"},
+      {127, "Ended with status 127"},
+  };
+  for (const auto& [status, text] : statuses) EXPECT_EQ(MBatchList::StatusText(status), text);
+  EXPECT_STREQ(MBatchList::KindName(MBatchJob::kFs), "F&S");
+  EXPECT_STREQ(MBatchList::KindName(9), "?");
 }
 
 }  // namespace
