@@ -40,6 +40,7 @@ class CVexoraNTDoc;
 class IVImageSeg3D;
 class IVParImageSeg3D;
 class MDocument;
+class MMouseModeMeasure;
 class MSegmentation;
 class MUpdateInfo;
 class MUpdateMouse;
@@ -198,6 +199,7 @@ class CVxrNTView : public CView {
   bool active_ = false;
   uint32_t viewNumber_ = 0;
   std::vector<std::unique_ptr<MMouseMode>> modes_;
+  MMouseModeMeasure* measure_ = nullptr;
   bool is3D_ = false;
   MRenderEngine engine3D_;
   MScene scene3D_;

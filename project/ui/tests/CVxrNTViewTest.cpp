@@ -27,7 +27,7 @@
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
 #include "imaging/ui/CCavityFillBar.h"
