@@ -486,10 +486,16 @@ auto CVxrNTView::OnWindowDC(Work work) {
 
 void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
                             UINT flags, POINT point) {
+  // A mode that zoomed, moved or turned the view rendered it at once; the paint that follows
+  // draws the pane border over it again.
+  IVViewPoint& shown = is3D_ ? static_cast<IVViewPoint&>(scene3D_) : scenes2D_[0];
+  IVViewPoint before;
+  before.Assign(shown);
   OnWindowDC([&] {
     (manager_.*route)(flags, point.x, point.y);
     return true;
   });
+  if (shown.NotEquals(before)) Invalidate();
 }
 
 void CVxrNTView::OnLButtonDown(UINT flags, POINT point) {
