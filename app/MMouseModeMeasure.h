@@ -49,6 +49,8 @@ class MMouseModeMeasure : public MMouseMode {
   // three times while none is known).
   const float* GetStart() const { return start_; }
   const float* GetEnd() const { return end_; }
+  // The tip the view gave; null for none.
+  const Tip* GetTip() const { return tip_.get(); }
 
   bool AppendPopupMenu(CMenu& menu) override;
   bool SetCursor(IVEngine& engine, int32_t x, int32_t y, float depth) override;

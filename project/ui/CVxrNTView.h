@@ -67,6 +67,8 @@ class CVxrNTView : public CView {
   MScene& GetScene3D() { return scene3D_; }
   MMouseModeManager& GetManager() { return manager_; }
   uint32_t GetActiveMode() const { return manager_.GetActiveId(); }
+  // The view's measure mode.
+  const MMouseModeMeasure& GetMeasureMode() const { return *measure_; }
   bool Is3D() const { return is3D_; }
   bool IsActive() const { return active_; }
   uint32_t GetViewNumber() const { return viewNumber_; }

@@ -17,11 +17,13 @@
 
 #include "TestPaths.h"
 #include "app/ChildLayout.h"
+#include "app/MMouseModeMeasure.h"
 #include "app/MMouseModeMove.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/MMeasureTip.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
@@ -1067,6 +1069,37 @@ TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
   ASSERT_TRUE(axial->Is3D());
   ASSERT_EQ(axial->GetActiveMode(), kRotate);
   Paint();
+  // Measure across the cube's front face (30 mm wide, facing the viewer): the tip shows the
+  // length between the two surface points until the next paint.
+  Command(axial, kCmdMeasure);
+  ASSERT_EQ(axial->GetActiveMode(), kMeasure);
+  axial->GetClientRect(&client);
+  const POINT left{client.right / 2 - 100, client.bottom / 2},
+      right{client.right / 2 + 100, client.bottom / 2};
+  float a[3], b[3];
+  const auto depthAt = [&](POINT p) {
+    return axial->GetManager().FindPane(p.x, p.y) ? axial->GetManager().DepthAt(p.x, p.y) : 0;
+  };
+  MMouseModeMeasure::DeviceToMillimetres(axial->GetEngine3D(), left.x, left.y, depthAt(left), a);
+  MMouseModeMeasure::DeviceToMillimetres(axial->GetEngine3D(), right.x, right.y, depthAt(right),
+                                         b);
+  const float length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  EXPECT_GT(length, 10.0f);
+  EXPECT_LT(length, 30.0f);
+  Drag(axial, left, right, 4);
+  vx::ui::testing::SavePicture(main_, "view_measure");
+  const MMouseModeMeasure& measure = axial->GetMeasureMode();
+  EXPECT_FALSE(measure.IsMeasuring());
+  const auto* tip = dynamic_cast<const MMeasureTip*>(measure.GetTip());
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->Exists());
+  EXPECT_EQ(std::string(tip->GetWindow().GetText().c_str()),
+            MMouseModeMeasure::FormatLength(length));
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  EXPECT_FALSE(tip->Exists());
+  Command(axial, kCmdMeasure);  // again: back to Rotate
+  ASSERT_EQ(axial->GetActiveMode(), kRotate);
   vx::ui::testing::SavePicture(main_, "view_rotate_before");
   MScene& scene3D = axial->GetScene3D();
   MRenderEngine& engine3D = axial->GetEngine3D();
