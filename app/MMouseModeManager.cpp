@@ -176,34 +176,48 @@ void MMouseModeManager::EndOneShot(uint32_t bit) {
   if (mode != nullptr && (mode->GetExtra() & bit) != 0) ActivatePrevious(1);
 }
 
-void MMouseModeManager::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
-  if (!FindPane(x, y)) return;
+bool MMouseModeManager::Press(bool left, uint32_t flags, int32_t x, int32_t y) {
   const float depth = Prepare(x, y);
   record_ = Hit();
-  released_ = Hit();
+  if (left) released_ = Hit();
   MMouseMode* mode = GetActiveMode();
-  if (mode == nullptr) return;
+  if (mode == nullptr) return false;
   const Hit hit = ObjectPass(x, y, depth);
-  if (hit.object != nullptr) {
-    record_ = hit;
-    leftCapture_ =
-        hit.object->LButtonDown(hit.record, *current_, flags, float(x), float(y), depth, hit.part);
-  } else {
-    leftCapture_ = mode->LButtonDown(*current_, flags, x, y, depth);
+  if (hit.object == nullptr)
+    return left ? mode->LButtonDown(*current_, flags, x, y, depth)
+                : mode->RButtonDown(*current_, flags, x, y, depth);
+  record_ = hit;
+  return left ? hit.object->LButtonDown(hit.record, *current_, flags, float(x), float(y), depth,
+                                        hit.part)
+              : hit.object->RButtonDown(hit.record, *current_, flags, float(x), float(y), depth,
+                                        hit.part);
+}
+
+void MMouseModeManager::Release(bool left, uint32_t flags, int32_t x, int32_t y) {
+  const float depth = Prepare(x, y);
+  if (IVObjectMouse* object = Recorded(record_)) {
+    if (left)
+      object->LButtonUp(record_.record, *current_, flags, float(x), float(y), depth, record_.part);
+    else
+      object->RButtonUp(record_.record, *current_, flags, float(x), float(y), depth, record_.part);
+  } else if (MMouseMode* mode = GetActiveMode()) {
+    if (left)
+      mode->LButtonUp(*current_, flags, x, y, depth);
+    else
+      mode->RButtonUp(*current_, flags, x, y, depth);
   }
+  if (left) released_ = Checked(record_);
+  record_ = Hit();
+  (left ? leftCapture_ : rightCapture_) = false;
+  EndOneShot(left ? 1 : 2);
+}
+
+void MMouseModeManager::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (FindPane(x, y)) leftCapture_ = Press(true, flags, x, y);
 }
 
 void MMouseModeManager::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
-  if (!leftCapture_ || current_ == nullptr) return;
-  const float depth = Prepare(x, y);
-  if (IVObjectMouse* object = Recorded(record_))
-    object->LButtonUp(record_.record, *current_, flags, float(x), float(y), depth, record_.part);
-  else if (MMouseMode* mode = GetActiveMode())
-    mode->LButtonUp(*current_, flags, x, y, depth);
-  released_ = Checked(record_);
-  record_ = Hit();
-  leftCapture_ = false;
-  EndOneShot(1);
+  if (leftCapture_ && current_ != nullptr) Release(true, flags, x, y);
 }
 
 void MMouseModeManager::OnLButtonDblClk(uint32_t flags, int32_t x, int32_t y) {
@@ -219,31 +233,11 @@ void MMouseModeManager::OnLButtonDblClk(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void MMouseModeManager::OnRButtonDown(uint32_t flags, int32_t x, int32_t y) {
-  if (!FindPane(x, y)) return;
-  const float depth = Prepare(x, y);
-  record_ = Hit();
-  MMouseMode* mode = GetActiveMode();
-  if (mode == nullptr) return;
-  const Hit hit = ObjectPass(x, y, depth);
-  if (hit.object != nullptr) {
-    record_ = hit;
-    rightCapture_ =
-        hit.object->RButtonDown(hit.record, *current_, flags, float(x), float(y), depth, hit.part);
-  } else {
-    rightCapture_ = mode->RButtonDown(*current_, flags, x, y, depth);
-  }
+  if (FindPane(x, y)) rightCapture_ = Press(false, flags, x, y);
 }
 
 void MMouseModeManager::OnRButtonUp(uint32_t flags, int32_t x, int32_t y) {
-  if (!rightCapture_ || current_ == nullptr) return;
-  const float depth = Prepare(x, y);
-  if (IVObjectMouse* object = Recorded(record_))
-    object->RButtonUp(record_.record, *current_, flags, float(x), float(y), depth, record_.part);
-  else if (MMouseMode* mode = GetActiveMode())
-    mode->RButtonUp(*current_, flags, x, y, depth);
-  record_ = Hit();
-  rightCapture_ = false;
-  EndOneShot(2);
+  if (rightCapture_ && current_ != nullptr) Release(false, flags, x, y);
 }
 
 void MMouseModeManager::OnMouseMove(uint32_t flags, int32_t x, int32_t y) {

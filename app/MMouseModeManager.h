@@ -125,6 +125,10 @@ class MMouseModeManager {
   // scene, with the engine's placement set for it; null otherwise.
   IVObjectMouse* Recorded(Hit& hit);
   void EndOneShot(uint32_t bit);
+  // The press of the left or right button on the found pane → whether it is kept captured.
+  bool Press(bool left, uint32_t flags, int32_t x, int32_t y);
+  // The release of a captured press, with the one-shot return.
+  void Release(bool left, uint32_t flags, int32_t x, int32_t y);
 
   std::vector<MMouseMode*> modes_;
   std::vector<IVEngine*> panes_;
