@@ -6,6 +6,7 @@
 
 #include "foundation/MTransform.h"
 #include "objects/IVEngine.h"
+#include "objects/IVObject.h"
 #include "objects/IVScene.h"
 #include "objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
@@ -68,8 +69,11 @@ bool MMouseModeMeasure::SetCursor(IVEngine&, int32_t, int32_t, float) {
 bool MMouseModeMeasure::LButtonDown(IVEngine& engine, uint32_t, int32_t x, int32_t y,
                                     float depth) {
   if (depth == kBackground) return false;
-  // The previous measurement's line goes with a render.
-  if (CloseTip()) engine.Render();
+  // The previous measurement's line goes with a repaint of the frame.
+  if (CloseTip()) {
+    engine.Invalidate(IVObject::kPassDirect);
+    engine.Render();
+  }
   measuring_ = 1;
   DeviceToMillimetres(engine, x, y, depth, start_);
   end_[0] = end_[1] = end_[2] = kBackground;

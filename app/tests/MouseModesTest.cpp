@@ -274,6 +274,13 @@ TEST(MouseModesTest, MeasureShowsTheLengthBetweenTheSurfacePoints) {
   EXPECT_FALSE(measure.CloseTip());
   measure.LButtonUp(engine, 0, 30, 40, kBackground);
   EXPECT_FALSE(measure.IsMeasuring());
+  // The next press repaints the frame over the last line and makes a new tip.
+  engine.calls.clear();
+  log.clear();
+  ASSERT_TRUE(measure.LButtonDown(engine, kLeft, 2, 2, 0));
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"Invalidate", "Render"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy", "create"}));
+  measure.LButtonUp(engine, 0, 2, 2, 0);
   EXPECT_TRUE(measure.CloseTip());
   EXPECT_FALSE(measure.CloseTip());
   // A lost capture ends the measurement.
