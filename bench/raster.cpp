@@ -325,6 +325,16 @@ void MakeObject(const Scene& scene, MObjectRef& object, MObjectRef& record) {
   part->count = 5;  // both sides, as the peer draws them
 }
 
+// The engine in pixel format `format` with a frame of width x height, drawing `scene` into
+// `window`.
+void SetUpEngine(MRenderEngine& engine, uint32_t format, int32_t width, int32_t height,
+                 MScene& scene, Window& window) {
+  engine.SetSettings(IVParEngine(0, format, 15));
+  engine.Resize(width, height);
+  engine.SetScene(&scene);
+  engine.SetDC(window.dc());
+}
+
 // The engine's frames of the scene's triangles, placed so that object coordinates are frame
 // coordinates: the view window is the frame, mapped 1:1.
 EngineTimes EngineFrames(const Scene& scene) {
@@ -343,11 +353,7 @@ EngineTimes EngineFrames(const Scene& scene) {
   for (int f = 0; f < 3; ++f) {
     MRenderEngine engine;
     engine.SetPalette(palette);
-    engine.SetSettings(IVParEngine(0, formats[f], 15));
-    int32_t w = kWidth, h = kHeight;
-    engine.Resize(w, h);
-    engine.SetScene(&sceneOfPane);
-    engine.SetDC(window.dc());
+    SetUpEngine(engine, formats[f], kWidth, kHeight, sceneOfPane, window);
     times.full[f] = Time([&] {
       engine.Invalidate(IVObject::kPass3D);
       engine.Render();
@@ -393,11 +399,7 @@ double RotationSteps(const Scene& scene, int32_t width, int32_t height, double& 
   pane.SetCentre(512.3f, 384.7f, 0);
   Window window(width, height);
   MRenderEngine engine;
-  engine.SetSettings(IVParEngine(0, IVEngine::kPixelTrueColour, 15));
-  int32_t w = width, h = height;
-  engine.Resize(w, h);
-  engine.SetScene(&pane);
-  engine.SetDC(window.dc());
+  SetUpEngine(engine, IVEngine::kPixelTrueColour, width, height, pane, window);
   engine.SetViewport(0, 0, width - 1, height - 1, 1.0f);
   engine.Render();
   MMouseModeRotate rotate(17, 0, 0);
