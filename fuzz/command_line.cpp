@@ -1,7 +1,7 @@
 // The program's command line: the input split at its zero bytes into the arguments after the
-// program's name, parsed as the start-up parses them. A worker's job file is set only in a
-// worker mode, mode 255 only after a mode switch as the last argument, and every warning is one
-// of the parser's three.
+// program's name, parsed as the start-up parses them. A file name is set only as a worker's job
+// file or, outside a worker, as the project file to open; mode 255 only after a mode switch as the
+// last argument; and every warning is one of the parser's.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseCommandLine(static_cast<int>(argv.size()), argv.data(), info);
   const uint8_t mode = info.GetMode();
   if (mode != 0 && mode != 1 && mode != 2 && mode != 255) std::abort();
-  if (!info.IsWorker() && !info.m_strFileName.empty()) std::abort();
+  if (!info.IsWorker() && !info.m_strFileName.empty() && !info.HasProjectFile()) std::abort();
   for (const auto& box : boxes.Boxes()) {
     if (box.text != "Mode already set" && box.text != "Missing parameter file" &&
         box.text.rfind("Commandline error", 0) != 0 &&

@@ -51,10 +51,13 @@ void IVDentalPolyline::InitReslice(const MObjectRef& reference, const float cent
   std::memcpy(reslice->p2, second, sizeof reslice->p2);
   MObjectRef self;
   self.AssignObject(this);
-  if (kind == IVReslice::kSide && !placedReslices_.empty()) {
-    reslice->AddDependency(placedReslices_[std::min<size_t>(resliceCounter_, placedReslices_.size()) - 1]);
-  } else if (kind != IVReslice::kSide) {
-    reslice->AddDependency(self);
+  // A side reslice follows the last placed one; with none placed (a counter of 0, or a list
+  // shorter than the counter says) it depends on nothing rather than on an entry past the list.
+  const size_t placed = std::min<size_t>(resliceCounter_, placedReslices_.size());
+  if (kind == IVReslice::kSide) {
+    if (placed > 0) reslice->DependOnReslice(placedReslices_[placed - 1]);
+  } else {
+    reslice->DependOnPolyline(self);
   }
 }
 
@@ -100,7 +103,8 @@ void IVDentalPolyline::CreateReslicesAtPoint(IVEngine& engine, const float q[3])
   if (hitIndex < 0 || !ValidSegment(uint32_t(hitIndex))) return;
   const uint32_t segment = uint32_t(hitIndex);
   float onLine[3], t = 0.0f;
-  if (!ProjectOnSegmentLine(q, segment, onLine) || !ParamOnSegment(onLine[0], onLine[1], segment, t))
+  if (!ProjectOnSegmentLine(q, segment, onLine) ||
+      !ParamOnSegment(onLine[0], onLine[1], segment, t))
     return;
   const float c[3] = {onLine[0], onLine[1], q[2]};
   float e1[3], e2[3], u[3];
@@ -259,8 +263,7 @@ bool IVDentalPolyline::PlanImplantsBetween(std::vector<MObjectRef>& implants,
 bool IVDentalPolyline::PlaceImplantAtDistance(MObjectRef& implantRef, MObjectRef& record,
                                               MObjectRef& reslice, MObjectRef& resliceRecord,
                                               const IVCylImplant& reference, float distance,
-                                              bool towardsEnd, bool parallel,
-                                              bool copyParameters) {
+                                              bool towardsEnd, bool parallel, bool copyParameters) {
   uint32_t segment = 0;
   float t = 0.0f, c[3];
   float foot[2];

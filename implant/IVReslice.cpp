@@ -41,8 +41,6 @@ constexpr float kLineReach = 0.1f;
 // The name counters of the kinds.
 uint32_t g_counters[5] = {0, 0, 0, 0, 0};
 
-
-
 // The name of a Reformat reslice read as a number is a multiple of 5.
 bool EveryFifth(const MString& name) {
   char* end = nullptr;
@@ -57,8 +55,12 @@ MDynBase* IVReslice::Create() { return new (std::nothrow) IVReslice; }
 IVReslice::IVReslice() : IVObject(kPass3D | kPassDirect) {}
 
 IVReslice::IVReslice(const IVReslice& other)
-    : MUID(), IVObject(kPass3D | kPassDirect), IVDependency(), active(other.active),
-      visible(other.visible), kind_(other.kind_) {
+    : MUID(),
+      IVObject(kPass3D | kPassDirect),
+      IVDependency(),
+      active(other.active),
+      visible(other.visible),
+      kind_(other.kind_) {
   std::memcpy(p1, other.p1, sizeof p1);
   std::memcpy(p2, other.p2, sizeof p2);
   std::memcpy(direction, other.direction, sizeof direction);
@@ -120,6 +122,18 @@ void IVReslice::InitAtPoint(float x, float y, float degrees) {
   p2[2] = 0.0f;
 }
 
+bool IVReslice::DependOnPolyline(const MObjectRef& polyline) {
+  if (!AddDependency(polyline)) return false;
+  SetDetachWord(kOnPolyline);
+  return true;
+}
+
+bool IVReslice::DependOnReslice(const MObjectRef& reslice) {
+  if (!AddDependency(reslice)) return false;
+  SetDetachWord(kOnReslice);
+  return true;
+}
+
 // --- Export --------------------------------------------------------------------------------
 
 bool IVReslice::WriteExportHeader(FILE* stream) {
@@ -164,8 +178,7 @@ bool IVReslice::LButtonDown(IVPar*, IVEngine& engine, uint32_t, float, float, fl
   return true;
 }
 
-void IVReslice::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float z,
-                          uint32_t) {
+void IVReslice::LDragMove(IVPar*, IVEngine& engine, uint32_t, float x, float y, float z, uint32_t) {
   if (z != -FLT_MAX) drag_.Move(engine, x, y);
 }
 
@@ -232,7 +245,8 @@ bool IVReslice::Draw2D(IVEngine& engine, IVPar*, CDC& dc, int) {
   const auto at = [&](const float p[3]) {
     float x = p[0], y = p[1], z = p[2];
     toDevice.Apply(x, y, z);
-    return POINT{TruncateSaturated(std::round(double(x))), TruncateSaturated(std::round(double(y)))};
+    return POINT{TruncateSaturated(std::round(double(x))),
+                 TruncateSaturated(std::round(double(y)))};
   };
   // The shared line styles: 0 red, 1 green, 2 yellow, 3 blue dashed.
   int style = 0;

@@ -48,6 +48,9 @@ class IVReslice : public IVDependency {
   static MDynBase* Create();
 
   enum Kind : uint8_t { kFree = 0, kReformat = 1, kPlaced = 2, kSide = 3, kThrough = 4 };
+  // The dependency kind words of DependOnPolyline and DependOnReslice.
+  static constexpr uint32_t kOnPolyline = 0;
+  static constexpr uint32_t kOnReslice = 1;
   static constexpr uint32_t kPartStart = 3;
   static constexpr uint32_t kPartEnd = 4;
   static constexpr uint32_t kPartLine = 5;
@@ -62,8 +65,8 @@ class IVReslice : public IVDependency {
     const char* text;
   };
   static constexpr PopupEntry kPopupEntries[] = {
-      {kDeleteCommand, "&Delete"}, {kPropertiesCommand, "&Properties"},
-      {kShadeCommand, "&Shade"},   {kActiveCommand, "&Active"},
+      {kDeleteCommand, "&Delete"},   {kPropertiesCommand, "&Properties"},
+      {kShadeCommand, "&Shade"},     {kActiveCommand, "&Active"},
       {kVisibleCommand, "&Visible"}, {kExportCommand, "&Export"}};
 
   IVReslice();
@@ -87,6 +90,11 @@ class IVReslice : public IVDependency {
   void SetAngleAboutCentre(float degrees);
   // A kThrough reslice of length 100 through (x, y) at the angle (degrees), z 0.
   void InitAtPoint(float x, float y, float degrees);
+  // The dependency on what the reslice was laid along: the dental polyline (dependency kind
+  // word 0) or another reslice (word 1); the word is the dependency part's detach word.
+  // → AddDependency's result; the word is set only when the link was made.
+  bool DependOnPolyline(const MObjectRef& polyline);
+  bool DependOnReslice(const MObjectRef& reslice);
 
   // The reslice line file: its header and its one line, in the C locale → false when a write
   // fails; ExportToFile writes both to `path` through a replacing file (false, `error` naming

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "implant/IVCylImplant.h"
+
 namespace vx::implant {
 
 void ImplantProperties::SelectSystem(uint32_t index) {
@@ -51,6 +53,22 @@ std::span<const char* const> ImplantProperties::Lengths() const {
   const std::span<const ImplantType> types = Types();
   if (type_ < 0 || size_t(type_) >= types.size()) return {};
   return types[size_t(type_)].lengths;
+}
+
+void ImplantProperties::PresetFrom(const IVCylImplant& implant) {
+  system = implant.system;
+  variantCode = implant.type;
+  typeText = TypeText(implant.system, implant.type, 2.0f * implant.radius);
+  lengthText = LengthText(implant.length);
+}
+
+void ImplantProperties::ApplyTo(IVCylImplant& implant, float length) const {
+  implant.system = system;
+  implant.type = variantCode;
+  implant.diameter = diameter;
+  implant.radius = 0.5f * diameter;
+  implant.length = length;
+  implant.RebuildMesh();
 }
 
 bool ImplantProperties::Accept(float& length) const {

@@ -17,6 +17,8 @@
 
 #include "implant/ImplantCatalogue.h"
 
+class IVCylImplant;
+
 namespace vx::implant {
 
 class ImplantProperties {
@@ -26,6 +28,13 @@ class ImplantProperties {
   float diameter = 0.0f;
   std::string typeText;
   std::string lengthText;
+
+  // The values an implant opens the dialog with: its system, its type as the variant code, and
+  // the type and length texts below (from its system, type, 2 × radius and length).
+  void PresetFrom(const IVCylImplant& implant);
+  // OK's values into the implant: its system, type (the variant code), diameter, radius (half
+  // the diameter) and `length`, then its mesh rebuilt. No hint is sent.
+  void ApplyTo(IVCylImplant& implant, float length) const;
 
   // SelectSystem(system).
   void Open() { SelectSystem(system); }

@@ -198,6 +198,22 @@ class MDocument : public MHintDocument, public IMaskCommands {
   // Writes every CAD object to the IGES file → the container's result, its reason shown.
   bool ExportIges(const MFileName& path);
 
+  // --- The dental plan's files --------------------------------------------------------------
+  // The plan file the import reads, in the project's directory.
+  static constexpr const char* kDentalPlanFileName = "dentavio.pln";
+  // Every implant cylinder of the object list, in list order, as text lines after one header
+  // line (none without implants): y mirrored about 512 pixels, z shifted by slice 0's position.
+  // The file replaces the one at `path` only when every line was written; otherwise the old
+  // file stays and "Opening Export file %s failed !" or "Export to %s failed !" is shown → false.
+  bool ExportImplants(const MFileName& path);
+  // The same for the dental polylines' point lists (header "Polylines").
+  bool ExportDentalPolylines(const MFileName& path);
+  // Reads the seven implants of the plan file in the project's directory and announces each
+  // (hint 13) with its record → the number created: 7, also for records that are all zero or
+  // lie past the end of a short file (their values read as 0); 0 with message 61454 when the
+  // file cannot be opened.
+  uint32_t ImportDentalPlan();
+
   // --- Members read by the panels ---------------------------------------------------------
   MProjectData& GetProject() { return project_; }
   MObjectList& GetObjects() { return objects_; }
@@ -215,6 +231,8 @@ class MDocument : public MHintDocument, public IMaskCommands {
   bool ReadProject(const MFileName& path);
   bool ImportOld(const MFileName& path);
   void RegisterLoadedObjects();
+  float FirstSlicePosition();
+  bool ExportDentalText(const MFileName& path, bool implants);
   void RegisterCreated(MUpdateInfo& hint);
   void RemoveDeleted(MDynBase* object);
   void DeleteImageProfiles();

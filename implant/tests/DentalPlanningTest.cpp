@@ -25,12 +25,18 @@ class HintLog : public MHintDocument {
     auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
     if (info == nullptr) return;
     codes.push_back(info->GetCode());
-    if (IVReslice* r = IVReslice::From(static_cast<MDynBase*>(info->GetObject(0))))
+    if (IVReslice* r = IVReslice::From(static_cast<MDynBase*>(info->GetObject(0)))) {
       resliceX.push_back(r->centre[0]);
+      resliceWord.push_back(r->GetDetachWord());
+      resliceSources.push_back(r->GetDependencyCount());
+    }
   }
   int Count(int32_t code) const { return int(std::count(codes.begin(), codes.end(), code)); }
   std::vector<int32_t> codes;
   std::vector<float> resliceX;
+  // Each announced reslice's dependency kind word and number of sources.
+  std::vector<uint32_t> resliceWord;
+  std::vector<uint32_t> resliceSources;
 };
 
 class PlanningTest : public ::testing::Test {
@@ -103,6 +109,9 @@ TEST_F(PlanningTest, AClickPlacesAResliceWithSideReslicesAroundIt) {
   const float q[3] = {1.5f, 0.5f, 5};
   line.CreateReslicesAtPoint(engine_, q);
   EXPECT_EQ(log_.resliceX, (std::vector<float>{1.5f, 0.5f, 2.5f, 3.5f}));
+  // The placed reslice follows the polyline, its sides follow the placed reslice.
+  EXPECT_EQ(log_.resliceWord, (std::vector<uint32_t>{0, 1, 1, 1}));
+  EXPECT_EQ(log_.resliceSources, (std::vector<uint32_t>{1, 1, 1, 1}));
   EXPECT_EQ(line.GetResliceCounter(), 1u);
   ASSERT_EQ(line.GetPlacedReslices().size(), 1u);
   EXPECT_TRUE(IVReslice::From(line.GetPlacedReslices()[0])->active);
@@ -116,7 +125,7 @@ TEST_F(PlanningTest, ImplantsBetweenTwoDivideTheArcInEqualParts) {
     std::vector<float> xs;
   };
   const std::vector<Case> cases = {
-      {5, 26, 3, 2, {12, 19}},       // two whatever the minimal distance
+      {5, 26, 3, 2, {12, 19}},  // two whatever the minimal distance
       {5, 35, 7, 0, {12.5f, 20, 27.5f}},
       {35, 5, 7, 0, {12.5f, 20, 27.5f}},  // in reverse order
       {5, 19, 7, 0, {12}},
@@ -142,8 +151,8 @@ TEST_F(PlanningTest, ImplantsBetweenTwoDivideTheArcInEqualParts) {
   std::vector<MObjectRef> implants, records, reslices, resliceRecords;
   MObjectRef first = Implant(5), second = Implant(35);
   EXPECT_FALSE(line.PlanImplantsBetween(implants, records, reslices, resliceRecords,
-                                        *IVCylImplant::From(first), *IVCylImplant::From(second),
-                                        0, 0, false))
+                                        *IVCylImplant::From(first), *IVCylImplant::From(second), 0,
+                                        0, false))
       << "a minimal distance of 0 is refused";
   // The count is held at the most a plan may hold.
   ASSERT_TRUE(line.PlanImplantsBetween(implants, records, reslices, resliceRecords,

@@ -7,6 +7,7 @@
 
 #include "implant/ImplantCatalogue.h"
 #include "implant/ImplantProperties.h"
+#include "implant/IVCylImplant.h"
 
 namespace {
 
@@ -104,6 +105,41 @@ TEST(ImplantProperties, TheOpeningTextsMatchTheCatalogueEntries) {
   }
   EXPECT_EQ(vx::implant::LengthText(13.0f), "13");
   EXPECT_EQ(vx::implant::LengthText(11.5f), "11.5");
+}
+
+
+TEST(ImplantProperties, OkWithoutAChangeGivesTheImplantBackItsValues) {
+  struct Case {
+    uint32_t system;
+    int32_t type;
+    float radius;
+    float length;
+  };
+  // A new implant, an ICE type of 3I, a hollow ITI type, and Acromed's 6.25 mm.
+  for (const Case& c : std::vector<Case>{{0, 0, 1.875f, 13.0f},
+                                         {2, 3, 1.625f, 11.5f},
+                                         {4, 6, 1.75f, 10.0f},
+                                         {7, -1, 3.125f, 40.0f}}) {
+    SCOPED_TRACE(testing::Message() << "system " << c.system << " type " << c.type);
+    IVCylImplant implant;
+    implant.p2[2] = -20.0f;
+    implant.system = c.system;
+    implant.type = c.type;
+    implant.radius = c.radius;
+    implant.length = c.length;
+    ImplantProperties state;
+    state.PresetFrom(implant);
+    state.Open();
+    float length = 0.0f;
+    ASSERT_TRUE(state.Accept(length));
+    state.ApplyTo(implant, length);
+    EXPECT_EQ(implant.system, c.system);
+    EXPECT_EQ(implant.type, c.type);
+    EXPECT_FLOAT_EQ(implant.radius, c.radius);
+    EXPECT_FLOAT_EQ(implant.diameter, 2.0f * c.radius);
+    EXPECT_FLOAT_EQ(implant.length, c.length);
+    EXPECT_GT(implant.GetMesh().GetMesh().TriangleCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentationFile.h"
+#include "implant/IVCylImplant.h"
+#include "implant/IVDentalPolyline.h"
 #include "platform/MessageBoxService.h"
 #include "project/MProjectData.h"
 
@@ -93,7 +95,7 @@ struct ImageSpec {
   const char* patient = "Doe^Jane";
   const char* institute = "Clinic";
   // The grey value of column x, image row r; Grey at the position when empty.
-  std::function<uint16_t(int x, int r)> grey;
+  std::function<uint16_t(int x, int r)> grey = {};
 };
 
 // Writes an image file as the image import does.
@@ -285,6 +287,25 @@ inline void MakeSet(const ScratchDirectory& dir, int images, const std::string& 
   dir.Write("lyrdat.inf", "Doe^John   \r\nsecond line\n");
   dir.Write("old.vxr", parameters);
   if (segmentation) WriteOldSegmentation(dir.Path("old.seg"), 12, 6, uint16_t(images));
+}
+
+// A dental polyline along x, 0 … 40.5 mm in three segments at z 5: arc lengths along it are x
+// coordinates.
+inline MObjectRef DentalPolylineAlongX() {
+  MObjectRef polyline("IVDentalPolyline");
+  IVDentalPolyline::From(polyline)->SetPoints({{0, 0, 5}, {10, 0, 5}, {25, 0, 5}, {40.5f, 0, 5}});
+  return polyline;
+}
+
+// An implant standing straight down from (x, 0, 5), its mesh built.
+inline MObjectRef StandingImplant(float x) {
+  MObjectRef implant("IVCylImplant");
+  IVCylImplant* i = IVCylImplant::From(implant);
+  i->p1[0] = i->p2[0] = x;
+  i->p1[2] = 5;
+  i->p2[2] = 5 - i->length;
+  i->RebuildMesh();
+  return implant;
 }
 
 }  // namespace project_test

@@ -1,21 +1,36 @@
 #pragma once
-// CImplantsTab: the Implants page (layout 227): one row per implant of the model.
+// CImplantsTab: the Implants page (layout 227): one row per implant of the model. Its buttons
+// run the implant's properties dialog and the planning dialogs of implant/ui with their
+// presets and hand what OK gave to DentalPageState, which plans and announces; the list is
+// refilled after a change (a cancelled dialog keeps the list and its selection).
 #include "project/ui/CDentalTab.h"
 
 class CImplantsTab : public CDentalTab {
  public:
   static constexpr UINT kTemplate = 227;
-  static constexpr int kList = 1288;
-  explicit CImplantsTab(CWnd* parent = nullptr)
-      : CDentalTab(kTemplate, parent, "Implants", kList, DentalPageState::Kind::kImplants,
-                   {{"Label", 20, -1, -1, DentalPageState::Cell::kName},
-                    {"A", 20, 0, 1, DentalPageState::Cell::kCheck},
-                    {"V", 20, 2, 3, DentalPageState::Cell::kCheck},
-                    {"Tooth Position", 20, -1, -1, DentalPageState::Cell::kText},
-                    {"D", 40, -1, -1, DentalPageState::Cell::kText},
-                    {"L", 40, -1, -1, DentalPageState::Cell::kText},
-                    {"Turn", 40, -1, -1, DentalPageState::Cell::kText},
-                    {"Angle1/Tilt", 40, -1, -1, DentalPageState::Cell::kText},
-                    {"Angle2", 40, -1, -1, DentalPageState::Cell::kText},
-                    {"Angle w.r.t. mean", 40, -1, -1, DentalPageState::Cell::kText}}) {}
+  enum : int {
+    kList = 1288,
+    kEdit = 1021,
+    kReslice = 1022,
+    kBetween = 1025,
+    kAtDistance = 1026,
+    kTranslate = 1027,
+    kDuplicate = 1028,
+  };
+
+  explicit CImplantsTab(CWnd* parent = nullptr);
+
+ protected:
+  void OnButton(UINT id) override;
+
+ private:
+  // The one selected row → false when not exactly one is selected.
+  bool OneSelected(uint32_t& row) const;
+  // Each → true when it changed the plan.
+  bool Properties();
+  bool EditLocation();
+  bool ChooseReslice();
+  bool PlanBetween();
+  bool PlaceAtDistance();
+  bool Translate();
 };

@@ -29,6 +29,7 @@ void CProjectManagementBar::CreatePages() {
     page->ShowWindow(SW_HIDE);
   }
   strip_ = {&masks_, &surfaces_, &polylines_, &objects_, &stl_};
+  dental_ = {&implants_, &abutment_, &reslices_, &dentalPoly_};
   for (size_t k = 0; k < strip_.size(); ++k) {
     if (!strip_[k]->IsInUse()) continue;
     CString title;
@@ -38,6 +39,10 @@ void CProjectManagementBar::CreatePages() {
   RECT area;
   tabs_.GetClientRect(&area);
   tabs_.AdjustRect(FALSE, &area);
+  for (CProjectTab* page : dental_) {
+    page->SetOwner(this);
+    page->MoveWindow(&area, FALSE);
+  }
   for (size_t k = 0; k < strip_.size(); ++k) {
     CProjectTab* page = strip_[k];
     page->SetOwner(this);
@@ -55,6 +60,7 @@ void CProjectManagementBar::CreatePages() {
 void CProjectManagementBar::OnUpdateHint(MUpdateBase& hint) {
   for (CProjectTab* page : strip_)
     if (page->IsInUse()) page->OnUpdateHint(hint);
+  for (CProjectTab* page : dental_) page->OnUpdateHint(hint);
 }
 
 BOOL CProjectManagementBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -3,11 +3,13 @@
 // 220) whose tab strip (control 1285) shows the pages of the open project: Masks, 3D,
 // Polylines, Objects and STL, in that order. The panel owns ten pages: the Labels, Implants,
 // Abutment, Reslices and Dental Poly pages exist as hidden children of the strip with their
-// columns, outside the strip.
+// columns, outside the strip, sized as the strip's pages.
 //
 // The main window passes every hint it receives to OnUpdateHint, which hands it to each page of
-// the strip in strip order; a click on a tab hides the pages and shows the chosen one. The
-// pages keep the size they were given when the panel was made.
+// the strip in strip order, then to the dental pages (Implants, Abutment, Reslices, Dental
+// Poly), which so list the implant plan of the open project; the Labels page takes none. A
+// click on a tab hides the pages and shows the chosen one. The pages keep the size they were
+// given when the panel was made.
 #include <vector>
 
 #include "platform/ui/CTabCtrl.h"
@@ -37,7 +39,7 @@ class CProjectManagementBar : public CDialogBar {
   // Management", and the pages, the Masks page shown and focused → false (no pages) when the
   // bar cannot be made.
   BOOL Create(CWnd* parent, UINT style);
-  // Hands the hint to every page of the strip in use, in strip order.
+  // Hands the hint to every page of the strip in use, in strip order, then to the dental pages.
   void OnUpdateHint(MUpdateBase& hint);
 
   CTabCtrl& GetTabs() { return tabs_; }
@@ -75,5 +77,6 @@ class CProjectManagementBar : public CDialogBar {
   CLabelsTab labels_;
   CAbutmentTab abutment_;
   std::vector<CProjectTab*> strip_;
+  std::vector<CProjectTab*> dental_;
   CTabCtrl tabs_;
 };

@@ -33,6 +33,9 @@ ON_COMMAND_RANGE(CVexoraNTDoc::kFitSphere, CVexoraNTDoc::kFitCylinder, OnFitOnPo
 ON_COMMAND_RANGE(CVexoraNTDoc::kFitLine, CVexoraNTDoc::kFitLine, OnFitOnPolylines)
 ON_COMMAND(CVexoraNTDoc::kFitCurves, OnFitCurves)
 ON_COMMAND(CVexoraNTDoc::kFitSurface, OnFitSurface)
+ON_COMMAND(CVexoraNTDoc::kExportImplants, OnExportImplants)
+ON_COMMAND(CVexoraNTDoc::kExportDentalPolylines, OnExportDentalPolylines)
+ON_COMMAND(CVexoraNTDoc::kImportDentalPlan, OnImportDentalPlan)
 END_MESSAGE_MAP()
 
 namespace {
@@ -118,6 +121,31 @@ void CVexoraNTDoc::OnExportIges() {
   PumpMessages();
   core_.ExportIges(MFileName(dialog.GetPathName().GetString()));
 }
+
+namespace {
+
+// The save dialog of the dental text exports → the chosen path, empty when cancelled.
+std::string AskDentalExportPath(const char* fileName) {
+  CFileDialog dialog(FALSE, "txt", fileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Text Files (*.txt)|*.txt||");
+  if (dialog.DoModal() != IDOK) return {};
+  PumpMessages();
+  return dialog.GetPathName().GetString();
+}
+
+}  // namespace
+
+void CVexoraNTDoc::OnExportImplants() {
+  const std::string path = AskDentalExportPath("cyl1");
+  if (!path.empty()) core_.ExportImplants(MFileName(path.c_str()));
+}
+
+void CVexoraNTDoc::OnExportDentalPolylines() {
+  const std::string path = AskDentalExportPath("poly1");
+  if (!path.empty()) core_.ExportDentalPolylines(MFileName(path.c_str()));
+}
+
+void CVexoraNTDoc::OnImportDentalPlan() { core_.ImportDentalPlan(); }
 
 void CVexoraNTDoc::OnCalculate3D() {
   MSegmentation* masks = core_.GetProject().FindSegmentation();

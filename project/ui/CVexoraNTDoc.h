@@ -37,6 +37,9 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   static constexpr UINT kFitCylinder = 33029;
   static constexpr UINT kFitCurves = 33046;
   static constexpr UINT kFitSurface = 33026;
+  static constexpr UINT kExportImplants = 32914;
+  static constexpr UINT kExportDentalPolylines = 33129;
+  static constexpr UINT kImportDentalPlan = 33101;
 
   CVexoraNTDoc();
   ~CVexoraNTDoc() override;
@@ -74,6 +77,9 @@ class CVexoraNTDoc : public CDocument, public MDocumentViews {
   void OnFitOnPolylines(UINT id);
   void OnFitCurves();
   void OnFitSurface();
+  void OnExportImplants();
+  void OnExportDentalPolylines();
+  void OnImportDentalPlan();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -38,14 +38,7 @@ class MaskToolBarsTest : public bar_test::BarTest {
     return *static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
   }
   static std::vector<std::string> Items(CWnd& bar, int id) {
-    CComboBox& list = List(bar, id);
-    std::vector<std::string> items;
-    for (int k = 0; k < list.GetCount(); ++k) {
-      CString text;
-      list.GetLBText(k, text);
-      items.emplace_back(text.GetString());
-    }
-    return items;
+    return vx::ui::testing::ComboTexts(List(bar, id));
   }
   // The user's choice in a list: the selection and its notification.
   static void Choose(CWnd& bar, int id, int position) {
@@ -72,8 +65,8 @@ TEST_F(MaskToolBarsTest, TheListsShowTheMasksInUseAndNewMaskStandsForTheFreeSlot
   table_.SetSource(5);
   TableChanged(document_);
   const std::string m0 = MMaskTable::DefaultName(0);
-  for (CMaskToolBar* bar : {static_cast<CMaskToolBar*>(&growing_),
-                            static_cast<CMaskToolBar*>(&filling_)}) {
+  for (CMaskToolBar* bar :
+       {static_cast<CMaskToolBar*>(&growing_), static_cast<CMaskToolBar*>(&filling_)}) {
     EXPECT_EQ(Items(*bar, CMaskToolBar::kSource), (std::vector<std::string>{m0, "Bone", "Bone"}));
     EXPECT_EQ(Items(*bar, CMaskToolBar::kTarget),
               (std::vector<std::string>{m0, "Bone", "Bone", "New Mask"}));
@@ -140,8 +133,8 @@ TEST_F(MaskToolBarsTest, TheClosingDocumentEmptiesBothListsAndCloseReturnsToSele
   MUpdateInfo closing(nullptr, &document_);
   closing.SetCode(MUpdateInfo::kDocumentClosing);
   Broadcast(closing);
-  for (CMaskToolBar* bar : {static_cast<CMaskToolBar*>(&growing_),
-                            static_cast<CMaskToolBar*>(&filling_)}) {
+  for (CMaskToolBar* bar :
+       {static_cast<CMaskToolBar*>(&growing_), static_cast<CMaskToolBar*>(&filling_)}) {
     EXPECT_TRUE(Items(*bar, CMaskToolBar::kSource).empty());
     EXPECT_TRUE(Items(*bar, CMaskToolBar::kTarget).empty());
   }

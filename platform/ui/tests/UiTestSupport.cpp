@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/CComboBox.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/CWnd.h"
@@ -264,6 +265,16 @@ std::string ItemText(CWnd* window, int id) {
   CString text;
   window->GetDlgItemText(id, text);
   return text.GetString();
+}
+
+std::vector<std::string> ComboTexts(CComboBox& combo) {
+  std::vector<std::string> texts;
+  for (int k = 0; k < combo.GetCount(); ++k) {
+    CString text;
+    combo.GetLBText(k, text);
+    texts.emplace_back(text.GetString());
+  }
+  return texts;
 }
 
 std::string WindowText(CWnd* window) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/MessageBoxService.h"
 #include "platform/ResourceModule.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/UiSystem.h"
 
+class CComboBox;
 class CFrameWnd;
 class CMDIFrameWnd;
 class CWinApp;
@@ -108,6 +110,8 @@ COLORREF ScreenPixel(CWnd* window, int x, int y);
 // The text of the window's child `id`, and the window's own text (a dialog's title).
 std::string ItemText(CWnd* window, int id);
 std::string WindowText(CWnd* window);
+// The texts of a combo box's entries, in list order.
+std::vector<std::string> ComboTexts(CComboBox& combo);
 
 // Runs the windows' events until `settled` holds or `milliseconds` have passed → whether it
 // holds. The X server applies a top-level window's new size when it answers, not when the

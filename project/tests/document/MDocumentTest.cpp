@@ -21,6 +21,7 @@
 #include "imaging/MSegmentation.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "implant/IVCylImplant.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
@@ -834,6 +835,81 @@ TEST(OldProjectNameTest, InformationFilesChooseTheParameterFile) {
     ASSERT_TRUE(OldProjectParameterFile(dir.Name("old.vxr"), parameters, info));
     EXPECT_EQ(std::string(parameters.GetPath()), dir.Path(c.chosen)) << c.line;
   }
+}
+
+
+// The plan file's bytes: `count` records of zeros but for the given ones, cut at `size`.
+std::string PlanFile(size_t size, int32_t a, int32_t b, int32_t length, int32_t diameter) {
+  std::string bytes(size, '\0');
+  const auto put = [&](size_t at, int32_t v) {
+    if (at + 4 <= bytes.size()) bytes.replace(at, 4, U32(uint32_t(v)));
+  };
+  put(2052, a);
+  put(2056, b);
+  for (int i = 0; i < 3; ++i) put(2064 + 4 * (4 * i), 1000000000);  // the identity frame
+  put(2176, length);
+  put(2180, diameter);
+  return bytes;
+}
+
+TEST_F(MDocumentTest, TheDentalPlanComesInAndGoesOutAsText) {
+  BuildProject(dir, 6);
+  MDocument doc;
+  RecordingViews views;
+  doc.SetViews(&views);
+  ASSERT_TRUE(doc.Open(dir.Name("p.vpj"), false)) << boxes.Texts();
+
+  // Without implants or polylines the exports are empty files, and they replace older ones.
+  dir.Write("cyl1.txt", "an older export");
+  ASSERT_TRUE(doc.ExportImplants(dir.Name("cyl1.txt"))) << boxes.Texts();
+  EXPECT_EQ(dir.Read("cyl1.txt"), "");
+  ASSERT_TRUE(doc.ExportDentalPolylines(dir.Name("poly1.txt"))) << boxes.Texts();
+  EXPECT_EQ(dir.Read("poly1.txt"), "");
+
+  // No plan file in the project's directory: said, nothing created.
+  EXPECT_EQ(doc.ImportDentalPlan(), 0u);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].text.find("/dentavio.pln cannot be opened"), std::string::npos)
+      << boxes.Texts();
+
+  // A plan file cut inside its second record: seven implants, the missing values 0.
+  dir.Write(MDocument::kDentalPlanFileName,
+            PlanFile(2600, int32_t(100 / 0.274 * 1e6), 0, 12000000, 4000000));
+  views.codes.clear();
+  const uint32_t objects = doc.GetObjects().GetCount();
+  ASSERT_EQ(doc.ImportDentalPlan(), 7u) << boxes.Texts();
+  EXPECT_EQ(std::count(views.codes.begin(), views.codes.end(), MUpdateInfo::kObjectCreated), 7);
+  ASSERT_EQ(doc.GetObjects().GetCount(), objects + 7);
+  const IVCylImplant* first = IVCylImplant::From(doc.GetObjects().GetAt(objects)->GetObject());
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->p1[0], 100 - 11.2, 1e-3);
+  EXPECT_NEAR(first->p1[1], -28.0, 1e-4);
+  EXPECT_NEAR(first->p1[2], 63.564, 1e-4);
+  EXPECT_NEAR(first->p2[2], 63.564 + 12, 1e-4);
+  EXPECT_FLOAT_EQ(first->length, 12.0f);
+  EXPECT_FLOAT_EQ(first->radius, 2.0f);
+  const IVCylImplant* last = IVCylImplant::From(doc.GetObjects().GetAt(objects + 6)->GetObject());
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->length, 0.0f);
+  EXPECT_NEAR(last->p1[0], -11.2, 1e-4);
+
+  // The export: one header, one line per implant, y mirrored about 512 pixels of 1 mm.
+  ASSERT_TRUE(doc.ExportImplants(dir.Name("cyl1.txt"))) << boxes.Texts();
+  const std::string text = dir.Read("cyl1.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
+  EXPECT_EQ(text.rfind("# Cylinder : float diameter", 0), 0u) << text;
+  EXPECT_NE(text.find("\nCylinder 4.000000,12.000000, 88.800003 540.000000 63.563999, "),
+            std::string::npos)
+      << text;
+
+  // A file that cannot be opened, and one whose writes fail, are said with their path.
+  EXPECT_FALSE(doc.ExportImplants(dir.Name("missing/cyl1.txt")));
+  EXPECT_NE(boxes.Texts().find("Opening Export file " + dir.Path("missing/cyl1.txt") + " failed !"),
+            std::string::npos)
+      << boxes.Texts();
+  EXPECT_FALSE(doc.ExportImplants(MFileName("/dev/full")));
+  EXPECT_NE(boxes.Texts().find("Export to /dev/full failed !"), std::string::npos)
+      << boxes.Texts();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/MObjectList.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/ui/CDocTemplate.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CSplitterWnd.h"
 #include "platform/ui/CView.h"
@@ -251,6 +252,39 @@ TEST_F(CVexoraNTDocTest, TheObjectCommandsOpenTheirDialogs) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetShape().end[0], 10.0f);
   EXPECT_EQ(line->GetShape().start[0], 0.0f);
+  doc->OnCloseDocument();
+  vx::ui::FlushEvents();
+}
+
+TEST_F(CVexoraNTDocTest, TheDentalCommandsExportAndImportThePlan) {
+  auto* doc =
+      static_cast<CVexoraNTDoc*>(docTemplate_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(doc, nullptr);
+  // Without a plan file the import says so and creates nothing.
+  const size_t shown = boxes_.Boxes().size();
+  const uint32_t before = doc->GetCore().GetObjects().GetCount();
+  main_->SendMessage(WM_COMMAND, CVexoraNTDoc::kImportDentalPlan, 0);
+  ASSERT_EQ(boxes_.Boxes().size(), shown + 1);
+  EXPECT_NE(boxes_.Boxes().back().text.find("dentavio.pln cannot be opened"), std::string::npos)
+      << boxes_.Boxes().back().text;
+  EXPECT_EQ(doc->GetCore().GetObjects().GetCount(), before);
+  // The exports write the file the save dialog chose; a cancelled dialog writes nothing.
+  for (UINT command : {CVexoraNTDoc::kExportImplants, CVexoraNTDoc::kExportDentalPolylines}) {
+    script_.Then([&](vx::ui::ModalRun& run) {
+      EXPECT_EQ(run.kind, vx::ui::ModalRun::Kind::kFileDialog);
+      EXPECT_EQ(run.style, uint32_t(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+      run.paths = {dir_.Path("plan.txt")};
+      run.Answer(IDOK);
+    });
+    ::unlink(dir_.Path("plan.txt").c_str());
+    main_->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(::access(dir_.Path("plan.txt").c_str(), F_OK), 0) << command;
+    script_.Then([](vx::ui::ModalRun& run) { run.Answer(IDCANCEL); });
+    ::unlink(dir_.Path("plan.txt").c_str());
+    main_->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_NE(::access(dir_.Path("plan.txt").c_str(), F_OK), 0) << command;
+  }
+  EXPECT_EQ(script_.PendingSteps(), 0u);
   doc->OnCloseDocument();
   vx::ui::FlushEvents();
 }

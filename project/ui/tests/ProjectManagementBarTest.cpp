@@ -11,12 +11,18 @@
 #include "TestPaths.h"
 #include "cad/MCadModel.h"
 #include "imaging/MSegmentation.h"
+#include "implant/IVCylImplant.h"
+#include "implant/IVReslice.h"
+#include "implant/ui/CDlgLocationDialogs.h"
+#include "implant/ui/CDlgPlanningDialogs.h"
+#include "implant/ui/ImplantObjectUi.h"
 #include "objects/IVDependency.h"
 #include "objects/IVObject.h"
 #include "objects/IVPoint.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "objects/MUpdateSTLBased.h"
+#include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CView.h"
@@ -67,7 +73,10 @@ class PanelWindow : public MHintWindow {
     for (const void* page :
          {static_cast<const void*>(&bar->GetMasks()), static_cast<const void*>(&bar->Get3D()),
           static_cast<const void*>(&bar->GetPolylines()),
-          static_cast<const void*>(&bar->GetObjects()), static_cast<const void*>(&bar->GetStl())})
+          static_cast<const void*>(&bar->GetObjects()), static_cast<const void*>(&bar->GetStl()),
+          static_cast<const void*>(&bar->GetImplants()),
+          static_cast<const void*>(&bar->GetReslices()),
+          static_cast<const void*>(&bar->GetDentalPoly())})
       if (hint.IsSentBy(page)) return true;
     return false;
   }
@@ -243,7 +252,7 @@ class ProjectManagementBarTest : public vx::ui::testing::UiTest {
   CVexoraNTDoc* doc_ = nullptr;
 };
 
-TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndHintsReachOnlyThem) {
+TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndTheDentalPagesListOutsideIt) {
   CTabCtrl& tabs = bar_.GetTabs();
   ASSERT_EQ(tabs.GetItemCount(), 5);
   const char* const titles[] = {"Masks", "3D", "Polylines", "Objects", "STL"};
@@ -269,9 +278,10 @@ TEST_F(ProjectManagementBarTest, TheStripShowsFivePagesAndHintsReachOnlyThem) {
 
   MDocument& document = Open();
   (void)document;
-  // The Objects page filled from the open, the dental pages never see a hint.
+  // The Masks page filled from the open; the dental pages have the project but no implants.
   EXPECT_EQ(bar_.GetMasks().GetList().GetItemCount(), 1);
   EXPECT_EQ(bar_.GetImplants().GetList().GetItemCount(), 0);
+  EXPECT_EQ(bar_.GetImplants().GetState().GetDocument(), doc_->GetHintDocument());
 
   ShowPage(2);
   EXPECT_TRUE(bar_.GetPolylines().IsWindowVisible());
@@ -686,6 +696,148 @@ TEST_F(ProjectManagementBarTest, PolylinesPageScript) {
   Press(page, CPolylinesTab::kDelete);
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_EQ(window_.heard.size(), 2u);
+}
+
+// The dental pages on a plan: a dental polyline along x (arc lengths are x coordinates) and two
+// implants 30 mm apart; each planning button's dialog answered by the script, the planning's
+// result checked in the model and the hints the pages send.
+TEST_F(ProjectManagementBarTest, DentalPagesScript) {
+  ASSERT_TRUE(RegisterImplantObjectUi(ObjectUiRegistry::Global()));
+  MDocument& document = Open();
+  MCadModel& model = *document.GetModel();
+  Announce(project_test::DentalPolylineAlongX());
+  for (float x : {5.0f, 35.0f}) Announce(project_test::StandingImplant(x));
+  CImplantsTab& page = bar_.GetImplants();
+  CEditList& list = page.GetList();
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(Text(list, 0, 6), "-") << "no reslice yet";
+  window_.heard.clear();
+  const auto enabled = [&](int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+  // The codes of the pages' hints (slot 1 of hint 13 holds the record).
+  const auto codes = [&] {
+    std::vector<int32_t> heard;
+    for (const Heard& h : window_.heard) heard.push_back(h.code);
+    return heard;
+  };
+
+  // Two rows: Delete, Reslice and Between 2 only. Between 2 with the count 0 and the minimal
+  // distance 7 plans 3 implants on the arc of 30 mm, after a reslice for each of the two.
+  Select(list, {0, 1});
+  EXPECT_TRUE(enabled(CImplantsTab::kBetween) && enabled(CImplantsTab::kDelete));
+  EXPECT_FALSE(enabled(CImplantsTab::kEdit) || enabled(CImplantsTab::kAtDistance));
+  script_.Then([](ModalRun& run) {
+    EXPECT_EQ(run.text, "Automatic Planning between 2 implants");
+    run.window->SetDlgItemText(int(CDlgImplantsBetween::kCount), "0");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Press(page, CImplantsTab::kBetween);
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  EXPECT_EQ(model.GetImplants().GetCount(), 5u);
+  EXPECT_EQ(model.GetReslices().GetCount(), 5u);
+  EXPECT_EQ(list.GetItemCount(), 5);
+  EXPECT_EQ(codes(), (std::vector<int32_t>(6, MUpdateInfo::kObjectCreated)))
+      << "the page announces the three reslices and implants it planned";
+  EXPECT_EQ(Text(list, 0, 6), "0") << "the turn of its reslice across the curve";
+
+  // At Distance 7 from the implant at 20 mm: Left gives 13, Right 27.
+  ASSERT_NEAR(IVCylImplant::From(*model.GetImplants().GetAt(3))->p1[0], 20.0f, 1e-4);
+  for (const UINT side : {CDlgImplantAtDistance::kLeft, CDlgImplantAtDistance::kRight}) {
+    Select(list, {3});
+    script_.Then([side](ModalRun& run) {
+      EXPECT_EQ(run.text, "Implant at distance");
+      run.window->GetDlgItem(int(side))->SendMessage(BM_CLICK);
+      run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    Press(page, CImplantsTab::kAtDistance);
+    const IVCylImplant* made =
+        IVCylImplant::From(*model.GetImplants().GetAt(model.GetImplants().GetCount() - 1));
+    EXPECT_NEAR(made->p1[0], side == CDlgImplantAtDistance::kLeft ? 13.0f : 27.0f, 1e-4);
+  }
+  EXPECT_EQ(list.GetItemCount(), 7);
+  // The page shown where the strip's pages are.
+  bar_.GetMasks().ShowWindow(SW_HIDE);
+  page.ShowWindow(SW_SHOW);
+  Select(list, {3});
+  Picture(&page, "panel_implants");
+
+  // Cancel changes nothing: Translate, Edit, Reslice and Properties.
+  Select(list, {3});
+  window_.heard.clear();
+  const float before = IVCylImplant::From(*model.GetImplants().GetAt(3))->p2[0];
+  for (const auto& [button, title] : std::vector<std::pair<int, std::string>>{
+           {CImplantsTab::kTranslate, "Translate Implant"},
+           {CImplantsTab::kEdit, "Edit Location Implant"},
+           {CImplantsTab::kReslice, "Choose Reslice for Implant"},
+           {CImplantsTab::kProperties, "Implant properties"}}) {
+    script_.Then([title](ModalRun& run) {
+      EXPECT_EQ(run.text, title);
+      run.window->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    });
+    Press(page, button);
+    EXPECT_EQ(script_.PendingSteps(), 0u) << title;
+  }
+  EXPECT_TRUE(window_.heard.empty());
+  EXPECT_EQ(IVCylImplant::From(*model.GetImplants().GetAt(3))->p2[0], before);
+
+  // Edit tilts the implant in its reslice; Translate moves it 7 mm towards the curve's start.
+  script_.Then([](ModalRun& run) {
+    run.window->SetDlgItemText(int(CDlgEditImplantLocation::kInPlaneTilt), "10");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Press(page, CImplantsTab::kEdit);
+  EXPECT_EQ(Text(list, 3, 7), "10");
+  Select(list, {3});
+  const uint32_t reslicesBefore = model.GetReslices().GetCount();
+  script_.Then([](ModalRun& run) { run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+  Press(page, CImplantsTab::kTranslate);
+  EXPECT_EQ(model.GetReslices().GetCount(), reslicesBefore + 1) << "a reslice where it stands";
+  const IVCylImplant* moved = IVCylImplant::From(*model.GetImplants().GetAt(3));
+  EXPECT_NEAR(moved->p1[0], 13.0f, 1e-4);
+  EXPECT_EQ(Text(list, 3, 7), "10") << "it stands in its new reslice as before";
+  EXPECT_EQ(codes(),
+            (std::vector<int32_t>{MUpdateInfo::kObjectChanged, MUpdateInfo::kObjectChanged}))
+      << "the edit and the moved implant (the polyline announces the reslice it makes)";
+
+  // Reslice with the dialog's preset (a new reslice through the implant at 0°), and Duplicate.
+  Select(list, {3});
+  window_.heard.clear();
+  script_.Then([](ModalRun& run) { run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+  Press(page, CImplantsTab::kReslice);
+  EXPECT_EQ(
+      IVReslice::From(*model.GetReslices().GetAt(model.GetReslices().GetCount() - 1))->GetKind(),
+      IVReslice::kThrough);
+  Select(list, {3});
+  Press(page, CImplantsTab::kDuplicate);
+  EXPECT_EQ(model.GetImplants().GetCount(), 8u);
+  EXPECT_EQ(list.GetItemCount(), 8);
+  EXPECT_EQ(codes(), (std::vector<int32_t>{MUpdateInfo::kObjectCreated, MUpdateInfo::kObjectChanged,
+                                           MUpdateInfo::kObjectCreated}));
+
+  // The Reslices page lists every reslice; Edit turns one.
+  CReslicesTab& reslices = bar_.GetReslices();
+  ASSERT_EQ(reslices.GetList().GetItemCount(), int(model.GetReslices().GetCount()));
+  Select(reslices.GetList(), {0});
+  script_.Then([](ModalRun& run) {
+    EXPECT_EQ(run.text, "Edit Location Reslice");
+    run.window->SetDlgItemText(int(CDlgEditResliceLocation::kTurn), "45");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Press(reslices, CReslicesTab::kEdit);
+  EXPECT_EQ(Text(reslices.GetList(), 0, 3), "45");
+  Press(reslices, CReslicesTab::kInvisible);
+  EXPECT_FALSE(Checked(reslices.GetList(), 1, 2));
+
+  // The Dental Poly page never enables Parallel Lines; deleting implants empties their rows.
+  CDentalPolyTab& polylines = bar_.GetDentalPoly();
+  ASSERT_EQ(polylines.GetList().GetItemCount(), 1);
+  Select(polylines.GetList(), {0});
+  EXPECT_FALSE(polylines.GetDlgItem(CDentalPolyTab::kParallelLines)->IsWindowEnabled());
+  Select(list, {0, 1, 2, 3, 4, 5, 6, 7});
+  Press(page, CImplantsTab::kDelete);
+  EXPECT_EQ(model.GetImplants().GetCount(), 0u);
+  EXPECT_EQ(list.GetItemCount(), 0);
+  EXPECT_EQ(bar_.GetAbutment().GetList().GetItemCount(), 0);
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 }  // namespace

@@ -128,15 +128,7 @@ void SendMasks(C2DVisBar& bar, MHintDocument* document, MSegmentation& segmentat
   bar.OnHint(hint);
 }
 
-std::vector<std::string> ComboTexts(CComboBox& combo) {
-  std::vector<std::string> texts;
-  for (int k = 0; k < combo.GetCount(); ++k) {
-    CString text;
-    combo.GetLBText(k, text);
-    texts.push_back(text.GetString());
-  }
-  return texts;
-}
+using vx::ui::testing::ComboTexts;
 
 TEST_F(VisBarsTest, TheTwoDimensionalBarListsTheMasksAndSendsItsChanges) {
   C2DVisBar bar;
@@ -145,7 +137,8 @@ TEST_F(VisBarsTest, TheTwoDimensionalBarListsTheMasksAndSendsItsChanges) {
   window_.receivers.push_back([&](MUpdateBase& hint) { bar.OnHint(hint); });
   EXPECT_EQ(vx::ui::testing::WindowText(&bar), "2D Visualization Properties");
   for (int k = 0; k < 16; ++k) EXPECT_FALSE(bar.GetButton(k).IsWindowVisible()) << k;
-  EXPECT_EQ(ComboTexts(bar.GetShadesCombo()), (std::vector<std::string>{"Full", "Active", "Binary"}));
+  EXPECT_EQ(ComboTexts(bar.GetShadesCombo()),
+            (std::vector<std::string>{"Full", "Active", "Binary"}));
   EXPECT_EQ(ComboTexts(bar.GetMasksCombo()), (std::vector<std::string>{"All", "Active", "None"}));
 
   // The project announces its grey range, window and masks.
@@ -171,17 +164,16 @@ TEST_F(VisBarsTest, TheTwoDimensionalBarListsTheMasksAndSendsItsChanges) {
   for (int k = 0; k < 16; ++k) EXPECT_EQ(bar.GetButton(k).IsWindowVisible(), k < 3) << k;
   EXPECT_EQ(bar.GetButton(0).GetDlgCtrlID(), 1223);
   EXPECT_EQ(bar.GetButton(2).GetDlgCtrlID(), 1226);
-  EXPECT_EQ(ComboTexts(bar.GetActiveMaskCombo()),
-            (std::vector<std::string>{MMaskTable::DefaultName(0), MMaskTable::DefaultName(3),
-                                      "Skull"}));
+  EXPECT_EQ(
+      ComboTexts(bar.GetActiveMaskCombo()),
+      (std::vector<std::string>{MMaskTable::DefaultName(0), MMaskTable::DefaultName(3), "Skull"}));
   EXPECT_EQ(bar.GetActiveMaskCombo().GetCurSel(), 1);
   vx::ui::FlushEvents();
   vx::ui::testing::SavePicture(&bar, "vis2d_masks");
   // Each visible button shows its mask's colour around its picture.
   for (int k = 0; k < 3; ++k) {
-    const COLORREF colour = segmentation.GetMask(bar.GetModel().Rows()[size_t(k)].mask)
-                                ->GetColor()
-                                .GetColorRef();
+    const COLORREF colour =
+        segmentation.GetMask(bar.GetModel().Rows()[size_t(k)].mask)->GetColor().GetColorRef();
     EXPECT_GT(CountColour(Grab(&bar.GetButton(k)), colour), 10) << k;
   }
 
@@ -272,8 +264,7 @@ TEST_F(VisBarsTest, ADragInTheContrastControlSendsOneContrastHintPerMove) {
   };
   drag();
   EXPECT_TRUE(document_.hints.empty()) << "no document known yet";
-  EXPECT_EQ(vx::ui::testing::ItemText(&bar, C2DVisBar::kHigh),
-            std::to_string(contrast->GetHigh()));
+  EXPECT_EQ(vx::ui::testing::ItemText(&bar, C2DVisBar::kHigh), std::to_string(contrast->GetHigh()));
 
   MUpdateInfo contrastHint(nullptr, &document_);
   contrastHint.SetCode(MUpdateInfo::kContrast);

@@ -63,14 +63,8 @@ class LabelUiTest : public UiTest {
   // The texts of a list and its selection.
   static std::vector<std::string> Entries(CWnd& dialog, UINT id, int& selected) {
     auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(int(id)));
-    std::vector<std::string> texts;
-    for (int k = 0; k < list->GetCount(); ++k) {
-      CString text;
-      list->GetLBText(k, text);
-      texts.emplace_back(text.GetString());
-    }
     selected = list->GetCurSel();
-    return texts;
+    return vx::ui::testing::ComboTexts(*list);
   }
   static bool Checked(CWnd& dialog, UINT id) {
     return dialog.GetDlgItem(int(id))->SendMessage(BM_GETCHECK) == BST_CHECKED;

@@ -36,16 +36,6 @@ class SelectorApp : public CWinApp {
   SelectorApp() : CWinApp("Vexora Selector Test") {}
 };
 
-std::vector<std::string> Texts(CImageCombo& combo) {
-  std::vector<std::string> texts;
-  for (int k = 0; k < combo.GetCount(); ++k) {
-    CString text;
-    combo.GetLBText(k, text);
-    texts.push_back(text.GetString());
-  }
-  return texts;
-}
-
 std::vector<uint32_t> Values(CImageCombo& combo) {
   std::vector<uint32_t> values;
   for (int k = 0; k < combo.GetCount(); ++k) values.push_back(combo.GetItemValue(k));
@@ -102,7 +92,9 @@ class PolylineSelectorBarTest : public vx::ui::testing::UiTest {
     opened.Send();
   }
   void Type(const char* text) { bar_.GetCorrelationEdit().SetWindowText(text); }
-  std::string Shown() { return vx::ui::testing::ItemText(&bar_, CPolylineSelectorBar::kCorrelation); }
+  std::string Shown() {
+    return vx::ui::testing::ItemText(&bar_, CPolylineSelectorBar::kCorrelation);
+  }
   // One click on the spin's up (+1) or down (-1) arrow, as the spin reports it.
   void Spin(int direction) {
     auto* spin = dynamic_cast<wxSpinButton*>(vx::ui::WxOf(bar_.GetSpin().m_hWnd));
@@ -137,10 +129,11 @@ TEST_F(PolylineSelectorBarTest, TheProjectFillsTheBarAndTheCorrelationFollowsThe
   MString name2, name16;
   base_->GetSetName(2, name2);
   base_->GetSetName(16, name16);
-  EXPECT_EQ(Texts(bar_.GetSourceCombo()),
+  EXPECT_EQ(vx::ui::testing::ComboTexts(bar_.GetSourceCombo()),
             (std::vector<std::string>{name2.c_str(), "Skull", name16.c_str()}));
   EXPECT_EQ(Values(bar_.GetSourceCombo()), (std::vector<uint32_t>{2, 5, 16}));
-  EXPECT_EQ(Texts(bar_.GetTargetCombo()), (std::vector<std::string>{name16.c_str(), "New set"}));
+  EXPECT_EQ(vx::ui::testing::ComboTexts(bar_.GetTargetCombo()),
+            (std::vector<std::string>{name16.c_str(), "New set"}));
   EXPECT_EQ(Values(bar_.GetTargetCombo()), (std::vector<uint32_t>{16, 17}));
   EXPECT_EQ(bar_.GetSourceCombo().GetCurSel(), 2);
   EXPECT_EQ(bar_.GetTargetCombo().GetCurSel(), 0);
@@ -155,8 +148,8 @@ TEST_F(PolylineSelectorBarTest, TheProjectFillsTheBarAndTheCorrelationFollowsThe
   ASSERT_NE(combo, nullptr);
   int swatch = 0;
   for (int x = 2; x < 30; ++x)
-    swatch += vx::ui::testing::ScreenPixel(&bar_.GetSourceCombo(), x, combo->GetClientSize().y / 2) ==
-              colour;
+    swatch += vx::ui::testing::ScreenPixel(&bar_.GetSourceCombo(), x,
+                                           combo->GetClientSize().y / 2) == colour;
   EXPECT_GT(swatch, 0);
 
   struct Case {
@@ -167,9 +160,9 @@ TEST_F(PolylineSelectorBarTest, TheProjectFillsTheBarAndTheCorrelationFollowsThe
     float distance;
   };
   const Case cases[] = {
-      {"150", "100.000000", 1000, true, 0},      {"-5", "0.000000", 0, true, 10000},
-      {"abc", "0.000000", 0, true, 10000},       {"", "0.000000", 0, true, 10000},
-      {"16.2", "16.2", 162, false, 7022.44f},    {"100", "100", 1000, false, 0},
+      {"150", "100.000000", 1000, true, 0},   {"-5", "0.000000", 0, true, 10000},
+      {"abc", "0.000000", 0, true, 10000},    {"", "0.000000", 0, true, 10000},
+      {"16.2", "16.2", 162, false, 7022.44f}, {"100", "100", 1000, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
