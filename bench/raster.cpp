@@ -8,8 +8,12 @@
 // stripper, which chains the cut as the section does). Then the render engine's full frames of
 // the same 1 000 000-triangle sphere as a scene object (both sides drawn), in pixel formats 1, 2
 // and 8, put on a 1024 x 768 device context, beside llvmpipe's frame of the same triangles on
-// one thread, and a repaint of the direct pass alone beside a full render. Prints milliseconds
-// per frame or cut, triangles per second, frames per second and our speed-up over each peer.
+// one thread, and a repaint of the direct pass alone beside a full render. Then a rotation drag
+// of the view on that sphere: each step the rotate mode turns the view point and the engine
+// repaints (mouse move to repaint), at 1024 x 768 beside llvmpipe's frame and at 1024 x 1024
+// (the goal is 33 ms per step on one core), and the pick of the depth under the pointer.
+// Prints milliseconds per frame or cut, triangles per second, frames per second and our
+// speed-up over each peer.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,11 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/MMouseModeManager.h"
+#include "app/MMouseModeRotate.h"
 #include "bench/MeshPeers.h"
 #include "foundation/MDynClass.h"
 #include "foundation/MObjectRef.h"
@@ -269,12 +276,13 @@ class BenchMesh : public virtual IVObject {
 MDynClass BenchMesh::classBenchMesh =
     MDynClass::Register("BenchMesh", &BenchMesh::Create, "IVObject");
 
-// A 1024 x 768 top-down 32-bit bitmap in a memory device context: the window the engine paints.
+// A top-down 32-bit bitmap in a memory device context (1024 x 768 unless told): the window the
+// engine paints.
 class Window {
  public:
-  Window() {
+  explicit Window(int32_t width = kWidth, int32_t height = kHeight) {
     BITMAPINFO info{};
-    info.bmiHeader = {40, kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {40, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     bitmap_ = vx::platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr);
     dc_.CreateCompatibleDC(nullptr);
     previous_ = dc_.SelectObject(bitmap_);
@@ -296,10 +304,10 @@ struct EngineTimes {
   double direct = 0;           // format 2, direct pass only
 };
 
-// The engine's frames of the scene's triangles, placed so that object coordinates are frame
-// coordinates: the view window is the frame, mapped 1:1.
-EngineTimes EngineFrames(const Scene& scene) {
-  MObjectRef object("BenchMesh"), record("IVParTriangle");
+// The scene's triangles as a scene object with its record (both sides drawn, half opaque).
+void MakeObject(const Scene& scene, MObjectRef& object, MObjectRef& record) {
+  object = MObjectRef("BenchMesh");
+  record = MObjectRef("IVParTriangle");
   auto* mesh = static_cast<BenchMesh*>(object.GetObject()->Cast(&BenchMesh::classBenchMesh));
   mesh->corners = scene.corners;
   for (size_t i = 0; i < scene.Count(); ++i) {
@@ -315,6 +323,23 @@ EngineTimes EngineFrames(const Scene& scene) {
   part->colors[3] = MColor(20, 40, 60, 16 << 3);
   part->colors[4] = MColor(120, 190, 255, 16 << 3);
   part->count = 5;  // both sides, as the peer draws them
+}
+
+// The engine in pixel format `format` with a frame of width x height, drawing `scene` into
+// `window`.
+void SetUpEngine(MRenderEngine& engine, uint32_t format, int32_t width, int32_t height,
+                 MScene& scene, Window& window) {
+  engine.SetSettings(IVParEngine(0, format, 15));
+  engine.Resize(width, height);
+  engine.SetScene(&scene);
+  engine.SetDC(window.dc());
+}
+
+// The engine's frames of the scene's triangles, placed so that object coordinates are frame
+// coordinates: the view window is the frame, mapped 1:1.
+EngineTimes EngineFrames(const Scene& scene) {
+  MObjectRef object, record;
+  MakeObject(scene, object, record);
   MScene sceneOfPane;
   sceneOfPane.AddObject(object, record);
   sceneOfPane.SetWindow(0, 0, kWidth - 1, kHeight - 1);
@@ -328,11 +353,7 @@ EngineTimes EngineFrames(const Scene& scene) {
   for (int f = 0; f < 3; ++f) {
     MRenderEngine engine;
     engine.SetPalette(palette);
-    engine.SetSettings(IVParEngine(0, formats[f], 15));
-    int32_t w = kWidth, h = kHeight;
-    engine.Resize(w, h);
-    engine.SetScene(&sceneOfPane);
-    engine.SetDC(window.dc());
+    SetUpEngine(engine, formats[f], kWidth, kHeight, sceneOfPane, window);
     times.full[f] = Time([&] {
       engine.Invalidate(IVObject::kPass3D);
       engine.Render();
@@ -364,6 +385,55 @@ void Engine(const Scene& scene, const std::vector<double>& mesaOneThread) {
   }
   std::printf("  direct pass repaint (format 2) %8.3f ms, full render %8.2f ms: %.0fx faster\n",
               ours.direct, ours.full[1], ours.full[1] / ours.direct);
+}
+
+// Rotation drag steps on the scene's triangles in a true-colour pane of width x height: the
+// trackball turn of the view about the sphere's centre and the repaint that shows it → ms per
+// step; `pickUs` the depth pick under the pointer in microseconds.
+double RotationSteps(const Scene& scene, int32_t width, int32_t height, double& pickUs) {
+  MObjectRef object, record;
+  MakeObject(scene, object, record);
+  MScene pane;
+  pane.AddObject(object, record);
+  pane.SetWindow(0, 0, kWidth - 1, kHeight - 1);
+  pane.SetCentre(512.3f, 384.7f, 0);
+  Window window(width, height);
+  MRenderEngine engine;
+  SetUpEngine(engine, IVEngine::kPixelTrueColour, width, height, pane, window);
+  engine.SetViewport(0, 0, width - 1, height - 1, 1.0f);
+  engine.Render();
+  MMouseModeRotate rotate(17, 0, 0);
+  const int32_t x0 = width / 2 - 50, y0 = height / 2;
+  rotate.LButtonDown(engine, 1, x0, y0, 0);
+  int32_t step = 0;
+  const double ms = Time([&] {
+    ++step;
+    rotate.LButtonDrag(engine, 1, x0 + step % 100, y0 + (step / 100) % 2, 0);
+    engine.Render();
+  });
+  MMouseModeManager manager;
+  manager.AddPane(&engine);
+  manager.FindPane(x0, y0);
+  float sink = 0;
+  pickUs = Time([&] {
+    for (int32_t k = 0; k < 1000; ++k) sink += manager.DepthAt(x0 + k % 100, y0);
+  }) * 1000.0 / 1000;
+  if (sink == 1.0f) std::printf(" ");
+  return ms;
+}
+
+void RotationDrag(const Scene& scene, const std::vector<double>& mesaOneThread) {
+  std::printf("rotation drag: %zu triangles, both sides, turn and repaint per mouse move\n",
+              scene.Count());
+  for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{1024, 1024}}) {
+    double pick = 0;
+    const double ours = RotationSteps(scene, width, height, pick);
+    std::printf("  %4d x %4d ours %8.2f ms per step (goal 33 ms), depth pick %.3f us", width,
+                height, ours, pick);
+    const double peer = mesaOneThread.empty() || height != kHeight ? 0 : mesaOneThread[kPlain];
+    if (peer > 0) std::printf(" | llvmpipe 1 thread frame %8.2f ms, ours %.2fx", peer, peer / ours);
+    std::printf("\n");
+  }
 }
 
 // Our and the peers' frames of the scene → llvmpipe's times on one thread (empty without it).
@@ -421,6 +491,7 @@ int main() {
   const Scene million = Sphere(500, 1000);
   const std::vector<double> mesa = Frames("sphere 1M", million);
   Engine(million, mesa);
+  RotationDrag(million, mesa);
   Section();
   return 0;
 }

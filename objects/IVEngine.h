@@ -105,6 +105,9 @@ class IVEngine : public MUpdateBase {
   virtual bool SetTransformForObject(IVObject& object, uint8_t mode) = 0;
   // One transform of the chain as the last build left it.
   virtual const MTransform& GetViewTransform(Transform which) const = 0;
+  // The view coordinates (the view point's window space) to the target: frame-to-device after
+  // the mapping of the scene's view window onto the frame rectangle.
+  virtual void GetViewToDevice(MTransform& out) const = 0;
   // (x, y, z) := object-to-device inverted, applied in place: a device point with its depth
   // (mode 2) or a frame point (mode 1) in the drawn object's coordinates.
   virtual void DeviceToObject(float& x, float& y, float& z) const = 0;

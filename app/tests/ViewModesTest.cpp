@@ -3,6 +3,7 @@
 // arithmetic of the view window.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -40,10 +41,10 @@ struct Modes {
     for (size_t i = 0; i < count; ++i)
       for (MMouseMode& mode : owned)
         if (mode.GetId() == set[i]) {
-          EXPECT_TRUE(manager.Register(&mode));
+          EXPECT_TRUE(manager.AddMode(&mode));
         }
   }
-  std::vector<MMouseMode> owned;
+  std::deque<MMouseMode> owned;
 };
 
 }  // namespace
@@ -106,11 +107,11 @@ TEST(MMouseModeManagerTest, ModesInMostRecentlyUsedOrderWithTheirHints) {
   manager.SetSender(&view, nullptr);
   modes.Register(manager, kSet2D, std::size(kSet2D));
   EXPECT_EQ(manager.GetModeCount(), 28u);
-  EXPECT_FALSE(manager.Register(&modes.owned[0]));  // one mode per id
+  EXPECT_FALSE(manager.AddMode(&modes.owned[0]));  // one mode per id
   EXPECT_EQ(manager.GetActiveId(), kSelection);
   // A mode the set lacks cannot be activated and sends nothing.
   EXPECT_FALSE(manager.Activate(kRotate, nullptr, 1));
-  EXPECT_FALSE(manager.MakeActive(kRotate));
+  EXPECT_FALSE(manager.SetActiveMode(kRotate));
   EXPECT_TRUE(hints.seen.empty());
   ASSERT_TRUE(manager.Activate(kThresholding, nullptr, 1));
   ASSERT_TRUE(manager.Activate(kZoom, nullptr, 1));
@@ -120,8 +121,10 @@ TEST(MMouseModeManagerTest, ModesInMostRecentlyUsedOrderWithTheirHints) {
   EXPECT_EQ(hints.seen[0].sender, &view);
   EXPECT_EQ(hints.seen[1].mode, kZoom);
   EXPECT_EQ(hints.seen[1].temporary, 1);  // a one-shot mode's hint is temporary
-  // A one-shot mode returns to the previous mode after a release.
-  manager.LButtonUp(0, 5, 5);
+  // A release without a captured press is not routed.
+  manager.OnLButtonUp(0, 5, 5);
+  EXPECT_EQ(manager.GetActiveId(), kZoom);
+  ASSERT_TRUE(manager.ActivatePrevious(1));
   EXPECT_EQ(manager.GetActiveId(), kThresholding);
   EXPECT_EQ(hints.seen.back().mode, kThresholding);
   // The previous mode of Thresholding is now Zoom.
@@ -138,10 +141,11 @@ TEST(MMouseModeManagerTest, ModesInMostRecentlyUsedOrderWithTheirHints) {
   EXPECT_FALSE(manager.ActivatePrevious(1));
   modes.Register(manager, kSet3D, std::size(kSet3D));
   EXPECT_EQ(manager.GetModeCount(), 9u);
-  EXPECT_TRUE(manager.MakeActive(kRotate));
+  EXPECT_TRUE(manager.SetActiveMode(kRotate));
   // Without a pane nothing is hit and the mouse does nothing.
   EXPECT_EQ(manager.HitAt(3, 3).object, nullptr);
   EXPECT_FALSE(manager.SetCursorAt(3, 3));
-  manager.LButtonDown(0, 3, 3);
+  manager.OnLButtonDown(0, 3, 3);
   EXPECT_FALSE(manager.IsDragging());
+  EXPECT_FALSE(manager.FindPane(3, 3));
 }

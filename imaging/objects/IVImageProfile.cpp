@@ -10,7 +10,7 @@
 #include "foundation/Point3.h"
 #include "imaging/MRasterIterator.h"
 #include "imaging/objects/IVParImageSeg3D.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVEngine.h"
 #include "objects/IVParParts.h"

@@ -18,7 +18,7 @@
 #include "imaging/MaskSliceEdit.h"
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/IVParParts.h"

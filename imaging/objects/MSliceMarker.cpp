@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiConstants.h"
 

@@ -10,7 +10,7 @@
 #include "imaging/MRasterIterator.h"
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVParImageSeg3D.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "imaging/tests/ImageSliceFixture.h"
 #include "objects/IVParParts.h"
 #include "objects/tests/RecordingEngine.h"

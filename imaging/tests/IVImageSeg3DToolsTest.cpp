@@ -18,7 +18,7 @@
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVImageSeg3DTools.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "imaging/tests/ImageSliceFixture.h"
 #include "objects/IVParParts.h"
 #include "objects/MUpdateInfo.h"

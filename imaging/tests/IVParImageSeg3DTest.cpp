@@ -7,7 +7,7 @@
 #include "imaging/MMaskTable.h"
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "imaging/objects/MSliceMarker.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "objects/MPalette.h"
 #include "scene/MGreyWindow12.h"
 

@@ -1,7 +1,7 @@
 #include "imaging/ui/ImagingUi.h"
 
 #include "imaging/objects/MSliceMarker.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/CWnd.h"
 

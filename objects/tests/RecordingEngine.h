@@ -47,6 +47,7 @@ class RecordingEngine : public IVEngine {
     return Record("SetTransformForObject", true);
   }
   const MTransform& GetViewTransform(Transform which) const override { return chain[which]; }
+  void GetViewToDevice(MTransform& out) const override { out = chain[kFrameToDevice]; }
   void DeviceToObject(float& x, float& y, float& z) const override {
     chain[kObjectToDevice].ApplyInverse(x, y, z);
   }

@@ -78,6 +78,17 @@ wxStockCursor StockCursorOf(uintptr_t id) {
       return wxCURSOR_NO_ENTRY;
     case IDC_HAND:
       return wxCURSOR_HAND;
+    // The program's own cursors of the views' modes: zoom, trackball, spin, move, measure.
+    case 183:
+      return wxCURSOR_MAGNIFIER;
+    case 184:
+      return wxCURSOR_HAND;
+    case 182:
+      return wxCURSOR_POINT_LEFT;
+    case 10003:
+      return wxCURSOR_SIZING;
+    case 10006:
+      return wxCURSOR_CROSS;
     default:
       return wxCURSOR_ARROW;
   }

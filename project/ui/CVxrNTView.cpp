@@ -6,7 +6,13 @@
 #include "app/AppSettings.h"
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
+#include "app/MMouseModeGeneric.h"
+#include "app/MMouseModeMeasure.h"
+#include "app/MMouseModeMove.h"
+#include "app/MMouseModeRotate.h"
+#include "app/MMouseModeZoom.h"
 #include "app/ViewModeTable.h"
+#include "app/ui/MMeasureTip.h"
 #include "cad/MCadModel.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
@@ -119,8 +125,30 @@ END_MESSAGE_MAP()
 // --- Construction, modes ------------------------------------------------------------------------
 
 CVxrNTView::CVxrNTView() {
-  for (const ModeRow& row : kModeRows)
-    modes_.push_back(std::make_unique<MMouseMode>(row.id, row.objectsFirst, row.extra));
+  for (const ModeRow& row : kModeRows) {
+    switch (row.id) {
+      case kZoom:
+        modes_.push_back(std::make_unique<MMouseModeZoom>(row.id, row.objectsFirst, row.extra));
+        break;
+      case kMoveOnce:
+      case kMove:
+        modes_.push_back(std::make_unique<MMouseModeMove>(row.id, row.objectsFirst, row.extra));
+        break;
+      case kRotate:
+        modes_.push_back(std::make_unique<MMouseModeRotate>(row.id, row.objectsFirst, row.extra));
+        break;
+      case kMeasure: {
+        auto measure = std::make_unique<MMouseModeMeasure>(row.id, row.objectsFirst, row.extra,
+                                                           std::make_unique<MMeasureTip>(this));
+        measure_ = measure.get();
+        modes_.push_back(std::move(measure));
+        break;
+      }
+      default:
+        modes_.push_back(std::make_unique<MMouseModeGeneric>(row.id, row.objectsFirst, row.extra));
+        break;
+    }
+  }
   RegisterModes();
 }
 
@@ -148,12 +176,12 @@ bool CVxrNTView::ImagesUnloaded() const {
 
 void CVxrNTView::RegisterModes() {
   manager_.Reset();
-  manager_.SetPane(is3D_ ? &engine3D_ : &engines2D_[0]);
+  manager_.AddPane(is3D_ ? &engine3D_ : &engines2D_[0]);
   const uint32_t* set = is3D_ ? kSet3D : kSet2D;
   const size_t count = is3D_ ? std::size(kSet3D) : std::size(kSet2D);
   for (size_t i = 0; i < count; ++i)
     for (const auto& mode : modes_)
-      if (mode->GetId() == set[i]) manager_.Register(mode.get());
+      if (mode->GetId() == set[i]) manager_.AddMode(mode.get());
   manager_.Activate(is3D_ ? kStart3D : kStart2D, nullptr, 1);
 }
 
@@ -332,6 +360,8 @@ void CVxrNTView::ForEachSliceEntry(Visit visit) {
 
 void CVxrNTView::OnDraw(CDC* dc) {
   if (dc->IsPrinting()) return;
+  // The paint covers the last measurement's line: its tip goes too.
+  if (measure_ != nullptr) measure_->CloseTip();
   RECT client;
   GetClientRect(&client);
   if (client.right <= 0 || client.bottom <= 0) return;
@@ -456,39 +486,45 @@ auto CVxrNTView::OnWindowDC(Work work) {
 
 void CVxrNTView::RouteMouse(void (MMouseModeManager::*route)(uint32_t, int32_t, int32_t),
                             UINT flags, POINT point) {
+  // A mode that zoomed, moved or turned the view rendered it at once; the paint that follows
+  // draws the pane border over it again.
+  IVViewPoint& shown = is3D_ ? static_cast<IVViewPoint&>(scene3D_) : scenes2D_[0];
+  IVViewPoint before;
+  before.Assign(shown);
   OnWindowDC([&] {
     (manager_.*route)(flags, point.x, point.y);
     return true;
   });
+  if (shown.NotEquals(before)) Invalidate();
 }
 
 void CVxrNTView::OnLButtonDown(UINT flags, POINT point) {
   // A click gives the view the keyboard (its accelerators), as a window takes it when clicked.
   if (GetFocus() != this) SetFocus();
   if (!active_) return;
-  RouteMouse(&MMouseModeManager::LButtonDown, flags, point);
+  RouteMouse(&MMouseModeManager::OnLButtonDown, flags, point);
   if (manager_.IsDragging()) SetCapture();
 }
 
 void CVxrNTView::OnLButtonUp(UINT flags, POINT point) {
   const bool dragging = manager_.IsDragging();
-  RouteMouse(&MMouseModeManager::LButtonUp, flags, point);
+  RouteMouse(&MMouseModeManager::OnLButtonUp, flags, point);
   if (dragging && GetCapture() == this) ReleaseCapture();
 }
 
 void CVxrNTView::OnLButtonDblClk(UINT flags, POINT point) {
-  RouteMouse(&MMouseModeManager::LButtonDblClk, flags, point);
+  RouteMouse(&MMouseModeManager::OnLButtonDblClk, flags, point);
 }
 
 void CVxrNTView::OnRButtonDown(UINT flags, POINT point) {
   if (GetFocus() != this) SetFocus();
-  RouteMouse(&MMouseModeManager::RButtonDown, flags, point);
+  RouteMouse(&MMouseModeManager::OnRButtonDown, flags, point);
   if (manager_.IsDragging()) SetCapture();
 }
 
 void CVxrNTView::OnRButtonUp(UINT flags, POINT point) {
   const bool dragging = manager_.IsDragging();
-  RouteMouse(&MMouseModeManager::RButtonUp, flags, point);
+  RouteMouse(&MMouseModeManager::OnRButtonUp, flags, point);
   if (dragging) {
     if (GetCapture() == this) ReleaseCapture();
     return;
@@ -500,7 +536,7 @@ void CVxrNTView::OnRButtonUp(UINT flags, POINT point) {
 }
 
 void CVxrNTView::OnMouseMove(UINT flags, POINT point) {
-  RouteMouse(&MMouseModeManager::MouseMove, flags, point);
+  RouteMouse(&MMouseModeManager::OnMouseMove, flags, point);
 }
 
 BOOL CVxrNTView::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
@@ -526,6 +562,8 @@ void CVxrNTView::OnContextMenu(CWnd*, POINT point) {
     if (!ObjectUiRegistry::Global().AppendPopupMenu(*hit.object, hit.record, menu, hit.part)) return;
     if (menu.GetMenuItemCount() > 0) menu.AppendMenu(MF_SEPARATOR);
   }
+  MMouseMode* mode = manager_.GetActiveMode();
+  if (mode != nullptr && !mode->AppendPopupMenu(menu)) return;
   manager_.SetPopupTarget(hit);
   AppendViewMenu(menu);
   CWnd* owner = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : GetParentFrame();
@@ -998,7 +1036,7 @@ void CVxrNTView::OnModeHint(MUpdateMouse& hint) {
       record.editRaster.ClearSizes();
     });
   }
-  if (!manager_.MakeActive(hint.modeId)) manager_.MakeActive(kSelection);
+  if (!manager_.SetActiveMode(hint.modeId)) manager_.SetActiveMode(kSelection);
   if (auto* edit = static_cast<MUpdateMouseEdit*>(hint.Cast(&MUpdateMouseEdit::classMUpdateMouseEdit))) {
     (void)edit;
     ForEachSliceEntry([](uint32_t, IVImageSeg3D& slice, IVParImageSeg3D& record) {

@@ -40,6 +40,7 @@ class CVexoraNTDoc;
 class IVImageSeg3D;
 class IVParImageSeg3D;
 class MDocument;
+class MMouseModeMeasure;
 class MSegmentation;
 class MUpdateInfo;
 class MUpdateMouse;
@@ -66,6 +67,8 @@ class CVxrNTView : public CView {
   MScene& GetScene3D() { return scene3D_; }
   MMouseModeManager& GetManager() { return manager_; }
   uint32_t GetActiveMode() const { return manager_.GetActiveId(); }
+  // The view's measure mode.
+  const MMouseModeMeasure& GetMeasureMode() const { return *measure_; }
   bool Is3D() const { return is3D_; }
   bool IsActive() const { return active_; }
   uint32_t GetViewNumber() const { return viewNumber_; }
@@ -198,6 +201,7 @@ class CVxrNTView : public CView {
   bool active_ = false;
   uint32_t viewNumber_ = 0;
   std::vector<std::unique_ptr<MMouseMode>> modes_;
+  MMouseModeMeasure* measure_ = nullptr;
   bool is3D_ = false;
   MRenderEngine engine3D_;
   MScene scene3D_;

@@ -159,7 +159,7 @@ class MRenderEngine : public IVEngine {
   // Takes the transform as scene-to-frame and derives the rest of the scene step from it.
   void SetViewTransform(const MTransform& sceneToFrame);
   // frame-to-device after the window mapping of the scene's view window onto the frame rectangle.
-  void GetViewToDevice(MTransform& out) const;
+  void GetViewToDevice(MTransform& out) const override;
   // scene-to-device after the inverse of the scene axis's transform.
   void GetSceneToDevice(MTransform& out) const;
   // Fits the view point's window and the frame rectangle into an image of W × H pixels (the

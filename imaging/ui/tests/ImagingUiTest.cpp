@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/objects/MSliceMarker.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "imaging/ui/ImagingUi.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/CWnd.h"

@@ -17,9 +17,13 @@
 
 #include "TestPaths.h"
 #include "app/ChildLayout.h"
+#include "app/MMouseModeMeasure.h"
+#include "app/MMouseModeMove.h"
+#include "app/MMouseModeZoom.h"
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/MMeasureTip.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
@@ -27,13 +31,14 @@
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
 #include "imaging/ui/CCavityFillBar.h"
 #include "imaging/ui/CDrawingBar.h"
 #include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
+#include "foundation/MTransform.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
 #include "platform/ui/CDocTemplate.h"
@@ -223,6 +228,54 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     ASSERT_TRUE(doc.Save()) << Texts(boxes_);
   }
 
+  // The surface of mask 0 as a calculation makes it: a closed mesh in mesh units (1/10000 mm)
+  // inside the volume, announced as a new object → its colour.
+  MColor AddSurface() {
+    MObjectRef object("IVSrf");
+    IVSrf* surface = IVSrf::From(object);
+    EXPECT_NE(surface, nullptr);
+    if (surface == nullptr) return MColor();
+    mesh_fixtures::BuildCube(surface->GetMesh(), 160000, 120000, 200000, 300000);
+    surface->GetMesh().UpdateTopology(30.0f);
+    surface->SetMeshLoaded(1);
+    surface->maskIndex = 0;
+    surface->SetName("Box");
+    const MColor colour = Masks().GetMask(0)->GetColor();
+    surface->surfaceColor = colour;
+    MObjectRef record = surface->CreatePar();
+    MUpdateInfo created(document_->GetHintDocument());
+    created.SetCode(MUpdateInfo::kObjectCreated);
+    created.SetObject(0, object.GetObject());
+    created.SetObject(1, record.GetObject());
+    created.Send();
+    return colour;
+  }
+
+  // Lets the real input's events arrive.
+  static void Settle() {
+    for (int k = 0; k < 10; ++k) {
+      vx::ui::FlushEvents();
+      wxMilliSleep(10);
+    }
+  }
+  // A left drag with the real pointer from one client point of the view to another, in steps.
+  static void Drag(CVxrNTView* view, POINT from, POINT to, int steps) {
+    wxUIActionSimulator input;
+    const auto moveTo = [&](int32_t x, int32_t y) {
+      POINT screen{x, y};
+      view->ClientToScreen(&screen);
+      input.MouseMove(screen.x, screen.y);
+      Settle();
+    };
+    moveTo(from.x, from.y);
+    input.MouseDown();
+    Settle();
+    for (int k = 1; k <= steps; ++k)
+      moveTo(from.x + (to.x - from.x) * k / steps, from.y + (to.y - from.y) * k / steps);
+    input.MouseUp();
+    Settle();
+  }
+
   // Runs a command through the frame's route with `view` active.
   void Command(CVxrNTView* view, UINT id) {
     CFrameWnd* frame = view->GetParentFrame();
@@ -394,24 +447,8 @@ TEST_F(CVxrNTViewTest, TheThreeSlicesShowTheirMasksAndTheGreyWindow) {
 }
 
 TEST_F(CVxrNTViewTest, TheThreeDimensionalViewShowsTheSurface) {
-  // The surface of mask 0 as a calculation makes it: a closed mesh in mesh units (1/10000 mm)
-  // inside the volume, announced as a new object.
-  MObjectRef object("IVSrf");
-  IVSrf* surface = IVSrf::From(object);
-  ASSERT_NE(surface, nullptr);
-  mesh_fixtures::BuildCube(surface->GetMesh(), 160000, 120000, 200000, 300000);
-  surface->GetMesh().UpdateTopology(30.0f);
-  surface->SetMeshLoaded(1);
-  surface->maskIndex = 0;
-  surface->SetName("Box");
-  const MColor green = document_->GetCore().GetProject().FindSegmentation()->GetMask(0)->GetColor();
-  surface->surfaceColor = green;
-  MObjectRef record = surface->CreatePar();
-  MUpdateInfo created(document_->GetHintDocument());
-  created.SetCode(MUpdateInfo::kObjectCreated);
-  created.SetObject(0, object.GetObject());
-  created.SetObject(1, record.GetObject());
-  created.Send();
+  const MColor green = AddSurface();
+  if (HasFatalFailure()) return;
   CVxrNTView* view = views_[0];
   recorder_.Take();
   Command(view, kCmdView3D);
@@ -970,3 +1007,133 @@ TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
 }
 
 }  // namespace
+
+// Real drags of the pointer: a zoom rectangle on the axial slice zooms the view to it and
+// returns to Selection; a move drag carries the slice point under the press to the release; in
+// 3D a rotation drag turns the surface about the view's centre, whose image stays in place.
+TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
+  CVxrNTView* axial = views_[0];
+  MScene& scene = axial->GetScene2D();
+  MRenderEngine& engine = axial->GetEngine2D();
+  Paint();
+  Command(axial, kCmdZoom);
+  ASSERT_EQ(axial->GetActiveMode(), kZoom);
+  vx::ui::testing::SavePicture(main_, "view_zoom_before");
+  // Box A alone lies about column 15, row 24; the view's middle shows box B over it.
+  const POINT from = ClientOf(axial, 10, 18), to = ClientOf(axial, 20, 30);
+  const COLORREF inside = PixelOf(axial, 15, 24), middle = PixelOf(axial, 32, 24);
+  ASSERT_NE(inside, middle);
+  float expected[4];
+  scene.GetWindow(expected[0], expected[1], expected[2], expected[3]);
+  MTransform toDevice;
+  engine.GetViewToDevice(toDevice);
+  MMouseModeZoom::ZoomedWindow(toDevice, std::min(from.x, to.x), std::min(from.y, to.y),
+                               std::max(from.x, to.x), std::max(from.y, to.y), expected);
+  Drag(axial, from, to, 5);
+  // The slice's frame then aligns the window with its pixels: within one slice pixel.
+  float window[4];
+  scene.GetWindow(window[0], window[1], window[2], window[3]);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(window[k], expected[k], 1.0f) << k;
+  // Zoom is one-shot: Selection is back.
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_zoom_after");
+  RECT client;
+  axial->GetClientRect(&client);
+  const COLORREF centre = vx::ui::testing::ScreenPixel(axial, client.right / 2, client.bottom / 2);
+  EXPECT_EQ(centre, inside) << std::hex << centre;
+
+  // Move: the slice point under the press ends under the release.
+  Command(axial, kCmdMove);
+  ASSERT_EQ(axial->GetActiveMode(), kMove);
+  const POINT grab{client.right / 2, client.bottom / 2};
+  const POINT drop{grab.x + 40, grab.y - 25};
+  engine.GetViewToDevice(toDevice);
+  float gx, gy;
+  MMouseModeMove::DeviceToView(toDevice, grab.x, grab.y, gx, gy);
+  Drag(axial, grab, drop, 4);
+  engine.GetViewToDevice(toDevice);
+  float dx, dy;
+  MMouseModeMove::DeviceToView(toDevice, drop.x, drop.y, dx, dy);
+  EXPECT_NEAR(dx, gx, 1.0f);
+  EXPECT_NEAR(dy, gy, 1.0f);
+  EXPECT_EQ(axial->GetActiveMode(), kMove);  // move stays
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_move_after");
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(axial, drop.x, drop.y), inside);
+
+  // Rotate in 3D: a horizontal drag inside the trackball turns the view about its y axis.
+  const MColor green = AddSurface();
+  if (HasFatalFailure()) return;
+  Command(axial, kCmdView3D);
+  ASSERT_TRUE(axial->Is3D());
+  ASSERT_EQ(axial->GetActiveMode(), kRotate);
+  Paint();
+  // Measure across the cube's front face (30 mm wide, facing the viewer): the tip shows the
+  // length between the two surface points until the next paint.
+  Command(axial, kCmdMeasure);
+  ASSERT_EQ(axial->GetActiveMode(), kMeasure);
+  axial->GetClientRect(&client);
+  const POINT left{client.right / 2 - 100, client.bottom / 2},
+      right{client.right / 2 + 100, client.bottom / 2};
+  float a[3], b[3];
+  const auto depthAt = [&](POINT p) {
+    return axial->GetManager().FindPane(p.x, p.y) ? axial->GetManager().DepthAt(p.x, p.y) : 0;
+  };
+  MMouseModeMeasure::DeviceToMillimetres(axial->GetEngine3D(), left.x, left.y, depthAt(left), a);
+  MMouseModeMeasure::DeviceToMillimetres(axial->GetEngine3D(), right.x, right.y, depthAt(right),
+                                         b);
+  const float length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  EXPECT_GT(length, 10.0f);
+  EXPECT_LT(length, 30.0f);
+  Drag(axial, left, right, 4);
+  vx::ui::testing::SavePicture(main_, "view_measure");
+  const MMouseModeMeasure& measure = axial->GetMeasureMode();
+  EXPECT_FALSE(measure.IsMeasuring());
+  const auto* tip = dynamic_cast<const MMeasureTip*>(measure.GetTip());
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->Exists());
+  EXPECT_EQ(std::string(tip->GetWindow().GetText().c_str()),
+            MMouseModeMeasure::FormatLength(length));
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  EXPECT_FALSE(tip->Exists());
+  Command(axial, kCmdMeasure);  // again: back to Rotate
+  ASSERT_EQ(axial->GetActiveMode(), kRotate);
+  vx::ui::testing::SavePicture(main_, "view_rotate_before");
+  MScene& scene3D = axial->GetScene3D();
+  MRenderEngine& engine3D = axial->GetEngine3D();
+  const auto pivot = [&] {
+    float c[3];
+    scene3D.GetCentre(c[0], c[1], c[2]);
+    engine3D.GetViewTransform(IVEngine::kSceneToDevice).Apply(c[0], c[1], c[2]);
+    return std::vector<float>{c[0], c[1]};
+  };
+  const std::vector<float> pivotBefore = pivot();
+  float before[3];
+  scene3D.GetRotation(before[0], before[1], before[2]);
+  axial->GetClientRect(&client);
+  const POINT start{client.right / 2 - 30, client.bottom / 2};
+  Drag(axial, start, POINT{start.x + 60, start.y}, 6);
+  float after[3];
+  scene3D.GetRotation(after[0], after[1], after[2]);
+  // Six steps about the view's y axis add up to 60 pixels of 90 ÷ r degrees.
+  float c[3];
+  scene3D.GetCentre(c[0], c[1], c[2]);
+  const int32_t half = std::min(client.right / 2, client.bottom / 2);
+  const float turn = 60.0f * 90.0f / (float(2 * half) * 0.33333334f);
+  MTransform was, step, wanted, got;
+  was.SetRotationTranslation(before[0], before[1], before[2], c[0], c[1], c[2]);
+  step.SetRotationTranslation(0, turn, 0, c[0], c[1], c[2]);
+  wanted.Compose(step, was);
+  got.SetRotationTranslation(after[0], after[1], after[2], c[0], c[1], c[2]);
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(got.Matrix()[k], wanted.Matrix()[k], 2e-3) << k;
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_rotate_after");
+  const std::vector<float> pivotAfter = pivot();
+  EXPECT_NEAR(pivotAfter[0], pivotBefore[0], 0.01f);
+  EXPECT_NEAR(pivotAfter[1], pivotBefore[1], 0.01f);
+  EXPECT_TRUE(SameHue(vx::ui::testing::ScreenPixel(axial, client.right / 2, client.bottom / 2),
+                      green));
+  Command(axial, kCmdView3D);
+}

@@ -1,4 +1,4 @@
-#include "imaging/objects/ObjectCursor.h"
+#include "objects/ObjectCursor.h"
 
 namespace object_cursor {
 

@@ -1,10 +1,11 @@
 #pragma once
-// The cursor the objects of this folder ask for while the mouse is over them (the image
-// slice's tools, its orientation markers, the profile). Cursors belong to the window layer: it
-// installs the setter at start-up (imaging/ui); without one a request does nothing.
+// The cursor the objects and the interaction modes of the views ask for while the mouse is over
+// them (the image slice's tools, its orientation markers, the profile, zoom, move, rotate and
+// measure). Cursors belong to the window layer: it installs the setter at start-up
+// (imaging/ui); without one a request does nothing.
 //
-// Ids are the program's cursor resources (10004 the orientation markers, ...) or the system's
-// standard shapes, whose ids the constants below repeat.
+// Ids are the program's cursor resources (10004 the orientation markers, 183 zoom, ...) or the
+// system's standard shapes, whose ids the constants below repeat.
 #include <cstdint>
 
 namespace object_cursor {
