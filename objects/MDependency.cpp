@@ -202,11 +202,16 @@ void MDependency::ClearDependencies() {
 void MDependency::ReleaseSources() {
   // Releasing may destroy a source, which releases its own sources in turn: a chain of n objects
   // would nest n destructors. Inside a release the handles are handed to the outermost one,
-  // which releases them one after another.
+  // which releases them one after another. A permanent source (an object embedded in its
+  // owner, such as a mesh object's own mesh) is never handed on: its release destroys nothing,
+  // and a handed-on handle would outlive the owner that is being destroyed around it.
   static constinit MArray<MObjectRef>* pending = nullptr;
   if (pending != nullptr) {
-    for (uint32_t i = 0; i < sources_.GetCount(); ++i)
+    for (uint32_t i = 0; i < sources_.GetCount(); ++i) {
+      const MDynBase* source = sources_.GetAt(i)->GetObject();
+      if (source == nullptr || source->IsPermanent()) continue;
       if (!pending->Insert(*sources_.GetAt(i), 0, kGrowBy)) break;
+    }
     sources_.Free();
     return;
   }

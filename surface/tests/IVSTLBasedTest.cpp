@@ -12,6 +12,7 @@
 #include "foundation/tests/RecordBytes.h"
 #include "objects/IVAxis.h"
 #include "objects/IVDeferredMesh.h"
+#include "objects/MDependency.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "surface/objects/IVParSTLBased.h"
 #include "surface/objects/IVSTLBased.h"
@@ -312,6 +313,24 @@ TEST(IVSTLBasedTest, DrawsThroughItsMembersInMeshUnits) {
   ASSERT_TRUE(object.Draw2D(slice, par, canvas.dc(), 4));
   ASSERT_EQ(object.GetSection().GetPolylines().Count(), 1u);
   EXPECT_EQ(object.GetSection().GetPolylines().First()->First()->z, 50.0f);
+}
+
+// A chain O → D → mesh object released from its far end: the mesh object dies inside the
+// release of D's sources, and its own mesh (a permanent member, the source of its section) must
+// not be handed on to be released after the object has gone.
+TEST(IVSTLBasedTest, AMeshObjectDyingInsideAChainReleaseTakesItsMembersAlong) {
+  MObjectRef outer("IVDependency");
+  {
+    MObjectRef middle("IVDependency");
+    MObjectRef mesh("IVSTLBased");
+    ASSERT_NE(IVSTLBased::From(mesh), nullptr);
+    ASSERT_TRUE(MDependency::From(middle)->AddDependency(mesh));
+    ASSERT_TRUE(MDependency::From(outer)->AddDependency(middle));
+  }
+  // Only the chain holds the middle object and the mesh object now; under AddressSanitizer a
+  // member handed on would be released after its owner was freed.
+  outer.Release();
+  EXPECT_EQ(outer.GetObject(), nullptr);
 }
 
 }  // namespace
