@@ -1,7 +1,10 @@
 #include "implant/ui/DentalPolylineUi.h"
 
+#include "foundation/MessageBoxes.h"
+#include "foundation/MString.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
+#include "implant/ui/DentalExportPath.h"
 #include "platform/ui/CMenu.h"
 
 bool DentalPolylineUi::AppendPopupMenu(IVObjectMouse& object, IVPar*, CMenu& menu,
@@ -25,4 +28,31 @@ bool DentalPolylineUi::EditProperties(IVObjectMouse& object, const MUpdateBase&,
   IVDentalPolyline::Settings settings = line->GetSettings();
   CDlgDentalPolylineProperties dialog(settings, parent);
   return dialog.DoModal() == IDOK && line->SetSettings(settings);
+}
+
+bool DentalPolylineUi::HandlesCommand(uint32_t command) const {
+  return command == IVDentalPolyline::kExportCommand ||
+         command == IVDentalPolyline::kReformatCommand ||
+         command == IVDentalPolyline::kDeleteReformatCommand;
+}
+
+bool DentalPolylineUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar*,
+                                  IVEngine& engine, CWnd* parent) const {
+  IVDentalPolyline* line = IVDentalPolyline::From(&object);
+  if (line == nullptr) return false;
+  switch (command) {
+    case IVDentalPolyline::kReformatCommand:
+      return line->Reformat(engine);
+    case IVDentalPolyline::kDeleteReformatCommand:
+      return line->DeleteReformat(engine);
+    case IVDentalPolyline::kExportCommand: {
+      const std::string path = AskDentalExportPath("polyl1", parent);
+      MString error;
+      if (!path.empty() && !line->ExportToFile(path.c_str(), &error))
+        WarningBox("%s", error.c_str());
+      return true;
+    }
+    default:
+      return false;
+  }
 }

@@ -1,8 +1,11 @@
 #include "implant/ui/ImplantUi.h"
 
+#include "foundation/MessageBoxes.h"
+#include "foundation/MString.h"
 #include "implant/IVCylImplant.h"
 #include "implant/ImplantProperties.h"
 #include "implant/ui/CDlgImplantProperties.h"
+#include "implant/ui/DentalExportPath.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/ui/CMenu.h"
 
@@ -30,5 +33,21 @@ bool ImplantUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source,
   hint.SetCode(MUpdateInfo::kObjectChanged);
   hint.SetObject(0, implant);
   hint.Send();
+  return true;
+}
+
+bool ImplantUi::HandlesCommand(uint32_t command) const {
+  return command == IVCylImplant::kExportCommand;
+}
+
+bool ImplantUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar*, IVEngine&,
+                           CWnd* parent) const {
+  const IVCylImplant* implant = IVCylImplant::From(&object);
+  if (implant == nullptr || command != IVCylImplant::kExportCommand || !implant->active)
+    return false;
+  const std::string path = AskDentalExportPath("cyl1", parent);
+  MString error;
+  if (!path.empty() && !implant->ExportToFile(path.c_str(), &error))
+    WarningBox("%s", error.c_str());
   return true;
 }
