@@ -60,15 +60,23 @@ void EndPointDrag::Cancel(IVEngine& engine) {
   active_ = false;
 }
 
-bool EndPointDrag::End(IVEngine& engine, float a[3], float b[3]) {
+bool EndPointDrag::EndInDevice(IVEngine& engine, float a[3], float b[3]) {
   if (!active_) return false;
   Cancel(engine);
-  for (float* end : ends_) engine.DeviceToObject(end[0], end[1], end[2]);
-  for (const float* end : ends_)
-    for (int k = 0; k < 3; ++k)
-      if (!std::isfinite(end[k])) return false;
   std::memcpy(a, ends_[0], sizeof ends_[0]);
   std::memcpy(b, ends_[1], sizeof ends_[1]);
+  return true;
+}
+
+bool EndPointDrag::End(IVEngine& engine, float a[3], float b[3]) {
+  float ends[2][3];
+  if (!EndInDevice(engine, ends[0], ends[1])) return false;
+  for (float* end : ends) engine.DeviceToObject(end[0], end[1], end[2]);
+  for (const float* end : ends)
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(end[k])) return false;
+  std::memcpy(a, ends[0], sizeof ends[0]);
+  std::memcpy(b, ends[1], sizeof ends[1]);
   return true;
 }
 

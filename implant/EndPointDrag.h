@@ -27,6 +27,9 @@ class EndPointDrag {
   // Erases a shown line, ends the drag and gives both copies in object coordinates → false,
   // a and b unchanged, when no drag was under way or a copy is not finite.
   bool End(IVEngine& engine, float a[3], float b[3]);
+  // The same with both copies left in device coordinates (for a caller that takes them into a
+  // frame of its own) → false, a and b unchanged, when no drag was under way.
+  bool EndInDevice(IVEngine& engine, float a[3], float b[3]);
   bool IsActive() const { return active_; }
   // Two ends make a line: every coordinate finite and the ends not equal.
   static bool IsLine(const float a[3], const float b[3]);
