@@ -1,5 +1,7 @@
 #include "implant/ui/DentalExportPath.h"
 
+#include "foundation/MString.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessagePump.h"
 #include "platform/ui/CommonDialogs.h"
 
@@ -10,4 +12,12 @@ std::string AskDentalExportPath(const char* fileName, CWnd* owner) {
   // The dialog's window goes before the file is written.
   PumpMessages();
   return dialog.GetPathName().GetString();
+}
+
+void RunDentalExport(const char* fileName, CWnd* owner,
+                     const std::function<bool(const char* path, MString* error)>& write) {
+  const std::string path = AskDentalExportPath(fileName, owner);
+  if (path.empty()) return;
+  MString error;
+  if (!write(path.c_str(), &error)) WarningBox("%s", error.c_str());
 }

@@ -1,7 +1,5 @@
 #include "implant/ui/DentalPolylineUi.h"
 
-#include "foundation/MessageBoxes.h"
-#include "foundation/MString.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/DentalExportPath.h"
@@ -45,13 +43,11 @@ bool DentalPolylineUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar
       return line->Reformat(engine);
     case IVDentalPolyline::kDeleteReformatCommand:
       return line->DeleteReformat(engine);
-    case IVDentalPolyline::kExportCommand: {
-      const std::string path = AskDentalExportPath("polyl1", parent);
-      MString error;
-      if (!path.empty() && !line->ExportToFile(path.c_str(), &error))
-        WarningBox("%s", error.c_str());
+    case IVDentalPolyline::kExportCommand:
+      RunDentalExport("polyl1", parent, [line](const char* path, MString* error) {
+        return line->ExportToFile(path, error);
+      });
       return true;
-    }
     default:
       return false;
   }

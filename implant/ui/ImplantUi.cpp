@@ -1,7 +1,5 @@
 #include "implant/ui/ImplantUi.h"
 
-#include "foundation/MessageBoxes.h"
-#include "foundation/MString.h"
 #include "implant/IVCylImplant.h"
 #include "implant/ImplantProperties.h"
 #include "implant/ui/CDlgImplantProperties.h"
@@ -45,9 +43,8 @@ bool ImplantUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar*, IVEn
   const IVCylImplant* implant = IVCylImplant::From(&object);
   if (implant == nullptr || command != IVCylImplant::kExportCommand || !implant->active)
     return false;
-  const std::string path = AskDentalExportPath("cyl1", parent);
-  MString error;
-  if (!path.empty() && !implant->ExportToFile(path.c_str(), &error))
-    WarningBox("%s", error.c_str());
+  RunDentalExport("cyl1", parent, [implant](const char* path, MString* error) {
+    return implant->ExportToFile(path, error);
+  });
   return true;
 }

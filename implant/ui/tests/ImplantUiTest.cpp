@@ -15,6 +15,7 @@
 #include "foundation/tests/ScratchDirectory.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
+#include "implant/IVReslice.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/CDlgImplantProperties.h"
 #include "implant/ui/ImplantObjectUi.h"
@@ -217,6 +218,20 @@ TEST_F(ImplantUiTest, ThePolylinesMenuOffersAddPointOnlyOverTheLine) {
   EXPECT_TRUE(MenuOf(line, 0).empty());
 }
 
+TEST_F(ImplantUiTest, AResliceOffersItsEntriesWhateverThePartHit) {
+  MObjectRef object("IVReslice");
+  IVReslice& reslice = *IVReslice::From(object);
+  reslice.visible = false;
+  using Item = std::tuple<UINT, std::string, bool>;
+  const std::vector<Item> all = {{16385, "&Delete", false}, {16386, "&Properties", false},
+                                 {16387, "&Shade", false},  {16391, "&Active", true},
+                                 {16392, "&Visible", false}, {16388, "&Export", false}};
+  for (uint32_t part : {0u, IVReslice::kPartStart, IVReslice::kPartLine})
+    EXPECT_EQ(MenuOf(reslice, part), all) << part;
+  // There is no reslice property dialog: a modal window here would have no step.
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(reslice, engine_, nullptr));
+}
+
 TEST_F(ImplantUiTest, ThePolylinesPropertiesSetItsSettingsOnOk) {
   MObjectRef object("IVDentalPolyline");
   IVDentalPolyline& line = *IVDentalPolyline::From(object);
@@ -261,6 +276,9 @@ TEST_F(ImplantUiTest, ThePopupExportsWriteTheChosenFileAndReportAFailureWithItsP
   line.SetPoints({{1, 2, 3}, {4.5f, 5, 6}});
   line.active = false;  // a polyline exports whether active or not
   implant_->p1[1] = 12.5f;
+  MObjectRef resliceObject("IVReslice");
+  IVReslice& reslice = *IVReslice::From(resliceObject);
+  reslice.InitAtPoint(10, 20, 0);
   struct Case {
     IVObjectMouse* object;
     uint32_t command;
@@ -270,6 +288,8 @@ TEST_F(ImplantUiTest, ThePopupExportsWriteTheChosenFileAndReportAFailureWithItsP
   const Case cases[] = {
       {implant_, IVCylImplant::kExportCommand, "# Cylinder", " -12.500000 "},
       {&line, IVDentalPolyline::kExportCommand, "Polylines", "1 4.500000 5.000000 6.000000\n"},
+      {&reslice, IVReslice::kExportCommand, "# Reslice",
+       "Reslice  10.000000 70.000000 0.000000, 10.000000 -30.000000 0.000000\n"},
   };
   const ObjectUiRegistry& registry = ObjectUiRegistry::Global();
   for (const Case& c : cases) {
@@ -292,9 +312,12 @@ TEST_F(ImplantUiTest, ThePopupExportsWriteTheChosenFileAndReportAFailureWithItsP
     ASSERT_FALSE(boxes_.Boxes().empty());
     EXPECT_EQ(boxes_.Boxes().back().text, "Saving of file " + missing + " failed !");
   }
-  // An inactive implant exports nothing and asks for no file.
+  // An inactive implant or reslice exports nothing and asks for no file.
   implant_->active = false;
+  reslice.active = false;
   EXPECT_FALSE(registry.RunPopupCommand(*implant_, IVCylImplant::kExportCommand, nullptr, engine_,
+                                        nullptr));
+  EXPECT_FALSE(registry.RunPopupCommand(reslice, IVReslice::kExportCommand, nullptr, engine_,
                                         nullptr));
   EXPECT_EQ(script_.PendingSteps(), 0u);
   EXPECT_TRUE(hints_.hints.empty());
