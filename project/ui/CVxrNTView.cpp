@@ -13,6 +13,7 @@
 #include "app/MMouseModeZoom.h"
 #include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
+#include "app/ui/CDlgCreationInfo.h"
 #include "app/ui/MMeasureTip.h"
 #include "cad/MCadModel.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
@@ -29,6 +30,8 @@
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "implant/MUpdateCreateCylImplant.h"
+#include "implant/MUpdateCreateReslice.h"
 #include "objects/IVCoordSystem.h"
 #include "objects/IVDependency.h"
 #include "objects/IVParParts.h"
@@ -145,11 +148,22 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(measure));
         break;
       }
+      case kImplantCylinder:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateCylImplant>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kFreeReslice:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateReslice>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
       default:
         modes_.push_back(std::make_unique<MMouseModeGeneric>(row.id, row.objectsFirst, row.extra));
         break;
     }
   }
+  // The 2D panes draw and pick on slices: the objects draw their cuts there, not their 3D form,
+  // and answer hit tests of the slice (the labels' drag).
+  for (MRenderEngine& engine : engines2D_) engine.SetSliceState(true);
   RegisterModes();
 }
 

@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/MMouseModeMove.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MProgress.h"
+#include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/MMeasureTip.h"
@@ -38,6 +40,8 @@
 #include "imaging/ui/CDrawingBar.h"
 #include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
+#include "implant/IVCylImplant.h"
+#include "implant/IVReslice.h"
 #include "foundation/MTransform.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
@@ -1011,6 +1015,75 @@ TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
 // Real drags of the pointer: a zoom rectangle on the axial slice zooms the view to it and
 // returns to Selection; a move drag carries the slice point under the press to the release; in
 // 3D a rotation drag turns the surface about the view's centre, whose image stays in place.
+TEST_F(CVxrNTViewTest, DragsDrawImplantsAndFreeReslicesOnTheAxialSlice) {
+  CVxrNTView* axial = nullptr;
+  for (CVxrNTView* view : views_)
+    if (Shown(view).orientationType == 1) axial = view;  // slices at constant z
+  ASSERT_NE(axial, nullptr);
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  // The objects the document filed since `count`, of the class.
+  const auto newest = [&](uint32_t count) -> MDynBase* {
+    return objects.GetCount() == count + 1 ? objects.GetAt(count)->GetObject() : nullptr;
+  };
+  // The mode's own reading of a client point: the device point and its depth in its axis.
+  const auto inAxis = [&](POINT p, float out[3]) {
+    ASSERT_TRUE(axial->GetManager().FindPane(p.x, p.y));
+    out[0] = float(p.x), out[1] = float(p.y), out[2] = axial->GetManager().DepthAt(p.x, p.y);
+    ASSERT_NE(out[2], -FLT_MAX);
+    auto* mode = dynamic_cast<MUpdateCreate*>(axial->GetManager().GetActiveMode());
+    ASSERT_NE(mode, nullptr);
+    mode->DeviceToAxis(axial->GetEngine2D(), out);
+  };
+
+  // An implant by a drag with the real pointer inside box A, from row 14 down to row 30.
+  Command(axial, kCmdImplantCylinder);
+  ASSERT_EQ(axial->GetActiveMode(), kImplantCylinder);
+  const POINT top = ClientOf(axial, 15, 14), bottom = ClientOf(axial, 15, 30);
+  float start[3], towards[3];
+  inAxis(top, start);
+  inAxis(bottom, towards);
+  uint32_t count = objects.GetCount();
+  Drag(axial, top, bottom, 4);
+  IVCylImplant* implant = IVCylImplant::From(newest(count));
+  ASSERT_NE(implant, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(implant->p1[k], start[k], 1e-3f) << k;
+    EXPECT_NEAR(implant->p2[k], towards[k], 1e-3f) << k;
+  }
+  EXPECT_EQ(implant->length, 13.0f);
+  EXPECT_EQ(implant->diameter, 3.75f);
+  EXPECT_EQ(axial->GetActiveMode(), kImplantCylinder) << "the mode stays for the next implant";
+
+  // A free reslice by scripted messages across both boxes along row 20.
+  Command(axial, kCmdFreeReslice);
+  ASSERT_EQ(axial->GetActiveMode(), kFreeReslice);
+  const POINT left = ClientOf(axial, 10, 20), right = ClientOf(axial, 50, 20);
+  count = objects.GetCount();
+  const auto at = [](POINT p) { return MAKELPARAM(uint32_t(p.x), uint32_t(p.y)); };
+  axial->SendMessage(WM_MOUSEMOVE, 0, at(left));
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(left));
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(ClientOf(axial, 30, 30)));
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(right));
+  axial->SendMessage(WM_LBUTTONUP, 0, at(right));
+  vx::ui::FlushEvents();
+  IVReslice* reslice = IVReslice::From(newest(count));
+  ASSERT_NE(reslice, nullptr);
+  EXPECT_EQ(reslice->GetKind(), IVReslice::kFree);
+  EXPECT_EQ(std::string(reslice->GetName().c_str()).rfind('F', 0), 0u);
+  EXPECT_NEAR(reslice->GetAngle(), 90.0f, 1.0f) << "across the slice from left to right";
+
+  // Both are drawn on the slice in the green of active objects.
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_implant_and_free_reslice");
+  const COLORREF green = RGB(0, 230, 0);
+  EXPECT_EQ(PixelOf(axial, 40, 20), green) << "the reslice";
+  // The implant's axis runs beyond its ends on the slice, here through row 22.
+  EXPECT_EQ(PixelOf(axial, 15, 22), green) << "the implant's axis";
+  EXPECT_NE(PixelOf(axial, 40, 34), green);
+}
+
 TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
   CVxrNTView* axial = views_[0];
   MScene& scene = axial->GetScene2D();
