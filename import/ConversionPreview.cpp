@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "foundation/MBinaryFile.h"
-#include "objects/MColor.h"
 #include "foundation/MFileName.h"
 #include "foundation/NumericHelpers.h"
 #include "import/MTemplateSettings.h"
+#include "objects/MColor.h"
 
 ConversionPreview::ConversionPreview() {
   palette_.Get()->SetEntries(0, MPalette::kEntryCount, MColor::Black, MColor::White);
@@ -22,10 +22,9 @@ bool ConversionPreview::Load(const MReaderTemplate& settings, const char* path) 
   if (path == nullptr || !file.OpenRead(MFileName(path))) return false;
   local.SetSource(&file);
   image_.Free();
-  const bool ok =
-      local.ConvertImage(image_, false) &&
-      picture_.CreateWithColorTable(local.imageWidth, local.imageHeight, palette_,
-                                    MDibImage::kMemory, 0, nullptr);
+  const bool ok = local.ConvertImage(image_, false) &&
+                  picture_.CreateWithColorTable(local.imageWidth, local.imageHeight, palette_,
+                                                MDibImage::kMemory, 0, nullptr);
   file.Close();
   if (!ok) return false;
   width_ = local.imageWidth;

@@ -22,15 +22,15 @@ struct PixelTypeEntry {
 };
 
 constexpr PixelTypeEntry kPixelTypes[ManualConversionForm::kPixelTypeCount] = {
-    {"Signed Byte", "B", 1},  {"Unsigned Byte", "UB", 1}, {"Signed Short", "S", 2},
-    {"Unsigned Short", "US", 2}, {"Signed Long", "L", 4},  {"Unsigned Long", "UL", 4},
+    {"Signed Byte", "B", 1},     {"Unsigned Byte", "UB", 1}, {"Signed Short", "S", 2},
+    {"Unsigned Short", "US", 2}, {"Signed Long", "L", 4},    {"Unsigned Long", "UL", 4},
     {"Float", "F", 4},
 };
 
 constexpr uint8_t kSwapTypes[2] = {0, 7};
 
-bool Fail(ManualConversionForm::Problem* problem, ManualConversionForm::Field field,
-          uint32_t icon, const MString& message) {
+bool Fail(ManualConversionForm::Problem* problem, ManualConversionForm::Field field, uint32_t icon,
+          const MString& message) {
   if (problem != nullptr) {
     problem->message = message;
     problem->icon = icon;
@@ -39,8 +39,8 @@ bool Fail(ManualConversionForm::Problem* problem, ManualConversionForm::Field fi
   return false;
 }
 
-bool Fail(ManualConversionForm::Problem* problem, ManualConversionForm::Field field,
-          uint32_t icon, const char* message) {
+bool Fail(ManualConversionForm::Problem* problem, ManualConversionForm::Field field, uint32_t icon,
+          const char* message) {
   MString text;
   text = message;
   return Fail(problem, field, icon, text);
@@ -270,8 +270,7 @@ bool ManualConversionForm::SaveDefaultTemplate(MString* error) const {
   MString name;
   name = TemplateName();
   const MString settings = SettingsFile();
-  if (name.WriteProfileString(settings.c_str(), kSettingsSection, kDefaultTemplateKey))
-    return true;
+  if (name.WriteProfileString(settings.c_str(), kSettingsSection, kDefaultTemplateKey)) return true;
   if (error != nullptr)
     *error = MString("The default template could not be recorded in %s.", settings.c_str());
   return false;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "ReaderTestSupport.h"
 #include "import/ConversionPreview.h"
 #include "import/MTemplateSettings.h"
 #include "platform/gdi/GdiConstants.h"
 #include "scene/tests/DibTestSupport.h"
-#include "ReaderTestSupport.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "ReaderTestSupport.h"
 #include "foundation/MString.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
-#include "import/ManualConversionForm.h"
 #include "import/MRawReaders.h"
 #include "import/MTemplateSettings.h"
+#include "import/ManualConversionForm.h"
 #include "platform/MessageBoxStyles.h"
-#include "ReaderTestSupport.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST(ManualConversionForm, EachCheckNamesItsFieldAndMessage) {
        Field::kSliceDistance, "Please specify a slice distance value other than 0(zero)."},
       {"distance < 0", [](ManualConversionForm& f, float, float) { f.sliceDistance = -1; },
        Field::kSliceDistance, nullptr},
-      {"pixel 0", [](ManualConversionForm& f, float, float) { f.pixelSize = 0; },
-       Field::kPixelSize, "Please specify a pixel size value other than 0(zero)."},
+      {"pixel 0", [](ManualConversionForm& f, float, float) { f.pixelSize = 0; }, Field::kPixelSize,
+       "Please specify a pixel size value other than 0(zero)."},
       {"pixel nan", [](ManualConversionForm& f, float n, float) { f.pixelSize = n; },
        Field::kPixelSize, nullptr},
       {"tilt 90", [](ManualConversionForm& f, float, float) { f.gantryTilt = 90; },
