@@ -86,8 +86,9 @@ class ManualConversionForm {
   // 1 MR, 2 Minimal) → false, the reader untouched, when a check fails.
   bool FillMultiImageReader(MReaderMultiImage& reader, uint16_t& compression, const char* path,
                             Problem* problem) const;
-  // The next file of a series starts one slice further.
-  void AdvanceTablePosition() { firstTablePosition += sliceDistance; }
+  // The next file of a series starts after this file's images: as many slice distances
+  // further as a file holds images.
+  void AdvanceTablePosition() { firstTablePosition += float(imagesPerFile) * sliceDistance; }
 
   // Writes the members into the template file → false with a message naming the path.
   bool SaveTemplate(MString* error) const;

@@ -218,9 +218,10 @@ TEST(ManualConversionForm, FillsTheReaderFromEachFileAndAdvances) {
   EXPECT_EQ(images, 3);
   EXPECT_EQ(swap, 7);
   EXPECT_FLOAT_EQ(position, 5.0f);
-  // The second file is checked by its own size, and nothing of the refused fill stays.
+  // The second file starts after the three images of the first (5, 7, 9), is checked by its
+  // own size, and nothing of the refused fill stays.
   form.AdvanceTablePosition();
-  EXPECT_FLOAT_EQ(form.firstTablePosition, 7.0f);
+  EXPECT_FLOAT_EQ(form.firstTablePosition, 11.0f);
   MReaderMultiImage refused;
   ManualConversionForm::Problem problem;
   EXPECT_FALSE(form.FillMultiImageReader(refused, compression, shortFile.c_str(), &problem));

@@ -24,9 +24,9 @@ BOOL CDlgConversionPreview::OnInitDialog() {
     RECT outer;
     frame->GetWindowRect(&outer);
     ScreenToClient(&outer);
+    // The frame (an empty static, which draws nothing) only places the picture; hidden, it
+    // would give up its place in the layout.
     frame_ = RECT{outer.left + 4, outer.top + 4, outer.right - 4, outer.bottom - 4};
-    // The frame only places the picture, which the dialog paints.
-    frame->ShowWindow(SW_HIDE);
   }
   if (MCtrlContrast* contrast = GetContrast()) {
     contrast->SetRange(0, ConversionPreview::kMaxShown);

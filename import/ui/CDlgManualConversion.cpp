@@ -45,18 +45,30 @@ intptr_t CDlgManualConversion::DoModal(const char* path, bool severalFiles) {
 int CDlgManualConversion::ControlOf(ManualConversionForm::Field field) {
   using Field = ManualConversionForm::Field;
   switch (field) {
-    case Field::kOrientation: return kOrientation;
-    case Field::kScaleValue: return kScaleValue;
-    case Field::kSliceDistance: return kSliceDistance;
-    case Field::kPixelSize: return kPixelSize;
-    case Field::kGantryTilt: return kGantryTilt;
-    case Field::kHorizontalSize: return kHorizontalSize;
-    case Field::kVerticalSize: return kVerticalSize;
-    case Field::kImagesPerFile: return kImages;
-    case Field::kHeaderSize: return kHeaderSize;
-    case Field::kInterHeaderSize: return kInterHeaderSize;
-    case Field::kAddValue: return kAddValue;
-    case Field::kNone: break;
+    case Field::kOrientation:
+      return kOrientation;
+    case Field::kScaleValue:
+      return kScaleValue;
+    case Field::kSliceDistance:
+      return kSliceDistance;
+    case Field::kPixelSize:
+      return kPixelSize;
+    case Field::kGantryTilt:
+      return kGantryTilt;
+    case Field::kHorizontalSize:
+      return kHorizontalSize;
+    case Field::kVerticalSize:
+      return kVerticalSize;
+    case Field::kImagesPerFile:
+      return kImages;
+    case Field::kHeaderSize:
+      return kHeaderSize;
+    case Field::kInterHeaderSize:
+      return kInterHeaderSize;
+    case Field::kAddValue:
+      return kAddValue;
+    case Field::kNone:
+      break;
   }
   return 0;
 }

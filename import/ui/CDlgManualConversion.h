@@ -77,7 +77,7 @@ class CDlgManualConversion : public CDialog {
   // The values checked against the file at `path` into the reader's 16 fields and the
   // compression → false, the reader untouched and the refusal shown, when a check fails.
   bool FillMultiImageReader(MReaderMultiImage& reader, uint16_t& compression, const char* path);
-  // The next file of a series starts one slice distance further.
+  // The next file of a series starts after this file's images.
   void AdvanceTablePosition() { form_.AdvanceTablePosition(); }
   // Writes the values into the current template → false, shown, when the values cannot be
   // taken (nothing is written) or the write fails.
