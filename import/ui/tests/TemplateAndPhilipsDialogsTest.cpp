@@ -173,8 +173,7 @@ TEST_F(TemplateAndPhilipsDialogsTest, PhilipsOptionsStartAtDiskAndCancelKeepsThe
     script_.Then([&](ModalRun& run) {
       EXPECT_EQ(run.text, "Philips Conversion Options");
       EXPECT_EQ(dialog.IsDlgButtonChecked(r.expectedChecked), UINT(BST_CHECKED));
-      if (r.answer == IDOK && r.click == CDlgPhilipsOptions::kTape)
-        vx::ui::testing::SavePicture(&dialog, "dialog_philips_options");
+      if (&r == &runs[0]) vx::ui::testing::SavePicture(&dialog, "dialog_philips_options");
       Click(&dialog, r.click);
       Click(&dialog, r.answer);
     });
