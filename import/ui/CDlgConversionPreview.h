@@ -22,6 +22,7 @@ class CDlgConversionPreview : public CDialog {
 
   // Makes the window (hidden) as a child of the owner's window.
   BOOL Create(CWnd* parent);
+  using CDialog::Create;
   // Takes the owner's values with validation and loads image 0 of its chosen file, or shows
   // the placeholder when the values are refused or the load fails; then repaints.
   void Update();

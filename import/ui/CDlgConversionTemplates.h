@@ -27,6 +27,7 @@ class CDlgConversionTemplates : public CDialog {
   // Runs the dialog on the caller's template object and path (kept for the run) → IDOK when
   // the object holds the chosen template's values and the path names its file, else IDCANCEL.
   intptr_t DoModal(MTemplateSettings& settings, MFileName& path);
+  using CDialog::DoModal;
   // Rebuilds the list from the directory; "&Use" is enabled only when it holds an entry.
   void FillList();
 

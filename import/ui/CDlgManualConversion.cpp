@@ -114,6 +114,7 @@ BOOL CDlgManualConversion::OnInitDialog() {
     button->SetLayout(1);
     button->SetImages(kClosedPicture, kClosedPicture);
   }
+  imagesSpin_.ModifyStyle(0, UDS_SETBUDDYINT);
   imagesSpin_.SetBuddy(GetDlgItem(kImages));
   imagesSpin_.SetRange32(ManualConversionForm::kMinImagesPerFile,
                          ManualConversionForm::kMaxImagesPerFile);

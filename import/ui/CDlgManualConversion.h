@@ -66,6 +66,7 @@ class CDlgManualConversion : public CDialog {
   // Sorting numerical, the first chosen file and whether more were chosen, then the dialog →
   // IDOK or IDCANCEL.
   intptr_t DoModal(const char* path, bool severalFiles);
+  using CDialog::DoModal;
 
   // Copies the template into the form and, while the window exists, into the controls.
   void SetFromTemplate(const MReaderTemplate& source);
