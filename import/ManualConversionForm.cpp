@@ -11,6 +11,7 @@
 #include "import/MScsiDevice.h"
 #include "import/MTemplateSettings.h"
 #include "import/ReaderInput.h"
+#include "import/TemplateDirectory.h"
 #include "platform/MessageBoxStyles.h"
 
 namespace {
@@ -118,7 +119,7 @@ MString ManualConversionForm::SettingsFile() const {
 bool ManualConversionForm::SetTemplateName(const char* name) {
   MFileName path;
   if (programDirectory_.GetLength() == 0 ||
-      !MTemplateSettings::TemplatePath(name, path, programDirectory_.c_str()))
+      !TemplateDirectory(programDirectory_.c_str()).PathOf(name, path))
     return false;
   templatePath = path;
   return true;

@@ -94,8 +94,8 @@ class ManualConversionForm {
   bool SaveTemplate(MString* error) const;
   // Records the template's name as the default of the next run → false with a message.
   bool SaveDefaultTemplate(MString* error) const;
-  // Makes the template "<name>.tpl" of the program directory the current one → false for a
-  // name that is not plain.
+  // Makes the template `name` of the program directory (its file with the extension in any
+  // case, else "<name>.tpl") the current one → false for a name that is not plain.
   bool SetTemplateName(const char* name);
 
   // The scale value applies to the long and float pixel types only.

@@ -256,6 +256,15 @@ TEST(ManualConversionForm, TemplatesAndTheDefaultLiveInTheProgramDirectory) {
   ASSERT_TRUE(bad.WriteProfileString(next.SettingsFile().c_str(), "Convert", "DefTemplate"));
   next.LoadDefaultTemplate();
   EXPECT_STREQ(next.TemplateName(), "Head");
+  // A default whose file has the extension in capitals is found.
+  MReaderTemplate knee;
+  knee.imageWidth = 128;
+  ASSERT_TRUE(knee.WriteSettings(dir.File("Knee.TPL").c_str()));
+  bad = "Knee";
+  ASSERT_TRUE(bad.WriteProfileString(next.SettingsFile().c_str(), "Convert", "DefTemplate"));
+  next.LoadDefaultTemplate();
+  EXPECT_EQ(next.horizontalSize, 128);
+  EXPECT_EQ(std::string(next.templatePath.GetPath()), dir.File("Knee.TPL"));
   // Failed writes are reported with their path.
   ManualConversionForm lost(dir.File("missing folder").c_str());
   MString error;
