@@ -85,18 +85,6 @@ Scene* GetScene() {
 constexpr double kVoxels = double(kColumns) * kRows * kSlices;
 constexpr int kPairs = 5;
 
-// Sets VEXORA_THREADS for our side: 1, or as the benchmark was started (all threads when it
-// was not set) → the threads ours then uses.
-int UseThreads(bool threaded, const std::string& asked) {
-  if (!threaded)
-    setenv("VEXORA_THREADS", "1", 1);
-  else if (!asked.empty())
-    setenv("VEXORA_THREADS", asked.c_str(), 1);
-  else
-    unsetenv("VEXORA_THREADS");
-  return WorkerThreadCount();
-}
-
 void ThresholdOurs(Scene& scene) {
   const bool ok =
       ThresholdMask(scene.segmentation, 0, scene.volume, scene.window, kThresholdAllTitle);
@@ -156,7 +144,7 @@ int main() {
     return 1;
   }
   for (int threaded = 0; threaded < 2; ++threaded) {
-    const int threads = UseThreads(threaded != 0, asked);
+    const int threads = vx::bench::UseOurThreads(threaded != 0, asked);
     const std::string what = "thresholding 512x512x500, " + std::to_string(threads) +
                              (threads == 1 ? " thread" : " threads");
 #ifdef VX_HAVE_ITK

@@ -75,18 +75,6 @@ const std::string& HeadVolumeFile() {
 std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started
 constexpr int kPairs = 5;
 
-// Sets VEXORA_THREADS for our side: 1, or as the benchmark was started (all threads when it
-// was not set) → the threads ours then uses.
-int UseThreads(bool threaded) {
-  if (!threaded)
-    setenv("VEXORA_THREADS", "1", 1);
-  else if (!g_threadsAsked.empty())
-    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
-  else
-    unsetenv("VEXORA_THREADS");
-  return WorkerThreadCount();
-}
-
 // The job's surface of the head's 3DD file into a binary STL file without reduction.
 bool BuildOurs(const std::string& volume, const std::string& output) {
   MLyrMeshConvParams params;
@@ -115,7 +103,7 @@ bool DecodeSlices(const std::string& volume) {
 void CompareSurfaceToStl(const std::string& volume) {
   const std::string output = ScratchPath("head.stl");
   for (int threaded = 0; threaded < 2; ++threaded) {
-    const int threads = UseThreads(threaded != 0);
+    const int threads = vx::bench::UseOurThreads(threaded != 0, g_threadsAsked);
     const std::string what = "surface of the head to STL, " + std::to_string(threads) +
                              (threads == 1 ? " thread" : " threads");
     bool failed = false;
