@@ -639,6 +639,18 @@ TEST_F(MDocumentTest, AFailedCalculationLeavesNoTemporaryAndTheImagesLoaded) {
   EXPECT_TRUE(doc.Export3DD(0, false, 0, nullptr));
   ASSERT_TRUE(doc.Export3DD(0, false, 0, &static_cast<const MFileName&>(dir.Name("m.3dd"))));
   EXPECT_GT(std::filesystem::file_size(dir.Path("m.3dd")), 0u);
+  // The conversion wizard's export: the positions alone are smaller than the full file, and a
+  // write that fails is a failure.
+  const IBatchMaskSource& source = doc;
+  EXPECT_EQ(source.BatchMaskTable(), doc.GetProject().FindSegmentation());
+  ASSERT_TRUE(doc.ExportBatchMask(0, dir.Name("p.3dd"), true)) << boxes.Texts();
+  EXPECT_LT(std::filesystem::file_size(dir.Path("p.3dd")),
+            std::filesystem::file_size(dir.Path("m.3dd")));
+  ASSERT_TRUE(doc.ExportBatchMask(0, dir.Name("f.3dd"), false)) << boxes.Texts();
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("f.3dd")),
+            std::filesystem::file_size(dir.Path("m.3dd")));
+  EXPECT_FALSE(doc.ExportBatchMask(0, dir.Name("missing/x.3dd"), false));
+  EXPECT_NE(boxes.Texts().find("An error occured during 3DD creation !"), std::string::npos);
 }
 
 TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {
