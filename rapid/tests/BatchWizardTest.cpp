@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "imaging/MMaskTable.h"
 #include "platform/MessageBoxService.h"
 #include "rapid/MBatchWizard.h"
+#include "rapid/tests/BallMaskSource.h"
 #include "rapid/tests/SurfaceVolumes.h"
 #include "surface/tests/TestFiles.h"
 
@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 using vx::platform::ScopedMessageBoxSink;
 using vx::platform::ScriptMessageBoxSink;
 
-// Masks 0 ("Bone", thresholded 226..3071) and 2 ("a/../../x", thresholded from 1250 on) of a
-// table; exports write the ball volume, or fail from `failAt` exports on.
-class MaskSource : public IBatchMaskSource {
+// Masks 0 ("Bone", thresholded 226..3071, checked), 2 ("a/../../x", thresholded from 1250 on)
+// and 3 (not thresholded).
+class MaskSource : public BallMaskSource {
  public:
   MaskSource() {
     table.UseMask(0)->SetName("Bone");
@@ -31,17 +31,6 @@ class MaskSource : public IBatchMaskSource {
     table.GetMask(2)->SetThreshold(1250, 4095, 0, 1);
     table.UseMask(3)->SetName("Unthresholded");
   }
-  const MMaskTable* BatchMaskTable() const override { return &table; }
-  bool ExportBatchMask(uint16_t mask, const MFileName& file, bool withoutImages) override {
-    exports.push_back({mask, withoutImages});
-    if (int(exports.size()) >= failAt) return false;
-    return surface_volumes::WriteMaskVolume(file.GetPath(), surface_volumes::VolumeSpec(),
-                                            surface_volumes::Sphere(16, 16, 12, 8, 1));
-  }
-
-  MMaskTable table;
-  std::vector<std::pair<uint16_t, bool>> exports;
-  int failAt = 1000;
 };
 
 class BatchWizardTest : public testing::Test {

@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/ui/CDlgBrowseDirectory.h"
 #include "app/ui/HelpLauncher.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
+#include "rapid/ui/OutputPageControls.h"
 #include "rapid/ui/CPageLyrContourParams1.h"
 #include "rapid/ui/CPageLyrSTLParams.h"
+
+namespace {
+
+constexpr int kOutputColumn = 1;
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CPageLyrFileSelect, CPropertyPage)
 
@@ -48,25 +53,14 @@ BOOL CPageLyrFileSelect::OnInitDialog() {
   rows_.SetReportStyle(nullptr);
   rows_.InsertColumn("Input Files", 340, false);
   rows_.InsertColumn("Output Filename", 140, true);
-  MFileName dialogDirectory;
-  GetDialogDirectory(dialogDirectory);
-  state_.OutputDirectory().Start(dialogDirectory.GetPath());
-  tree_.SelectPath(state_.OutputDirectory().Path().c_str());
-  // The tree's selection may have moved the output directory along: the start stays.
-  state_.OutputDirectory().Start(dialogDirectory.GetPath());
-  ShowDirectory();
+  StartOutputDirectory(state_.OutputDirectory(), &tree_);
+  ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
   return TRUE;
 }
 
 BOOL CPageLyrFileSelect::OnSetActive() {
   if (GetSheet() != nullptr) GetSheet()->SetWizardButtons(PSWIZB_NEXT);
   return CPropertyPage::OnSetActive();
-}
-
-void CPageLyrFileSelect::ShowDirectory() {
-  MString shown;
-  shown.SetShortPath(state_.OutputDirectory().Path().c_str(), kShownDirectory, true);
-  SetDlgItemText(kDirectory, shown.c_str());
 }
 
 void CPageLyrFileSelect::ShowRows() {
@@ -79,33 +73,21 @@ void CPageLyrFileSelect::ShowRows() {
   }
 }
 
-void CPageLyrFileSelect::TakeOutputNames() {
-  std::vector<MBatchWizard::FileRow>& rows = state_.FileRows();
-  for (int item = 0; item < rows_.GetItemCount(); ++item) {
-    const CEditListRow* row = rows_.GetRow(item);
-    const CEditListCell* cell = rows_.GetCell(item, 1);
-    if (row != nullptr && cell != nullptr && row->GetData() < rows.size()) {
-      rows[row->GetData()].output = cell->text_.c_str();
-    }
-  }
-}
-
 void CPageLyrFileSelect::OnTreeSelection(NMHDR* header, LRESULT* result) {
   (void)header;
   *result = 0;
   state_.OutputDirectory().FollowTree(tree_.GetPath().c_str());
-  ShowDirectory();
+  ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
 }
 
 void CPageLyrFileSelect::OnBrowse() {
-  CDlgBrowseDirectory browse(state_.OutputDirectory().Path().c_str(), this);
-  if (browse.DoModal() != IDOK) return;
-  state_.OutputDirectory().Choose(browse.GetPath());
-  ShowDirectory();
+  if (BrowseOutputDirectory(*this, state_.OutputDirectory())) {
+    ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
+  }
 }
 
 void CPageLyrFileSelect::OnAdd() {
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.FileRows());
   std::vector<std::string> paths;
   for (int item = files_.GetNextItem(-1, LVNI_SELECTED); item >= 0;
        item = files_.GetNextItem(item, LVNI_SELECTED)) {
@@ -119,7 +101,7 @@ void CPageLyrFileSelect::OnAdd() {
 }
 
 void CPageLyrFileSelect::OnRemove() {
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.FileRows());
   std::vector<uint32_t> data;
   rows_.GetSelectedData(data);
   if (state_.RemoveFileRows(std::vector<int>(data.begin(), data.end()))) ShowRows();
@@ -128,7 +110,7 @@ void CPageLyrFileSelect::OnRemove() {
 void CPageLyrFileSelect::OnHelp() { OpenHelpPage("page_lyr_files.htm"); }
 
 LRESULT CPageLyrFileSelect::OnWizardNext() {
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.FileRows());
   const int kind = format_.GetCurSel();
   if (!state_.FileNext(kind < 0 ? MBatchWizard::kKinds : uint32_t(kind))) return -1;
   return MBatchWizard::PageAfterInput(uint32_t(kind)) == MBatchWizard::Page::kMesh

@@ -39,8 +39,6 @@ class CPageLyrFileSelect : public CPropertyPage {
 
  private:
   void ShowRows();
-  void TakeOutputNames();
-  void ShowDirectory();
 
   MBatchWizard& state_;
   CFolderTree tree_;

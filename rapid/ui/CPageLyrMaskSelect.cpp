@@ -2,14 +2,19 @@
 
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/ui/CDlgBrowseDirectory.h"
 #include "app/ui/HelpLauncher.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
+#include "rapid/ui/OutputPageControls.h"
 #include "rapid/ui/CPageLyrFileSelect.h"
 #include "rapid/ui/CPageLyrContourParams1.h"
 #include "rapid/ui/CPageLyrSTLParams.h"
+
+namespace {
+
+constexpr int kOutputColumn = 1;
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CPageLyrMaskSelect, CPropertyPage)
 
@@ -52,23 +57,15 @@ BOOL CPageLyrMaskSelect::OnInitDialog() {
     format_.AddString(MBatchWizard::KindEntry(kind));
   }
   format_.SetCurSel(0);
-  MFileName dialogDirectory;
-  GetDialogDirectory(dialogDirectory);
-  state_.OutputDirectory().Start(dialogDirectory.GetPath());
+  StartOutputDirectory(state_.OutputDirectory(), nullptr);
   state_.OpenMaskPage();
-  ShowDirectory();
+  ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
   return TRUE;
 }
 
 BOOL CPageLyrMaskSelect::OnSetActive() {
   if (GetSheet() != nullptr) GetSheet()->SetWizardButtons(PSWIZB_NEXT);
   return CPropertyPage::OnSetActive();
-}
-
-void CPageLyrMaskSelect::ShowDirectory() {
-  MString shown;
-  shown.SetShortPath(state_.OutputDirectory().Path().c_str(), kShownDirectory, true);
-  SetDlgItemText(kDirectory, shown.c_str());
 }
 
 void CPageLyrMaskSelect::ShowRows() {
@@ -81,19 +78,8 @@ void CPageLyrMaskSelect::ShowRows() {
   }
 }
 
-void CPageLyrMaskSelect::TakeOutputNames() {
-  std::vector<MBatchWizard::MaskRow>& rows = state_.MaskRows();
-  for (int item = 0; item < rows_.GetItemCount(); ++item) {
-    const CEditListRow* row = rows_.GetRow(item);
-    const CEditListCell* cell = rows_.GetCell(item, 1);
-    if (row != nullptr && cell != nullptr && row->GetData() < rows.size()) {
-      rows[row->GetData()].output = cell->text_.c_str();
-    }
-  }
-}
-
 void CPageLyrMaskSelect::OnAdd() {
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.MaskRows());
   std::vector<uint32_t> selected;
   masks_.GetSelectedData(selected);
   for (int item = masks_.GetNextItem(-1, LVNI_SELECTED); item >= 0;
@@ -106,17 +92,16 @@ void CPageLyrMaskSelect::OnAdd() {
 }
 
 void CPageLyrMaskSelect::OnRemove() {
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.MaskRows());
   std::vector<uint32_t> data;
   rows_.GetSelectedData(data);
   if (state_.RemoveMaskRows(std::vector<int>(data.begin(), data.end()))) ShowRows();
 }
 
 void CPageLyrMaskSelect::OnBrowse() {
-  CDlgBrowseDirectory browse(state_.OutputDirectory().Path().c_str(), this);
-  if (browse.DoModal() != IDOK) return;
-  state_.OutputDirectory().Choose(browse.GetPath());
-  ShowDirectory();
+  if (BrowseOutputDirectory(*this, state_.OutputDirectory())) {
+    ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
+  }
 }
 
 void CPageLyrMaskSelect::OnFromFiles() {
@@ -129,7 +114,7 @@ void CPageLyrMaskSelect::OnHelp() { OpenHelpPage("page_lyr_masks.htm"); }
 
 LRESULT CPageLyrMaskSelect::OnWizardNext() {
   if (state_.MasksBypassed()) return LRESULT(CPageLyrFileSelect::kTemplate);
-  TakeOutputNames();
+  TakeOutputNames(rows_, kOutputColumn, state_.MaskRows());
   const int kind = format_.GetCurSel();
   if (!state_.MaskNext(kind < 0 ? MBatchWizard::kKinds : uint32_t(kind))) return -1;
   return MBatchWizard::PageAfterInput(uint32_t(kind)) == MBatchWizard::Page::kMesh

@@ -39,8 +39,6 @@ class CPageLyrMaskSelect : public CPropertyPage {
 
  private:
   void ShowRows();
-  void TakeOutputNames();
-  void ShowDirectory();
 
   MBatchWizard& state_;
   CEditList masks_, rows_;

@@ -3,17 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/ui/CDlgBrowseDirectory.h"
 #include "app/ui/HelpLauncher.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
+#include "rapid/ui/OutputPageControls.h"
 
 namespace {
 
 constexpr int kOutputColumn = 0;
-constexpr int kInputColumn = 1;
 
 }  // namespace
 
@@ -56,13 +54,8 @@ BOOL CPagePyloFileSelect::OnInitDialog() {
   selected_.SetReportStyle(nullptr);
   selected_.InsertColumn("Outputfiles", 100, true);
   selected_.InsertColumn("Inputfiles", 300, false);
-  MFileName dialogDirectory;
-  GetDialogDirectory(dialogDirectory);
-  state_.OutputDirectory().Start(dialogDirectory.GetPath());
-  tree_.SelectPath(state_.OutputDirectory().Path().c_str());
-  // The tree's selection may have moved the output directory along: the start stays.
-  state_.OutputDirectory().Start(dialogDirectory.GetPath());
-  ShowDirectory();
+  StartOutputDirectory(state_.OutputDirectory(), &tree_);
+  ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
   ShowRows();
   return TRUE;
 }
@@ -72,12 +65,6 @@ BOOL CPagePyloFileSelect::OnSetActive() {
   return CPropertyPage::OnSetActive();
 }
 
-void CPagePyloFileSelect::ShowDirectory() {
-  MString shown;
-  shown.SetShortPath(state_.OutputDirectory().Path().c_str(), kShownDirectory, true);
-  SetDlgItemText(kDirectory, shown.c_str());
-}
-
 void CPagePyloFileSelect::ShowRows() {
   selected_.DeleteAllItems();
   const std::vector<MPyloWizard::Row>& rows = state_.Rows();
@@ -85,17 +72,6 @@ void CPagePyloFileSelect::ShowRows() {
     CEditListRow* row = selected_.InsertRow(uint32_t(i));
     row->AddCell(rows[i].output.c_str());
     row->AddCell(rows[i].input.c_str());
-  }
-}
-
-void CPagePyloFileSelect::TakeOutputNames() {
-  std::vector<MPyloWizard::Row>& rows = state_.Rows();
-  for (int item = 0; item < selected_.GetItemCount(); ++item) {
-    const CEditListRow* row = selected_.GetRow(item);
-    const CEditListCell* cell = selected_.GetCell(item, kOutputColumn);
-    if (row != nullptr && cell != nullptr && row->GetData() < rows.size()) {
-      rows[row->GetData()].output = cell->text_.c_str();
-    }
   }
 }
 
@@ -111,14 +87,13 @@ void CPagePyloFileSelect::OnTreeSelection(NMHDR* header, LRESULT* result) {
   (void)header;
   *result = 0;
   state_.OutputDirectory().FollowTree(tree_.GetPath().c_str());
-  ShowDirectory();
+  ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
 }
 
 void CPagePyloFileSelect::OnBrowse() {
-  CDlgBrowseDirectory browse(state_.OutputDirectory().Path().c_str(), this);
-  if (browse.DoModal() != IDOK) return;
-  state_.OutputDirectory().Choose(browse.GetPath());
-  ShowDirectory();
+  if (BrowseOutputDirectory(*this, state_.OutputDirectory())) {
+    ShowOutputDirectory(*this, kDirectory, state_.OutputDirectory(), kShownDirectory);
+  }
 }
 
 void CPagePyloFileSelect::OnAdd() {
@@ -127,7 +102,7 @@ void CPagePyloFileSelect::OnAdd() {
                 "Please select some files and add them to the conversion list.");
     return;
   }
-  TakeOutputNames();
+  TakeOutputNames(selected_, kOutputColumn, state_.Rows());
   for (int item = files_.GetNextItem(-1, LVNI_SELECTED); item >= 0;
        item = files_.GetNextItem(item, LVNI_SELECTED)) {
     files_.SetItemState(item, 0, LVIS_SELECTED);
@@ -138,7 +113,7 @@ void CPagePyloFileSelect::OnAdd() {
 }
 
 void CPagePyloFileSelect::OnRemove() {
-  TakeOutputNames();
+  TakeOutputNames(selected_, kOutputColumn, state_.Rows());
   std::vector<int> selected;
   for (int item = selected_.GetNextItem(-1, LVNI_SELECTED); item >= 0;
        item = selected_.GetNextItem(item, LVNI_SELECTED)) {
@@ -152,7 +127,7 @@ void CPagePyloFileSelect::OnHelp() { OpenHelpPage("page_pylo_file.htm"); }
 
 LRESULT CPagePyloFileSelect::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
-  TakeOutputNames();
+  TakeOutputNames(selected_, kOutputColumn, state_.Rows());
   const int input = inputFormat_.GetCurSel();
   const int output = outputFormat_.GetCurSel();
   if (!state_.FileNext(input < 0 ? MPyloWizard::kAllFiles : uint32_t(input),

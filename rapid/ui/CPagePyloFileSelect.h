@@ -44,10 +44,8 @@ class CPagePyloFileSelect : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // The state's rows into the list, and the list's output names back into the rows.
+  // The state's rows into the list.
   void ShowRows();
-  void TakeOutputNames();
-  void ShowDirectory();
 
   MPyloWizard& state_;
   MPyloParams& params_;

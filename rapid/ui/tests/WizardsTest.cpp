@@ -12,7 +12,6 @@
 
 #include "TestPaths.h"
 #include "app/AppSettings.h"
-#include "imaging/MMaskTable.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
@@ -21,6 +20,7 @@
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
 #include "rapid/MPyloJob.h"
+#include "rapid/tests/BallMaskSource.h"
 #include "rapid/tests/SurfaceVolumes.h"
 #include "rapid/ui/CBatchDialog.h"
 #include "rapid/ui/CBatchWizard.h"
@@ -48,23 +48,13 @@ class WizardTestApp : public CWinApp {
   WizardTestApp() : CWinApp("Vexora Wizard Test") {}
 };
 
-// Mask 1 "Bone" of a table; its exports write the ball volume, or fail from `failAt` on.
-class BallMasks : public IBatchMaskSource {
+// Mask 1 "Bone", thresholded.
+class BallMasks : public BallMaskSource {
  public:
   BallMasks() {
     table.UseMask(1)->SetName("Bone");
     table.GetMask(1)->SetThreshold(226, 3071, 0, 1);
   }
-  const MMaskTable* BatchMaskTable() const override { return &table; }
-  bool ExportBatchMask(uint16_t mask, const MFileName& file, bool withoutImages) override {
-    exports.push_back({mask, withoutImages});
-    if (int(exports.size()) >= failAt) return false;
-    return surface_volumes::WriteMaskVolume(file.GetPath(), surface_volumes::VolumeSpec(),
-                                            surface_volumes::Sphere(16, 16, 12, 8, 1));
-  }
-  MMaskTable table;
-  std::vector<std::pair<uint16_t, bool>> exports;
-  int failAt = 1000;
 };
 
 class WizardsTest : public vx::ui::testing::UiTest {
