@@ -154,6 +154,8 @@ void CBatchDialog::OpenWizard(uint8_t mode, IBatchMaskSource* masks) {
   mode_ = mode;
   masks_ = mode == kConversion ? masks : nullptr;
   RunWizard();
+  // The project may close while the list stays: "&New" never reaches its masks afterwards.
+  masks_ = nullptr;
 }
 
 bool CBatchDialog::RunWizard() {

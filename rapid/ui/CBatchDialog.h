@@ -10,8 +10,8 @@
 // worker ends.
 //
 // "&New" runs the wizard of the mode last opened (OpenWizard): the conversion wizard (mode 0,
-// CBatchWizard) or the support wizard (mode 1, CPyloWizard), and queues the job of a finished
-// run. "&Go" lets a stopped list run again, "&Stop" ends the running worker by its process id and
+// CBatchWizard, on 3DD files) or the support wizard (mode 1, CPyloWizard), and queues the job
+// of a finished run. "&Go" lets a stopped list run again, "&Stop" ends the running worker by its process id and
 // holds the queued jobs, "&Delete" takes the selected queued job out of the queue. "&Close"
 // (also Escape and the close box) hides the window; while a worker runs it asks first
 // (MBatchList::kCloseQuestion) and, on Yes, stops it: on No the window stays.
@@ -45,8 +45,9 @@ class CBatchDialog : public CDialog {
   BOOL Open(CWnd* parent);
 
   // The File menu's conversion (mode 0, the open project's masks from `masks`, null without a
-  // project) and support (mode 1, no masks) entries: remembers both, then RunWizard. Another
-  // mode does nothing.
+  // project) and support (mode 1, no masks) entries: remembers the mode, then RunWizard with
+  // the masks. Another mode does nothing. The masks are not kept: a later "&New" runs the
+  // conversion wizard without a project (the project may have closed meanwhile).
   void OpenWizard(uint8_t mode, IBatchMaskSource* masks);
   // Runs the wizard of the mode last opened on fresh parameter sets and, when it finished,
   // queues its job → true when a job was queued. A finished conversion whose job cannot be

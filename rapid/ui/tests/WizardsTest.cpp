@@ -355,6 +355,26 @@ TEST_F(WizardsTest, NewRunsTheWizardOfTheModeAndQueuesItsJob) {
   ASSERT_EQ(rows.size(), 2u);
   for (const MBatchList::Row& row : rows) EXPECT_EQ(row.job, "Supports");
   EXPECT_EQ(script_.PendingSteps(), 0u);
+
+  // The conversion entry with the project's masks starts at the mask page; a later "&New"
+  // keeps no masks of a project that may have closed meanwhile and starts at the file page.
+  BallMasks masks;
+  script_.Then([&](ModalRun& modal) {
+    auto* sheet = dynamic_cast<CBatchWizard*>(modal.window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(dynamic_cast<CPageLyrMaskSelect*>(sheet->GetActivePage()), nullptr);
+    sheet->PressButton(PSBTN_CANCEL);
+  });
+  script_.Then([&](ModalRun& modal) {
+    auto* sheet = dynamic_cast<CBatchWizard*>(modal.window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(dynamic_cast<CPageLyrFileSelect*>(sheet->GetActivePage()), nullptr);
+    sheet->PressButton(PSBTN_CANCEL);
+  });
+  dialog.OpenWizard(CBatchDialog::kConversion, &masks);
+  Click(&dialog, CBatchDialog::kNew);
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  EXPECT_EQ(dialog.GetList().Rows().size(), 2u);
   dialog.DestroyWindow();
 }
 
