@@ -5,6 +5,7 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -376,6 +377,63 @@ TEST_F(WizardsTest, NewRunsTheWizardOfTheModeAndQueuesItsJob) {
   EXPECT_EQ(script_.PendingSteps(), 0u);
   EXPECT_EQ(dialog.GetList().Rows().size(), 2u);
   dialog.DestroyWindow();
+}
+
+// The number of layers a CLI file's header gives; -1 without one.
+int CliLayers(const std::string& path) {
+  const std::string text = test_files::ReadAll(path);
+  const size_t at = text.find("$$LAYERS/");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 9);
+}
+
+TEST_F(WizardsTest, AMaskThroughTheWizardBecomesCliAndStlByRealWorkers) {
+  BallMasks masks;
+  CBatchDialog dialog;
+  ASSERT_TRUE(dialog.Open(main_));
+  dialog.SetSettingsFile(Ini());
+  dialog.GetList().Queue().SetWorkerProgram(VX_PROGRAM);
+  // The mask to CLI with 0.5 mm layers, then to STL.
+  auto convert = [&](int kind, const char* output) {
+    script_.Then([&, kind, output](ModalRun& modal) {
+      auto* sheet = dynamic_cast<CBatchWizard*>(modal.window);
+      ASSERT_NE(sheet, nullptr);
+      auto* page = dynamic_cast<CPageLyrMaskSelect*>(sheet->GetActivePage());
+      ASSERT_NE(page, nullptr);
+      page->Masks().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+      Click(page, CPageLyrMaskSelect::kAdd);
+      ASSERT_EQ(page->Rows().GetItemCount(), 1);
+      page->Rows().GetCell(0, 1)->text_ = output;
+      page->Format().SetCurSel(kind);
+      ASSERT_TRUE(sheet->PressButton(PSBTN_NEXT)) << LastBox();
+      if (kind == 0) {
+        ASSERT_TRUE(sheet->PressButton(PSBTN_NEXT)) << LastBox();
+        sheet->GetActivePage()->SetDlgItemText(CPageLyrContourParams2::kThickness, "0.5");
+      }
+      sheet->PressButton(PSBTN_FINISH);
+    });
+    dialog.OpenWizard(CBatchDialog::kConversion, &masks);
+  };
+  convert(0, "bone");
+  convert(6, "bone");
+  ASSERT_EQ(script_.PendingSteps(), 0u);
+  ASSERT_TRUE(FlushUntil(
+      [&] { return !dialog.GetList().HasWorker() && dialog.GetList().Queue().QueuedJobs() == 0; },
+      120000));
+  const std::vector<MBatchList::Row> rows = dialog.GetList().Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].status, "Done") << rows[0].job;
+  EXPECT_EQ(rows[1].status, "Done") << rows[1].job;
+  dialog.DestroyWindow();
+
+  // The ball (radius 8 slices about slice 12) fills slices 4 to 20 of its volume: 8 mm at
+  // 0.5 mm a slice, 16 layers of 0.5 mm.
+  EXPECT_EQ(CliLayers(Out() + "/bone.cli"), 16);
+  const surface_volumes::AdmeshReport report = surface_volumes::RunAdmesh(scratch_, Out() + "/bone.stl");
+  ASSERT_TRUE(report.ran) << report.output;
+  EXPECT_GT(report.facets, 0) << report.output;
+  EXPECT_EQ(report.disconnected, 0) << report.output;
+  EXPECT_EQ(report.backwardsEdges, 0) << report.output;
+  EXPECT_GT(report.volume, 0.0) << report.output;
 }
 
 }  // namespace
