@@ -419,11 +419,32 @@ TEST_F(WizardsTest, AMaskThroughTheWizardBecomesCliAndStlByRealWorkers) {
   ASSERT_TRUE(FlushUntil(
       [&] { return !dialog.GetList().HasWorker() && dialog.GetList().Queue().QueuedJobs() == 0; },
       120000));
+  // The same conversion made directly, from the settings the wizard kept, on the same volume:
+  // its layers are the wizard's.
+  MConversionRequest direct(Ini());
+  direct.outputKind = 0;
+  direct.inputs.emplace_back(scratch_.File("parts/ball.3dd").c_str());
+  direct.outputs.emplace_back((Out() + "/direct.cli").c_str());
+  ASSERT_TRUE(direct.LoadParameters()) << LastBox();
+  MBatchRequest request;
+  request.inputs = direct.inputs;
+  request.outputs = direct.outputs;
+  ASSERT_TRUE(dialog.GetList().Queue().CreateJob(request, direct.format, direct.mesh));
+  ASSERT_TRUE(FlushUntil(
+      [&] { return !dialog.GetList().HasWorker() && dialog.GetList().Queue().QueuedJobs() == 0; },
+      120000));
   const std::vector<MBatchList::Row> rows = dialog.GetList().Rows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].status, "Done") << rows[0].job;
-  EXPECT_EQ(rows[1].status, "Done") << rows[1].job;
+  ASSERT_EQ(rows.size(), 3u);
+  for (const MBatchList::Row& row : rows) EXPECT_EQ(row.status, "Done") << row.job;
   dialog.DestroyWindow();
+  const std::string wizardCli = test_files::ReadAll(Out() + "/bone.cli");
+  const std::string directCli = test_files::ReadAll(Out() + "/direct.cli");
+  // From the dimension on: the header before it holds the date.
+  const size_t wizardFrom = wizardCli.find("$$DIMENSION/");
+  const size_t directFrom = directCli.find("$$DIMENSION/");
+  ASSERT_NE(wizardFrom, std::string::npos);
+  ASSERT_NE(directFrom, std::string::npos);
+  EXPECT_TRUE(wizardCli.substr(wizardFrom) == directCli.substr(directFrom));
 
   // The ball (radius 8 slices about slice 12) fills slices 4 to 20 of its volume: 8 mm at
   // 0.5 mm a slice, 16 layers of 0.5 mm.
