@@ -1,4 +1,4 @@
-// The conversion and support wizards in real windows, run through their pages by modal
+// The conversion and support wizards and the parameter dialogs in real windows, run through their pages by modal
 // scripts (Next, Back, Finish, Cancel) with a picture of every page: what they fill in, the
 // settings they keep (read back by MConversionRequest and MPyloParams::ReadSettings), and the
 // jobs the batch list queues from them, written as job files and read back by the job-file
@@ -25,6 +25,8 @@
 #include "rapid/tests/SurfaceVolumes.h"
 #include "rapid/ui/CBatchDialog.h"
 #include "rapid/ui/CBatchWizard.h"
+#include "rapid/ui/CDlgFilterValues.h"
+#include "rapid/ui/CDlgGeneralParameters.h"
 #include "rapid/ui/CPageLyrContourParams1.h"
 #include "rapid/ui/CPageLyrContourParams2.h"
 #include "rapid/ui/CPageLyrFileSelect.h"
@@ -455,6 +457,48 @@ TEST_F(WizardsTest, AMaskThroughTheWizardBecomesCliAndStlByRealWorkers) {
   EXPECT_EQ(report.disconnected, 0) << report.output;
   EXPECT_EQ(report.backwardsEdges, 0) << report.output;
   EXPECT_GT(report.volume, 0.0) << report.output;
+}
+
+TEST_F(WizardsTest, TheParameterDialogsEnableTheirFieldsAndCheckOk) {
+  CDlgGeneralParameters general(main_);
+  general.values.layerThickness = 0.1f;
+  general.values.scale = 1.0f;
+  general.values.hatchX = general.values.hatchY = 0.2f;
+  script_.Then([&](ModalRun& run) {
+    CWnd* dialog = run.window;
+    EXPECT_EQ(run.text, "General parameters");
+    EXPECT_TRUE(Enabled(dialog, CDlgGeneralParameters::kHatchX));
+    EXPECT_FALSE(Enabled(dialog, CDlgGeneralParameters::kHatchXColour));
+    EXPECT_FALSE(Enabled(dialog, CDlgGeneralParameters::kSliceResolution));
+    SavePicture(dialog, "general-parameters");
+    dialog->SetDlgItemText(CDlgGeneralParameters::kLayerThickness, "25");
+    Click(dialog, IDOK);
+    EXPECT_EQ(LastBox(), "Please enter a number between 0.005 and 20.");
+    dialog->SetDlgItemText(CDlgGeneralParameters::kLayerThickness, "0.25");
+    dialog->SetDlgItemText(CDlgGeneralParameters::kHatchY, "0");
+    Click(dialog, IDOK);
+    EXPECT_EQ(LastBox(), "Enter a suitable hatching space for the y direction");
+    dialog->SetDlgItemText(CDlgGeneralParameters::kHatchY, "0.3");
+    Click(dialog, IDOK);
+  });
+  ASSERT_EQ(general.DoModal(), IDOK);
+  EXPECT_FLOAT_EQ(general.values.layerThickness, 0.25f);
+  EXPECT_FLOAT_EQ(general.values.hatchY, 0.3f);
+
+  CDlgFilterValues filters(main_);
+  script_.Then([&](ModalRun& run) {
+    CWnd* dialog = run.window;
+    EXPECT_EQ(run.text, "Filter Values");
+    EXPECT_FALSE(Enabled(dialog, CDlgFilterValues::kSegmentLength));
+    Click(dialog, CDlgFilterValues::kUseFilters);
+    EXPECT_TRUE(Enabled(dialog, CDlgFilterValues::kAll));
+    SavePicture(dialog, "filter-values");
+    dialog->SetDlgItemText(CDlgFilterValues::kAll, "2.5");
+    Click(dialog, IDOK);
+  });
+  ASSERT_EQ(filters.DoModal(), IDOK);
+  EXPECT_EQ(filters.useFilters, 1);
+  EXPECT_FLOAT_EQ(filters.allContours, 2.5f);
 }
 
 }  // namespace
