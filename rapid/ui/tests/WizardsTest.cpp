@@ -17,6 +17,7 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "rapid/ui/tests/ProgramWindowsTest.h"
 #include "rapid/BatchJobFile.h"
 #include "rapid/MLyrJob.h"
 #include "rapid/MLyrMeshJob.h"
@@ -44,13 +45,6 @@ using vx::ui::testing::FlushUntil;
 using vx::ui::testing::ItemText;
 using vx::ui::testing::SavePicture;
 
-constexpr UINT kMainResource = 128;
-
-class WizardTestApp : public CWinApp {
- public:
-  WizardTestApp() : CWinApp("Vexora Wizard Test") {}
-};
-
 // Mask 1 "Bone", thresholded.
 class BallMasks : public BallMaskSource {
  public:
@@ -60,16 +54,11 @@ class BallMasks : public BallMaskSource {
   }
 };
 
-class WizardsTest : public vx::ui::testing::UiTest {
+class WizardsTest : public ProgramWindowsTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ProgramWindowsTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
-    vx::ui::testing::AddMainFrameResources(kMainResource);
-    app_ = std::make_unique<WizardTestApp>();
-    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 800, 600);
-    ASSERT_NE(main_, nullptr);
     fs::create_directories(Out());
     fs::create_directories(scratch_.File("parts"));
     SetProjectDirectory(Out().c_str());
@@ -81,13 +70,8 @@ class WizardsTest : public vx::ui::testing::UiTest {
     }
   }
   void TearDown() override {
-    if (!IsSkipped()) {
-      SetProjectDirectory("");
-      if (app_) vx::ui::testing::CloseApplication(*app_, main_);
-      app_.reset();
-      vx::platform::SetProgramResources(previous_);
-    }
-    UiTest::TearDown();
+    if (!IsSkipped()) SetProjectDirectory("");
+    ProgramWindowsTest::TearDown();
   }
   std::string Out() const { return scratch_.File("out"); }
   std::string Ini() const { return scratch_.File("quorvand.ini"); }
@@ -120,10 +104,6 @@ class WizardsTest : public vx::ui::testing::UiTest {
   }
 
   test_files::ScratchDirectory scratch_;
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
-  std::unique_ptr<WizardTestApp> app_;
-  CMDIFrameWnd* main_ = nullptr;
 };
 
 TEST_F(WizardsTest, TheSupportWizardFillsItsSetAndKeepsTheFormatsSettings) {
