@@ -227,10 +227,10 @@ bool MBatchWizard::FileNext(uint32_t kind) {
 }
 
 bool MBatchWizard::Finish() {
-  for (size_t i = 0; i < request_.inputs.size() && i < request_.sourceMasks.size(); ++i) {
-    const int32_t mask = request_.sourceMasks[i];
-    if (mask < 0 || mask >= kFirstNoMask) continue;
-    if (source_ == nullptr || !source_->ExportBatchMask(uint16_t(mask), request_.inputs[i], false)) {
+  for (size_t i = 0; i < request_.inputs.size(); ++i) {
+    if (!request_.IsMaskExport(i)) continue;
+    const auto mask = uint16_t(request_.sourceMasks[i]);
+    if (source_ == nullptr || !source_->ExportBatchMask(mask, request_.inputs[i], false)) {
       WarningBox("The mask could not be exported to '%s': nothing was queued.",
                  request_.inputs[i].GetPath());
       RemoveTemporaries();

@@ -11,7 +11,8 @@
 // The temporary 3DD file of a mask row (in the temporary directory, its name prefixed by the
 // mask's name made one plain component) exists from AddMasks until the row is removed, the
 // mask page is bypassed or the wizard is cancelled (Discard); after Finish it holds the full
-// export and stays as the job's input, which the batch worker reads.
+// export and stays as the job's input, which the batch worker reads (the batch list removes it
+// after the job, MBatchQueue).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +28,6 @@
 class MBatchWizard {
  public:
   static constexpr uint32_t kKinds = 8;
-  // A source mask below this is a mask input.
-  static constexpr int32_t kFirstNoMask = 17;
 
   enum class Page { kMasks, kFiles, kFormat, kCalculation, kMesh };
 
