@@ -1,5 +1,6 @@
 #include "objects/MUpdateObjectManipulateInit.h"
 
+#include <cmath>
 #include <new>
 
 #include "foundation/MTransform.h"
@@ -34,18 +35,22 @@ void MUpdateObjectManipulateInit::ComputePivot() {
   IVBasePoint* marker = GetMarker();
   if (marker == nullptr) return;
   double sum[3] = {0, 0, 0};
+  uint32_t counted = 0;
   for (const MObjectRef& ref : objects) {
     const IVObject* object = IVObject::From(ref);
     if (object == nullptr) continue;
-    MTransform own;
-    object->GetTransform(own);
     float b[6];
     object->GetBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (!(b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5])) continue;
+    MTransform own;
+    object->GetTransform(own);
     float x = (b[0] + b[1]) * 0.5f, y = (b[2] + b[3]) * 0.5f, z = (b[4] + b[5]) * 0.5f;
     own.Apply(x, y, z);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
     sum[0] += x, sum[1] += y, sum[2] += z;
+    ++counted;
   }
-  const double n = objects.empty() ? 1.0 : double(objects.size());
+  const double n = counted == 0 ? 1.0 : double(counted);
   marker->point = Point3f{float(sum[0] / n), float(sum[1] / n), float(sum[2] / n)};
 }
 

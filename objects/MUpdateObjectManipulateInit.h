@@ -45,7 +45,8 @@ class MUpdateObjectManipulateInit : public MUpdateBase {
   IVBasePoint* GetMarker() const;
   // The marker's point := the mean of the listed objects' box centres, each carried by its
   // object's own transform; (0, 0, 0) for an empty list. Entries that are no visualisation
-  // object count as absent. Nothing without a marker.
+  // object, have an empty box (a minimum above its maximum: a mesh not loaded) or a centre that
+  // is not finite count as absent. Nothing without a marker.
   void ComputePivot();
 
   // --- Registry operations -------------------------------------------------------------------

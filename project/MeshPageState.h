@@ -79,6 +79,11 @@ class MeshPageState {
   // switches or ends it with a mouse hint → true; false when none runs (the caller starts
   // one).
   bool ToggleManipulation(bool move);
+  // Starts a move (Move) or a rotation (Rotate) of the selected objects: the start hint of kind
+  // 2 or 1 with the objects in row order and the mean of their box centres as the pivot, from
+  // the page to its document → true. Without a selection the box "Please select one or more
+  // STL objects to Move." (or "... to Rotate.") → false, nothing sent.
+  bool StartManipulation(bool move, const std::vector<uint32_t>& selected);
   // Ends a running move or rotation (a mouse hint with mode 0) → false when none runs.
   bool EndManipulation();
   uint32_t GetMode() const { return mode_; }

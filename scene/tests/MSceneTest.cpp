@@ -304,7 +304,9 @@ TEST(ObjectManipulationTest, ThePivotIsTheMeanOfTheBoxCentresInWorldCoordinates)
   MObjectRef a("FakeObject"), b("FakeObject");
   SetBox(a, -1, 1, -2, 2, -3, 3);
   SetBox(b, 9, 11, 19, 21, 29, 31);
-  hint.objects = {a, b};
+  // An object with an empty box (a mesh not loaded) does not pull the pivot to its origin.
+  MObjectRef empty("FakeObject");
+  hint.objects = {a, empty, b};
   hint.ComputePivot();
   ExpectNear(hint.GetMarker()->point, 5, 10, 15);
 }

@@ -13,6 +13,7 @@
 #include "cad/MCadModel.h"
 #include "objects/IVDependency.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "platform/MessageBoxService.h"
 #include "project/MeshPageState.h"
@@ -198,6 +199,56 @@ TEST_F(ProjectPagesTest, SurfacesPageListsSurfacesAloneAndDrawsRowsFromTheObject
   // A colour keeps the transparency byte.
   state.SetColour(0, 0x00302010u);
   EXPECT_EQ(shown->surfaceColor, MColor(0x10, 0x20, 0x30, 184));
+}
+
+// The start hints of object manipulations as the document receives them.
+struct StartRecorder : MHintDocument {
+  void SendUpdate(MUpdateBase& hint) override {
+    if (MUpdateObjectManipulateInit* start = MUpdateObjectManipulateInit::From(&hint))
+      starts.push_back({start->kind, start->objects, hint.GetSender()});
+  }
+  struct Start {
+    uint32_t kind;
+    std::vector<MObjectRef> objects;
+    const void* sender;
+  };
+  std::vector<Start> starts;
+};
+
+TEST_F(ProjectPagesTest, MoveAndRotateStartAManipulationOfTheSelectedObjects) {
+  MObjectRef first = Add("IVSTLLink", "a.stl");
+  MObjectRef second = Add("IVSTLLink", "b.stl");
+  int page = 0;
+  MeshPageState state(&page, MeshPageState::Kind::kStlLinks);
+  StartRecorder document;
+  MUpdateInfo opened(nullptr, &document);
+  FillOpened(opened);
+  int32_t row = -1;
+  ASSERT_EQ(state.OnHint(opened, row), MeshPageState::Reaction::kRefill);
+  ASSERT_EQ(state.Refill().size(), 2u);
+  EXPECT_FALSE(state.StartManipulation(true, {}));
+  EXPECT_FALSE(state.StartManipulation(false, {7}));
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Please select one or more STL objects to Move.");
+  EXPECT_EQ(boxes_.Boxes()[1].text, "Please select one or more STL objects to Rotate.");
+  EXPECT_TRUE(document.starts.empty());
+  EXPECT_EQ(state.GetMode(), 0u);
+
+  ASSERT_TRUE(state.StartManipulation(false, {1, 0}));
+  ASSERT_EQ(document.starts.size(), 1u);
+  EXPECT_EQ(document.starts[0].kind, MUpdateObjectManipulateInit::kRotate);
+  EXPECT_EQ(document.starts[0].sender, &page);
+  ASSERT_EQ(document.starts[0].objects.size(), 2u);
+  EXPECT_EQ(document.starts[0].objects[0].GetObject(), state.GetRef(1)->GetObject());
+  EXPECT_EQ(document.starts[0].objects[1].GetObject(), state.GetRef(0)->GetObject());
+  EXPECT_EQ(state.GetMode(), MeshPageState::kRotateMode);
+  // Move while rotating switches the mode; Move again ends the manipulation.
+  EXPECT_TRUE(state.ToggleManipulation(true));
+  EXPECT_EQ(state.GetMode(), MeshPageState::kMoveMode);
+  EXPECT_TRUE(state.ToggleManipulation(true));
+  EXPECT_EQ(state.GetMode(), 0u);
+  EXPECT_TRUE(state.StartManipulation(true, {0}));
+  EXPECT_EQ(document.starts.back().kind, MUpdateObjectManipulateInit::kMove);
 }
 
 }  // namespace
