@@ -200,6 +200,8 @@ bool MeshPageState::Delete(const std::vector<uint32_t>& selected) {
                                            : "Please select one or more objects first.");
     return false;
   }
+  // The views put manipulated objects back in their own entries before they remove them.
+  EndManipulation();
   for (uint32_t row : selected) {
     if (row >= objects_.size()) continue;
     // The list's reference keeps the object alive while the hint is delivered.

@@ -63,8 +63,8 @@ class MeshPageState {
                          uint32_t& colour) const;
   // Stores the colour chosen (RGB; the transparency byte stays) and sends hint kind 3.
   void SetColour(uint32_t row, uint32_t colour);
-  // Hint 18 for every selected object (in row order) → false after the box when nothing is
-  // selected.
+  // Hint 18 for every selected object (in row order), after ending a running move or rotation
+  // → false after the box when nothing is selected.
   bool Delete(const std::vector<uint32_t>& selected);
   // Writes the mesh of a row to `path` → false after the stop box naming the path.
   bool SaveMesh(uint32_t row, const char* path);

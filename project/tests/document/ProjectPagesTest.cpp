@@ -13,6 +13,7 @@
 #include "cad/MCadModel.h"
 #include "objects/IVDependency.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/MUpdateMouse.h"
 #include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "platform/MessageBoxService.h"
@@ -201,12 +202,20 @@ TEST_F(ProjectPagesTest, SurfacesPageListsSurfacesAloneAndDrawsRowsFromTheObject
   EXPECT_EQ(shown->surfaceColor, MColor(0x10, 0x20, 0x30, 184));
 }
 
-// The start hints of object manipulations as the document receives them.
+// The start hints of object manipulations as the document receives them, and the order of the
+// start, mode and deletion hints.
 struct StartRecorder : MHintDocument {
   void SendUpdate(MUpdateBase& hint) override {
-    if (MUpdateObjectManipulateInit* start = MUpdateObjectManipulateInit::From(&hint))
+    if (MUpdateObjectManipulateInit* start = MUpdateObjectManipulateInit::From(&hint)) {
       starts.push_back({start->kind, start->objects, hint.GetSender()});
+      order.push_back("start");
+    } else if (auto* mouse = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse))) {
+      order.push_back("mode " + std::to_string(mouse->modeId));
+    } else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo))) {
+      if (info->GetCode() == MUpdateInfo::kObjectDeleted) order.push_back("deleted");
+    }
   }
+  std::vector<std::string> order;
   struct Start {
     uint32_t kind;
     std::vector<MObjectRef> objects;
@@ -249,6 +258,11 @@ TEST_F(ProjectPagesTest, MoveAndRotateStartAManipulationOfTheSelectedObjects) {
   EXPECT_EQ(state.GetMode(), 0u);
   EXPECT_TRUE(state.StartManipulation(true, {0}));
   EXPECT_EQ(document.starts.back().kind, MUpdateObjectManipulateInit::kMove);
+  // A deletion during the move ends it first, so that the views unwrap the object they remove.
+  document.order.clear();
+  EXPECT_TRUE(state.Delete({0}));
+  EXPECT_EQ(document.order, (std::vector<std::string>{"mode 0", "deleted"}));
+  EXPECT_EQ(state.GetMode(), 0u);
 }
 
 }  // namespace
