@@ -1232,6 +1232,18 @@ TEST_F(CVxrNTViewTest, RealDragsMoveAndRotateAManipulatedSurface) {
       vx::ui::testing::ScreenPixel(view, int32_t(movedCentre.x) + 3, int32_t(movedCentre.y)),
       green));
 
+  // A drag whose capture is lost (a modal box, a grab) is cancelled: nothing moves.
+  const POINT at{int32_t(movedCentre.x), int32_t(movedCentre.y)};
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(at.x), uint32_t(at.y)));
+  view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint32_t(at.x + 30), uint32_t(at.y + 20)));
+  EXPECT_NE(start.manipulation.GetPtr()->transform.Translation()[0], 0.0f);
+  view->SendMessage(WM_CAPTURECHANGED, 0, 0);
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(at.x + 30), uint32_t(at.y + 20)));
+  vx::ui::FlushEvents();
+  EXPECT_EQ(std::vector<float>(t, t + 3), std::vector<float>(3, 0.0f));
+  const std::vector<Point3f> kept = images();
+  for (size_t k = 0; k < 8; ++k) ExpectNear2D(kept[k], moved[k]);
+
   // The panel's Rotate while moving: the marker shows, the manipulation goes on.
   MUpdateMouse rotate(nullptr, document_->GetHintDocument());
   rotate.modeId = kObjectRotate;
