@@ -235,6 +235,9 @@ TEST_F(WizardsTest, TheConversionWizardTakesFilesToTheLayerPagesAndMasksToTheSur
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(ItemText(format, CPageLyrContourParams1::kHeading), "Conversion to CLI-format");
     EXPECT_STREQ(format->Outputs().GetCell(0, 1)->text_.c_str(), Parts("head.cli").c_str());
+    // The ball has no labels: "No Labels Present" in place of the label buttons.
+    EXPECT_TRUE(format->GetDlgItem(CPageLyrContourParams1::kNoLabelsPresent)->IsWindowVisible());
+    EXPECT_FALSE(format->GetDlgItem(CPageLyrContourParams1::kColourLabels)->IsWindowVisible());
     SavePicture(sheet, "lyr-rp-format-parameters");
     // Equal positions are refused; Reset brings the bounds back.
     const std::string first = ItemText(format, CPageLyrContourParams1::kFirst);
