@@ -183,10 +183,13 @@ TEST_F(ImplantUiTest, OkWithoutALengthIsRefusedWithTheFocusOnTheList) {
   EXPECT_FLOAT_EQ(properties.diameter, 6.5f);
 }
 
-// The menu's entries: command, text and check mark.
-std::vector<std::tuple<UINT, std::string, bool>> MenuOf(IVObjectMouse& object, uint32_t part) {
+// A menu entry: command, text and check mark.
+using MenuItem = std::tuple<UINT, std::string, bool>;
+
+// The menu's entries in their order.
+std::vector<MenuItem> MenuOf(IVObjectMouse& object, uint32_t part) {
   CMenu menu;
-  std::vector<std::tuple<UINT, std::string, bool>> items;
+  std::vector<MenuItem> items;
   if (!menu.CreatePopupMenu()) return items;
   if (ObjectUiRegistry::Global().AppendPopupMenu(object, nullptr, menu, part)) {
     for (UINT k = 0; k < menu.GetMenuItemCount(); ++k) {
@@ -204,13 +207,12 @@ TEST_F(ImplantUiTest, ThePolylinesMenuOffersAddPointOnlyOverTheLine) {
   MObjectRef object("IVDentalPolyline");
   IVDentalPolyline& line = *IVDentalPolyline::From(object);
   line.visible = false;
-  using Item = std::tuple<UINT, std::string, bool>;
-  const std::vector<Item> all = {{16385, "&Delete", false},       {16386, "&Properties", false},
+  const std::vector<MenuItem> all = {{16385, "&Delete", false},       {16386, "&Properties", false},
                                  {16392, "&Visible", false},      {16391, "&Active", true},
                                  {16390, "&Add Point", false},    {16389, "&Reformat", false},
                                  {16393, "&Delete Reformat", false}, {16394, "&Reslice", false},
                                  {16388, "&Export", false}};
-  std::vector<Item> withoutAddPoint = all;
+  std::vector<MenuItem> withoutAddPoint = all;
   withoutAddPoint.erase(withoutAddPoint.begin() + 4);
   EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartVertex), all);
   EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartSegment), all);
@@ -222,8 +224,7 @@ TEST_F(ImplantUiTest, AResliceOffersItsEntriesWhateverThePartHit) {
   MObjectRef object("IVReslice");
   IVReslice& reslice = *IVReslice::From(object);
   reslice.visible = false;
-  using Item = std::tuple<UINT, std::string, bool>;
-  const std::vector<Item> all = {{16385, "&Delete", false}, {16386, "&Properties", false},
+  const std::vector<MenuItem> all = {{16385, "&Delete", false}, {16386, "&Properties", false},
                                  {16387, "&Shade", false},  {16391, "&Active", true},
                                  {16392, "&Visible", false}, {16388, "&Export", false}};
   for (uint32_t part : {0u, IVReslice::kPartStart, IVReslice::kPartLine})
