@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/AppSettings.h"
@@ -31,6 +33,16 @@ MString MScsiDeviceSettings::FilePath(const char* name, const char* directory) {
   MString text;
   text = path.c_str();
   return text;
+}
+
+bool MScsiDeviceSettings::TestDeviceName(const MScsiDeviceEntry& entry, MString* reason) {
+  vx::platform::ScsiAddress address;
+  errno = 0;
+  if (MAspiLayer::OpenDosDevice(entry, address, true)) return true;
+  // A name the system does not know as a SCSI device leaves no error of its own.
+  const int error = errno != 0 ? errno : ENODEV;
+  if (reason != nullptr) *reason = std::strerror(error);
+  return false;
 }
 
 void MScsiDeviceSettings::LoadAtStart(const char* directory) {

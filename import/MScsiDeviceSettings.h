@@ -34,6 +34,11 @@ class MScsiDeviceSettings {
   static bool SaveDeviceList(const std::vector<MScsiDeviceEntry>& entries, MString* error,
                              const char* directory = nullptr);
 
+  // Opens the entry's name as the Test of the settings dialog does, whatever its access
+  // (OpenDosDevice with force) → whether it reaches a SCSI device; false with the system's
+  // reason in `reason` when given.
+  static bool TestDeviceName(const MScsiDeviceEntry& entry, MString* reason);
+
   // The path of a settings file in `directory` (null: the program's directory); empty when
   // that cannot be found.
   static MString FilePath(const char* name, const char* directory);
