@@ -1,0 +1,185 @@
+// The Import Images dialog on a disk folder written by the readers' test writers: Add with
+// detection (an unknown file reported once and left selected), Rename on a project item only,
+// Remove taking an emptied project item with it, Convert into a target directory made on
+// request, and the projects written read back image by image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/MCompressedImage.h"
+#include "imaging/MImage.h"
+#include "import/MMediumEntry.h"
+#include "import/testing/ReaderFileWriters.h"
+#include "import/tests/ReaderTestSupport.h"
+#include "import/ui/CDlgImport.h"
+#include "platform/ui/ResourceFolder.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "project/MProjectData.h"
+
+#include "TestPaths.h"
+
+namespace {
+
+using namespace vx::import::testing;
+using vx::ui::ModalRun;
+namespace fs = std::filesystem;
+
+struct Written {
+  std::string name;
+  std::string patient;
+  float position;
+};
+
+class ImportDialogTest : public vx::ui::testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (IsSkipped()) return;
+    previous_ = vx::platform::SetProgramResources(&folder_);
+    fs::create_directories(scratch_.File("home/series"));
+    for (const Written& w : written_) {
+      GeImageFile file;
+      file.pixels = Pixels::Pattern(8, 8, uint16_t(1000 + 100 * w.position));
+      file.patient = w.patient;
+      file.tablePosition = w.position;
+      file.gantryTilt = 0;
+      scratch_.Write("home/series/" + w.name, file.Write());
+      pixels_.push_back(file.pixels);
+    }
+    scratch_.Write("home/series/notes.dat", Bytes{'n', 'o', 't', 'e'});
+  }
+  void TearDown() override {
+    if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
+    UiTest::TearDown();
+  }
+  static void Click(CWnd* dialog, int id) { dialog->GetDlgItem(id)->SendMessage(BM_CLICK); }
+  static std::vector<std::string> Texts(CTreeCtrl& tree, HTREEITEM parent = TVI_ROOT) {
+    std::vector<std::string> texts;
+    for (HTREEITEM item = tree.GetChildItem(parent); item != nullptr;
+         item = tree.GetNextSiblingItem(item))
+      texts.push_back(tree.GetItemText(item).GetString());
+    return texts;
+  }
+  static std::vector<std::string> Rows(CListCtrl& list) {
+    std::vector<std::string> rows;
+    for (int k = 0; k < list.GetItemCount(); ++k) rows.push_back(list.GetItemText(k, 0).GetString());
+    return rows;
+  }
+  static HTREEITEM Find(CTreeCtrl& tree, HTREEITEM parent, const std::string& text) {
+    for (HTREEITEM item = tree.GetChildItem(parent); item != nullptr;
+         item = tree.GetNextSiblingItem(item))
+      if (std::string(tree.GetItemText(item).GetString()) == text) return item;
+    return nullptr;
+  }
+
+  import_test::ScratchDirectory scratch_;
+  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
+  HMODULE previous_ = nullptr;
+  const std::vector<Written> written_ = {
+      {"b1.ge", "Brown^Ann", 1.0f}, {"s1.ge", "Smith^John", 2.0f}, {"s2.ge", "Smith^John", 4.0f}};
+  std::vector<Pixels> pixels_;
+};
+
+TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
+  const std::string target = scratch_.File("out");
+  CDlgImport dialog(nullptr, scratch_.File("home").c_str(), target.c_str());
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Import Images");
+    CTreeCtrl& source = dialog.GetSourceTree();
+    CListCtrl& files = dialog.GetFileList();
+    CTreeCtrl& projects = dialog.GetTargetTree();
+    EXPECT_EQ(Texts(source), (std::vector<std::string>{scratch_.File("home"), "/", "SCSI Adapter"}));
+    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kModeCT)->IsWindowVisible());
+    HTREEITEM home = source.GetRootItem();
+    source.Expand(home, TVE_EXPAND);
+    EXPECT_EQ(Texts(source, home), std::vector<std::string>{"series"});
+    source.SelectItem(source.GetChildItem(home));
+    EXPECT_EQ(Rows(files), (std::vector<std::string>{"b1.ge", "notes.dat", "s1.ge", "s2.ge"}));
+    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kAdd)->IsWindowEnabled()) << "nothing chosen";
+
+    // Every file chosen, in mode Minimal (pixels kept as they are): the unknown one is reported
+    // once and stays selected.
+    Click(&dialog, CDlgImport::kModeMinimal);
+    for (int k = 0; k < files.GetItemCount(); ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kAdd)->IsWindowEnabled());
+    Click(&dialog, CDlgImport::kAdd);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text,
+              "File type of file [" + scratch_.File("home/series/notes.dat") + "] unknown !");
+    EXPECT_EQ(files.GetSelectedCount(), 1u);
+    EXPECT_EQ(files.GetItemState(1, LVIS_SELECTED), UINT(LVIS_SELECTED));
+    EXPECT_EQ(Texts(projects), (std::vector<std::string>{"Brown^Ann", "Smith^John"}));
+    EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    vx::ui::testing::SavePicture(&dialog, "dialog_import_images");
+
+    // Rename: refused on an image, taken on a project.
+    HTREEITEM smith = Find(projects, TVI_ROOT, "Smith^John");
+    ASSERT_NE(smith, nullptr);
+    projects.Expand(smith, TVE_EXPAND);
+    ASSERT_EQ(Texts(projects, smith).size(), 2u);
+    EXPECT_FALSE(projects.EditLabel(projects.GetChildItem(smith)));
+    ASSERT_TRUE(projects.EditLabel(smith));
+    projects.SetEditLabelText("Jones");
+    projects.EndEditLabelNow(FALSE);
+    vx::ui::FlushEvents();
+    EXPECT_EQ(Texts(projects), (std::vector<std::string>{"Brown^Ann", "Jones"}));
+
+    // Remove the only image of Brown: its project item goes too; Jones stays.
+    HTREEITEM brown = projects.GetRootItem();
+    projects.Expand(brown, TVE_EXPAND);
+    projects.SelectItem(projects.GetChildItem(brown));
+    Click(&dialog, CDlgImport::kRemove);
+    EXPECT_EQ(Texts(projects), std::vector<std::string>{"Jones"});
+
+    // Closing with items left asks; No keeps the dialog.
+    boxes_.Answer(IDNO);
+    Click(&dialog, IDCANCEL);
+    ASSERT_EQ(boxes_.Boxes().size(), 2u);
+    EXPECT_EQ(boxes_.Boxes()[1].text,
+              "There are still some items in the conversion list.\nAre you sure you want to "
+              "close the dialog box ?");
+
+    // Convert: the missing target directory is made when the user agrees.
+    boxes_.Answer(IDYES);
+    Click(&dialog, CDlgImport::kConvert);
+    ASSERT_EQ(boxes_.Boxes().size(), 3u);
+    EXPECT_EQ(boxes_.Boxes()[2].text, "The target directory " + target +
+                                          " does not exist.\nCreate the target directory ?");
+    EXPECT_EQ(projects.GetCount(), 0u);
+    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    Click(&dialog, IDCANCEL);
+    EXPECT_EQ(boxes_.Boxes().size(), 3u) << "an empty list closes without asking";
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+  // One project, Jones, with Smith's two images in order, pixel for pixel.
+  std::vector<fs::path> found;
+  for (const auto& item : fs::recursive_directory_iterator(target))
+    if (item.path().extension() == ".vpj") found.push_back(item.path());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].filename(), "Jones.vpj");
+  MProjectData project;
+  ASSERT_TRUE(project.Read(MFileName(found[0].c_str())));
+  ASSERT_EQ(project.ImageFiles().size(), 2u);
+  // Each image as its source held it.
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(project.ImageFiles()[k].c_str());
+    MImageFile written;
+    ASSERT_TRUE(written.OpenRead(
+        MFileName((found[0].parent_path() / project.ImageFiles()[k].c_str()).c_str())));
+    ASSERT_GT(written.ReadImageHeader(), 0);
+    MCompressedImage image;
+    ASSERT_TRUE(written.ReadImage(image));
+    ASSERT_TRUE(image.Expand());
+    const Pixels& expected = pixels_[k + 1];
+    ASSERT_EQ(image.GetPlain()->GetRows(), expected.rows);
+    for (uint32_t i = 0; i < expected.values.size(); ++i)
+      ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
+  }
+  EXPECT_TRUE(project.ReadImages());
+}
+
+}  // namespace
