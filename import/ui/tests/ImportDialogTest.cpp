@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "import/MMediumEntry.h"
+#include "import/MAspiLayer.h"
+#include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/tests/ReaderTestSupport.h"
+#include "import/ui/CDlgDumpParams.h"
 #include "import/ui/CDlgImport.h"
+#include "platform/ScsiSimulator.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/MProjectData.h"
@@ -180,6 +186,131 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
       ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
   }
   EXPECT_TRUE(project.ReadImages());
+}
+
+// A simulated scanner disk of two series beside an optical drive of no known format.
+class ImportMediaTest : public ImportDialogTest {
+ protected:
+  void SetUp() override {
+    ImportDialogTest::SetUp();
+    if (IsSkipped()) return;
+    previousTransport_ = vx::platform::SetScsiTransport(&simulator_);
+    GEAdvantageDisk disk;
+    for (float location : {1.0f, 2.0f, 3.0f}) {
+      GEAdvantageImage image;
+      image.series = location < 3 ? "HEAD" : "NECK";
+      image.location = location;
+      GeImageFile file;
+      file.pixels = Pixels::Pattern(16, 16);
+      file.tablePosition = location;
+      file.gantryTilt = 0.0f;
+      image.data = file.Write();
+      disk.images.push_back(image);
+    }
+    ASSERT_TRUE(disk.AddTo(simulator_, {0, 2, 0}));
+    vx::platform::ScsiSimulator::Identity identity;
+    identity.vendor = "RAWMO";
+    ASSERT_TRUE(simulator_.AddSparseDisk({0, 3, 0}, vx::platform::ScsiSimulator::Kind::kOptical,
+                                         512, 8, identity));
+    for (uint64_t k = 0; k < 8; ++k)
+      ASSERT_TRUE(simulator_.WriteBlocks({0, 3, 0}, k, std::string(512, char('a' + k)).data(), 512));
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      vx::platform::SetScsiTransport(previousTransport_);
+      MAspiLayer::GetDeviceEntries().clear();
+    }
+    ImportDialogTest::TearDown();
+  }
+
+  vx::platform::ScsiSimulator simulator_;
+  vx::platform::ScsiTransport* previousTransport_ = nullptr;
+};
+
+TEST_F(ImportMediaTest, MediumSeriesConvertIntoProjectsAndAVolumeDumps) {
+  const std::string target = scratch_.File("out");
+  fs::create_directories(target);
+  CDlgImport dialog(nullptr, scratch_.File("home").c_str(), target.c_str());
+  script_.Then([&](ModalRun&) {
+    CTreeCtrl& source = dialog.GetSourceTree();
+    CListCtrl& files = dialog.GetFileList();
+    CTreeCtrl& projects = dialog.GetTargetTree();
+    HTREEITEM adapter = Find(source, TVI_ROOT, "SCSI Adapter");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(Texts(source, adapter), std::vector<std::string>{"Scanning..."});
+    source.Expand(adapter, TVE_EXPAND);
+    const std::vector<std::string> volumes = Texts(source, adapter);
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[1], "RAWMO : Unknown medium");
+    HTREEITEM scanner = source.GetChildItem(adapter);
+    source.SelectItem(scanner);
+    ASSERT_GT(files.GetItemCount(), 0);
+    Click(&dialog, CDlgImport::kModeMinimal);
+    for (int k = 0; k < files.GetItemCount(); ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    Click(&dialog, CDlgImport::kAdd);
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    ASSERT_EQ(Texts(projects).size(), 2u) << "one project per series";
+    vx::ui::testing::SavePicture(&dialog, "dialog_import_images_medium");
+
+    // Expanding the filled adapter again while projects wait asks; No keeps them.
+    source.Expand(adapter, TVE_COLLAPSE);
+    boxes_.Answer(IDNO);
+    source.Expand(adapter, TVE_EXPAND);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text,
+              "You have already specified some files to convert. This operation will clear that "
+              "list.\nAre you sure you want to continue ?");
+    EXPECT_EQ(Texts(projects).size(), 2u);
+
+    Click(&dialog, CDlgImport::kConvert);
+    EXPECT_EQ(projects.GetCount(), 0u);
+
+    // Dump the optical volume (sectors 2 to 5, of which 2 and 4 are read).
+    source.Expand(adapter, TVE_COLLAPSE);
+    source.Expand(adapter, TVE_EXPAND);
+    HTREEITEM raw = Find(source, adapter, "RAWMO : Unknown medium");
+    ASSERT_NE(raw, nullptr);
+    source.SelectItem(raw);
+    Click(&dialog, CDlgImport::kDump);
+    Click(&dialog, IDCANCEL);
+  });
+  // The Dumping Parameters dialog that Dump opens.
+    script_.Then([&](ModalRun& parameters) {
+      EXPECT_EQ(parameters.text, "Dumping Parameters");
+      vx::ui::testing::SavePicture(parameters.window, "dialog_dumping_parameters_from_import");
+      parameters.window->SetDlgItemText(CDlgDumpParams::kStartingSector, "2");
+      parameters.window->SetDlgItemText(CDlgDumpParams::kEndingSector, "5");
+      Click(parameters.window, IDOK);
+    });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  std::ifstream dump(target + "/RAWMO__.dmp", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, std::string(512, 'c') + std::string(512, 'e'));
+
+  // Two projects, each image as the medium held it.
+  size_t projectsFound = 0, images = 0;
+  const Pixels expected = Pixels::Pattern(16, 16);
+  for (const auto& item : fs::recursive_directory_iterator(target)) {
+    if (item.path().extension() != ".vpj") continue;
+    ++projectsFound;
+    MProjectData project;
+    ASSERT_TRUE(project.Read(MFileName(item.path().c_str())));
+    for (const MString& name : project.ImageFiles()) {
+      SCOPED_TRACE(name.c_str());
+      MImageFile written;
+      ASSERT_TRUE(written.OpenRead(MFileName((item.path().parent_path() / name.c_str()).c_str())));
+      ASSERT_GT(written.ReadImageHeader(), 0);
+      MCompressedImage image;
+      ASSERT_TRUE(written.ReadImage(image));
+      ASSERT_TRUE(image.Expand());
+      for (uint32_t i = 0; i < expected.values.size(); ++i)
+        ASSERT_EQ(image.GetPlain()->GetPixel(i), expected.values[i]) << i;
+      ++images;
+    }
+    EXPECT_TRUE(project.ReadImages());
+  }
+  EXPECT_EQ(projectsFound, 2u);
+  EXPECT_EQ(images, 3u);
 }
 
 }  // namespace
