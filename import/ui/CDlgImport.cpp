@@ -464,7 +464,11 @@ void CDlgImport::OnConvert() {
   while (item != nullptr) {
     HTREEITEM next = targetTree_.GetNextSiblingItem(item);
     MMediumEntry* group = EntryOf(RecordOf(targetTree_.GetItemData(item))->node);
-    if (group != nullptr && group->Convert(targetDirectory_.c_str())) targetTree_.DeleteItem(item);
+    if (group != nullptr && group->Convert(targetDirectory_.c_str()))
+      targetTree_.DeleteItem(item);
+    else if (group != nullptr)
+      MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s was not converted into %s; it stays in the list.",
+                  group->label.c_str(), targetDirectory_.c_str());
     item = next;
   }
   ProgressEnd();

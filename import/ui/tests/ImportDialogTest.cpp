@@ -188,6 +188,35 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
   EXPECT_TRUE(project.ReadImages());
 }
 
+TEST_F(ImportDialogTest, AProjectThatDoesNotConvertKeepsItsItemAndSaysSo) {
+  const std::string target = scratch_.File("out");
+  fs::create_directories(target);
+  // A file where Smith's project directory would go.
+  scratch_.Write("out/Smith John.pat", Bytes{'x'});
+  CDlgImport dialog(nullptr, scratch_.File("home").c_str(), target.c_str());
+  script_.Then([&](ModalRun&) {
+    CTreeCtrl& source = dialog.GetSourceTree();
+    CListCtrl& files = dialog.GetFileList();
+    source.Expand(source.GetRootItem(), TVE_EXPAND);
+    source.SelectItem(source.GetChildItem(source.GetRootItem()));
+    for (int k : {2, 3}) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    Click(&dialog, CDlgImport::kAdd);
+    Click(&dialog, CDlgImport::kConvert);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text,
+              "Smith^John was not converted into " + target + "; it stays in the list.");
+    EXPECT_EQ(Texts(dialog.GetTargetTree()), std::vector<std::string>{"Smith^John"});
+    // Once the way is free the kept item converts.
+    fs::remove(target + "/Smith John.pat");
+    Click(&dialog, CDlgImport::kConvert);
+    EXPECT_EQ(dialog.GetTargetTree().GetCount(), 0u);
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    Click(&dialog, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(fs::is_directory(target + "/Smith John.pat"));
+}
+
 // A simulated scanner disk of two series beside an optical drive of no known format.
 class ImportMediaTest : public ImportDialogTest {
  protected:
