@@ -17,6 +17,7 @@
 #include "import/MDiskFileEntry.h"
 #include "import/MDumpParams.h"
 #include "import/MImportTargetList.h"
+#include "import/MReaderPhilips.h"
 #include "import/MScsiAdapterEntry.h"
 #include "import/ui/CDlgDumpParams.h"
 #include "platform/FileSystem.h"
@@ -82,7 +83,9 @@ ON_BN_CLICKED(CDlgImport::kHelp, OnHelp)
 END_MESSAGE_MAP()
 
 CDlgImport::CDlgImport(CWnd* parent, const char* homeFolder, const char* targetDirectory)
-    : CDialog(kTemplate, parent), adapter_(std::make_unique<MScsiAdapterEntry>()) {
+    : CDialog(kTemplate, parent),
+      adapter_(std::make_unique<MScsiAdapterEntry>()),
+      philipsOptions_(this) {
   const char* home = homeFolder != nullptr ? homeFolder : std::getenv("HOME");
   homeFolder_ = home != nullptr && *home != '\0' ? home : "/";
   if (targetDirectory != nullptr) {
@@ -316,13 +319,27 @@ void CDlgImport::AddDiskFiles() {
   std::vector<int> rows;
   for (POSITION at = fileList_.GetFirstSelectedItemPosition(); at != nullptr;)
     rows.push_back(fileList_.GetNextSelectedItem(at));
+  bool philipsAnswered = false;
   for (int row : rows) {
     ItemRecord* record = RecordOf(fileList_.GetItemData(row));
     if (record->kind != ItemRecord::Kind::kFile) continue;
     auto entry = std::make_unique<MDiskFileEntry>(record->path.c_str());
-    if (entry->DetectImageFileType() == MDiskFileEntry::kUnknown) {
+    const int32_t type = entry->DetectImageFileType();
+    if (type == MDiskFileEntry::kUnknown) {
       MessageBoxF(MB_OK | MB_ICONSTOP, "File type of file [%s] unknown !", record->path.c_str());
       continue;
+    }
+    if (type == MDiskFileEntry::kPhilips) {
+      auto* philips = dynamic_cast<MReaderPhilips*>(entry->reader.get());
+      if (philips == nullptr) continue;
+      // The first Philips file asks for the medium until the user answers; Cancel skips the
+      // file, which stays selected.
+      if (!philipsAnswered) {
+        if (!philipsOptions_.AskHeaderMode(*philips)) continue;
+        philipsAnswered = true;
+      } else {
+        philipsOptions_.GetOptions().Apply(*philips);
+      }
     }
     entry->PropagateConversionMode(state_.conversionMode);
     entry->UpdateLabel();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "import/MImportDialogState.h"
+#include "import/ui/CDlgPhilipsOptions.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CListCtrl.h"
@@ -54,6 +55,9 @@ class CDlgImport : public CDialog {
     std::string path;          // folders and files
     MTreeNode* node = nullptr;  // nodes
   };
+
+  // The Philips options dialog that Add runs for the first Philips file (for the frame's tests).
+  CDlgPhilipsOptions& GetPhilipsOptions() { return philipsOptions_; }
 
   // Makes the adapter node (the SCSI scan runs now). The source tree's folders start at
   // `homeFolder` (null: $HOME) and the file system's root; the target directory is
@@ -125,6 +129,8 @@ class CDlgImport : public CDialog {
   CTreeCtrl targetTree_;
   CComboBox filterCombo_;
   CComboBox formatCombo_;
+  // Kept while the dialog is open, so that each Add offers the last choice again.
+  CDlgPhilipsOptions philipsOptions_;
   int mode_ = 0;
   bool destroying_ = false;
 };

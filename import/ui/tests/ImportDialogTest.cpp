@@ -13,6 +13,7 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "import/MMediumEntry.h"
+#include "import/MReaderPhilips.h"
 #include "import/MAspiLayer.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
@@ -215,6 +216,57 @@ TEST_F(ImportDialogTest, AProjectThatDoesNotConvertKeepsItsItemAndSaysSo) {
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_TRUE(fs::is_directory(target + "/Smith John.pat"));
+}
+
+TEST_F(ImportDialogTest, TheFirstPhilipsFileAsksForTheMediumUntilAnswered) {
+  fs::create_directories(scratch_.File("home/philips"));
+  for (const char* name : {"p1.ima", "p2.ima", "p3.ima"}) {
+    PhilipsFile file;
+    file.pixels = Pixels::Pattern(8, 8, 500);
+    file.tablePosition = std::string("-0") + name[1] + "000";
+    scratch_.Write(std::string("home/philips/") + name, file.Write());
+  }
+  CDlgImport dialog(nullptr, scratch_.File("home").c_str(), scratch_.File("out").c_str());
+  int asked = 0;
+  script_.Then([&](ModalRun&) {
+    CTreeCtrl& source = dialog.GetSourceTree();
+    CListCtrl& files = dialog.GetFileList();
+    source.Expand(source.GetRootItem(), TVE_EXPAND);
+    source.SelectItem(Find(source, source.GetRootItem(), "philips"));
+    ASSERT_EQ(files.GetItemCount(), 3);
+    for (int k = 0; k < 3; ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    Click(&dialog, CDlgImport::kAdd);
+    EXPECT_EQ(asked, 2) << "Cancel on the first file asks again on the second, OK ends asking";
+    EXPECT_EQ(files.GetSelectedCount(), 1u);
+    EXPECT_EQ(files.GetItemState(0, LVIS_SELECTED), UINT(LVIS_SELECTED)) << "the skipped file";
+    // Both files taken read with the tape's header.
+    CTreeCtrl& projects = dialog.GetTargetTree();
+    ASSERT_EQ(projects.GetCount(), 2u);  // the project and its placeholder
+    MTreeNode* group = CDlgImport::RecordOf(projects.GetItemData(projects.GetRootItem()))->node;
+    ASSERT_EQ(group->GetChildCount(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      auto* image = dynamic_cast<MMediumFileEntry*>(group->GetChild(k));
+      ASSERT_NE(image, nullptr);
+      auto* reader = dynamic_cast<MReaderPhilips*>(image->reader.get());
+      ASSERT_NE(reader, nullptr);
+      EXPECT_EQ(reader->GetHeaderMode(), 0u);
+    }
+    boxes_.Answer(IDYES);
+    Click(&dialog, IDCANCEL);
+  });
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Philips Conversion Options");
+    ++asked;
+    Click(run.window, IDCANCEL);
+  });
+  script_.Then([&](ModalRun& run) {
+    ++asked;
+    EXPECT_EQ(run.window->IsDlgButtonChecked(CDlgPhilipsOptions::kDisk), 1u) << "Disk at first";
+    run.window->CheckRadioButton(CDlgPhilipsOptions::kTape, CDlgPhilipsOptions::kDisk,
+                                 CDlgPhilipsOptions::kTape);
+    Click(run.window, IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 // A simulated scanner disk of two series beside an optical drive of no known format.
