@@ -17,9 +17,11 @@
 #include "import/MDiskFileEntry.h"
 #include "import/MDumpParams.h"
 #include "import/MImportTargetList.h"
+#include "import/MRawReaders.h"
 #include "import/MReaderPhilips.h"
 #include "import/MScsiAdapterEntry.h"
 #include "import/ui/CDlgDumpParams.h"
+#include "import/ui/CDlgManualConversion.h"
 #include "platform/FileSystem.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
@@ -82,10 +84,13 @@ ON_CBN_SELCHANGE(CDlgImport::kFileFormat, OnFormatChanged)
 ON_BN_CLICKED(CDlgImport::kHelp, OnHelp)
 END_MESSAGE_MAP()
 
-CDlgImport::CDlgImport(CWnd* parent, const char* homeFolder, const char* targetDirectory)
+CDlgImport::CDlgImport(CWnd* parent, const char* homeFolder, const char* targetDirectory,
+                       const char* programDirectory)
     : CDialog(kTemplate, parent),
       adapter_(std::make_unique<MScsiAdapterEntry>()),
       philipsOptions_(this) {
+  hasProgramDirectory_ = programDirectory != nullptr;
+  if (hasProgramDirectory_) programDirectory_ = programDirectory;
   const char* home = homeFolder != nullptr ? homeFolder : std::getenv("HOME");
   homeFolder_ = home != nullptr && *home != '\0' ? home : "/";
   if (targetDirectory != nullptr) {
@@ -129,8 +134,7 @@ BOOL CDlgImport::OnInitDialog() {
   filters_ = MImportDialogState::ParseFilters(MImportDialogState::kFilterText);
   for (const auto& filter : filters_) filterCombo_.AddString(filter.description.c_str());
   filterCombo_.SetCurSel(filterCombo_.GetCount() - 1);
-  // Only the automatic detection is offered: the manual conversion comes with its own dialog.
-  formatCombo_.AddString(MImportDialogState::kFormatTexts[0]);
+  for (const char* format : MImportDialogState::kFormatTexts) formatCombo_.AddString(format);
   formatCombo_.SetCurSel(0);
   ShowTargetDirectory();
   UpdateControls();
@@ -286,6 +290,8 @@ void CDlgImport::OnAdd() {
   const ItemRecord* first = RecordOf(fileList_.GetItemData(fileList_.GetNextSelectedItem(at)));
   if (first->kind == ItemRecord::Kind::kNode)
     AddMediumEntries();
+  else if (state_.format == MImportDialogState::Format::kManual)
+    AddFilesByTemplate();
   else
     AddDiskFiles();
 }
@@ -346,6 +352,46 @@ void CDlgImport::AddDiskFiles() {
     entry->SetChecked(true);
     diskRoot_->AddChild(std::move(entry));
     fileList_.SetItemState(row, 0, LVIS_SELECTED);
+  }
+  UnderProgress("Splitting images", [&] { return diskRoot_->GroupIntoImageSets(); });
+  RebuildTarget(*diskRoot_);
+  UpdateControls();
+}
+
+void CDlgImport::AddFilesByTemplate() {
+  if (!diskRoot_) diskRoot_ = std::make_unique<MDiskDirectoryEntry>("");
+  std::vector<int> rows;
+  std::vector<std::string> names;
+  for (POSITION at = fileList_.GetFirstSelectedItemPosition(); at != nullptr;) {
+    const int row = fileList_.GetNextSelectedItem(at);
+    if (RecordOf(fileList_.GetItemData(row))->kind != ItemRecord::Kind::kFile) continue;
+    rows.push_back(row);
+    names.push_back(fileList_.GetItemText(row, 0).GetString());
+  }
+  std::vector<std::string> paths;
+  for (size_t index : MImportDialogState::ManualOrder(names)) {
+    paths.push_back(RecordOf(fileList_.GetItemData(rows[index]))->path);
+    fileList_.SetItemState(rows[index], 0, LVIS_SELECTED);
+  }
+  if (paths.empty()) return;
+  CDlgManualConversion manual(this, hasProgramDirectory_ ? programDirectory_.c_str() : nullptr);
+  if (manual.DoModal(paths[0].c_str(), paths.size() > 1) != IDOK) return;
+  for (const std::string& path : paths) {
+    // A refused layout has shown its reason; the Add stops there, as with a file that cannot
+    // be opened, and what came before waits ungrouped for the next Add.
+    auto reader = std::make_unique<MReaderMultiImage>();
+    uint16_t mode = 0;
+    if (!manual.FillMultiImageReader(*reader, mode, path.c_str())) return;
+    auto entry = std::make_unique<MDiskFileEntry>(path.c_str());
+    if (!entry->OpenWithReader(std::move(reader))) {
+      MessageBoxF(MB_OK | MB_ICONSTOP, "The file %s could not be opened.", path.c_str());
+      return;
+    }
+    entry->UpdateLabel();
+    entry->SetChecked(true);
+    entry->PropagateConversionMode(mode);
+    diskRoot_->AddChild(std::move(entry));
+    manual.AdvanceTablePosition();
   }
   UnderProgress("Splitting images", [&] { return diskRoot_->GroupIntoImageSets(); });
   RebuildTarget(*diskRoot_);

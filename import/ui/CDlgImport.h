@@ -5,7 +5,8 @@
 // with its volumes; the file list shows the selected folder's files that match the filter, or
 // the entries of the selected medium node. Add puts the chosen files (detected by their
 // readers) or medium entries into the "Target Project" tree, grouped into one project per image
-// set; a project item can be renamed in place, an item removed (unchecked, and its project
+// set (with the format "Manual" the files are read by the layout the manual conversion dialog
+// asks for, in the order of the numbers in their names); a project item can be renamed in place, an item removed (unchecked, and its project
 // item with it when nothing checked is left there), and Convert writes every listed project
 // below the target directory. Dump copies raw sectors of the selected volume. Close asks first
 // while the target tree still holds items.
@@ -61,9 +62,11 @@ class CDlgImport : public CDialog {
 
   // Makes the adapter node (the SCSI scan runs now). The source tree's folders start at
   // `homeFolder` (null: $HOME) and the file system's root; the target directory is
-  // `targetDirectory` (null: the working directory).
+  // `targetDirectory` (null: the working directory); the manual conversion's templates and
+  // settings are in `programDirectory` (null: the program's own).
   explicit CDlgImport(CWnd* parent = nullptr, const char* homeFolder = nullptr,
-                      const char* targetDirectory = nullptr);
+                      const char* targetDirectory = nullptr,
+                      const char* programDirectory = nullptr);
   ~CDlgImport() override;
 
   // The File/Import command: makes the dialog under the progress window "Scanning for SCSI
@@ -109,6 +112,7 @@ class CDlgImport : public CDialog {
   void FillFileList();
   void AddMediumEntries();
   void AddDiskFiles();
+  void AddFilesByTemplate();
   void RebuildTarget(MTreeNode& root);
   HTREEITEM InsertTarget(HTREEITEM parent, MTreeNode* node, const char* text);
   void ClearTarget();
@@ -124,6 +128,8 @@ class CDlgImport : public CDialog {
   std::vector<MImportDialogState::Filter> filters_;
   std::string homeFolder_;
   std::string targetDirectory_;
+  std::string programDirectory_;
+  bool hasProgramDirectory_ = false;
   CTreeCtrl sourceTree_;
   CListCtrl fileList_;
   CTreeCtrl targetTree_;

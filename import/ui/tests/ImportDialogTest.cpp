@@ -14,6 +14,7 @@
 #include "imaging/MImage.h"
 #include "import/MMediumEntry.h"
 #include "import/MReaderPhilips.h"
+#include "import/MTemplateSettings.h"
 #include "import/MAspiLayer.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
@@ -21,6 +22,7 @@
 #include "import/ui/CDlgDumpParams.h"
 #include "import/ui/CDlgImport.h"
 #include "platform/ScsiSimulator.h"
+#include "platform/ui/CComboBox.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/MProjectData.h"
@@ -264,6 +266,70 @@ TEST_F(ImportDialogTest, TheFirstPhilipsFileAsksForTheMediumUntilAnswered) {
     EXPECT_EQ(run.window->IsDlgButtonChecked(CDlgPhilipsOptions::kDisk), 1u) << "Disk at first";
     run.window->CheckRadioButton(CDlgPhilipsOptions::kTape, CDlgPhilipsOptions::kDisk,
                                  CDlgPhilipsOptions::kTape);
+    Click(run.window, IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(ImportDialogTest, ManualFilesFollowTheirNumbersEachAfterTheImagesOfTheOneBefore) {
+  // Two raw files of three 8 x 4 "US" images behind a 16-byte header; the program directory's
+  // default template describes them.
+  fs::create_directories(scratch_.File("home/raw"));
+  fs::create_directories(scratch_.File("program"));
+  for (const char* name : {"scan10.raw", "scan9.raw"}) {
+    Bytes bytes(16, 0xEE);
+    for (int i = 0; i < 3 * 8 * 4; ++i) {
+      bytes.push_back(uint8_t(i));
+      bytes.push_back(uint8_t(name[4] - '0'));
+    }
+    scratch_.Write(std::string("home/raw/") + name, bytes);
+  }
+  MReaderTemplate series;
+  series.imageWidth = 8;
+  series.imageHeight = 4;
+  series.numImages = 3;
+  series.headerSize = 16;
+  series.sliceDistance = 1.0f;
+  series.compression = 2;
+  ASSERT_TRUE(series.WriteSettings(scratch_.File("program/Default.tpl").c_str()));
+  CDlgImport dialog(nullptr, scratch_.File("home").c_str(), scratch_.File("out").c_str(),
+                    scratch_.File("program").c_str());
+  script_.Then([&](ModalRun&) {
+    CTreeCtrl& source = dialog.GetSourceTree();
+    CListCtrl& files = dialog.GetFileList();
+    source.Expand(source.GetRootItem(), TVE_EXPAND);
+    source.SelectItem(Find(source, source.GetRootItem(), "raw"));
+    ASSERT_EQ(Rows(files), (std::vector<std::string>{"scan10.raw", "scan9.raw"}));
+    CComboBox* format = static_cast<CComboBox*>(dialog.GetDlgItem(CDlgImport::kFileFormat));
+    format->SetCurSel(1);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgImport::kFileFormat, CBN_SELCHANGE),
+                       LPARAM(format->m_hWnd));
+    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kModeCT)->IsWindowVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kCompression)->IsWindowVisible());
+    for (int k = 0; k < 2; ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    Click(&dialog, CDlgImport::kAdd);
+    EXPECT_EQ(files.GetSelectedCount(), 0u);
+    CTreeCtrl& projects = dialog.GetTargetTree();
+    ASSERT_NE(projects.GetRootItem(), nullptr);
+    MTreeNode* group = CDlgImport::RecordOf(projects.GetItemData(projects.GetRootItem()))->node;
+    ASSERT_EQ(group->GetChildCount(), 6u);
+    // scan9 (number 9) before scan10 (number 10): 0, 1, 2 and 3, 4, 5.
+    for (size_t k = 0; k < 6; ++k) {
+      auto* image = dynamic_cast<MMediumFileEntry*>(group->GetChild(k));
+      ASSERT_NE(image, nullptr);
+      float position = -1;
+      EXPECT_TRUE(image->header.GetFloat(MImageFile::kSlicePos, position));
+      EXPECT_FLOAT_EQ(position, float(k));
+      EXPECT_NE(std::string(image->sourceName.c_str()).find(k < 3 ? "scan9" : "scan10"),
+                std::string::npos)
+          << image->sourceName.c_str();
+    }
+    boxes_.Answer(IDYES);
+    Click(&dialog, IDCANCEL);
+  });
+  script_.Then([&](ModalRun& run) {
+    EXPECT_EQ(run.text, "Manual Conversion Options");
+    vx::ui::testing::SavePicture(run.window, "dialog_manual_conversion_from_import");
     Click(run.window, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
