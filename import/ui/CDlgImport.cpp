@@ -52,6 +52,19 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
 }
 
+// An item with its record as data; `children` gives it its button before it has any.
+HTREEITEM InsertWithRecord(CTreeCtrl& tree, HTREEITEM parent, const char* text,
+                           CDlgImport::ItemRecord* record, bool children) {
+  TVINSERTSTRUCT insert;
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+  insert.item.pszText = const_cast<char*>(text);
+  insert.item.lParam = LPARAM(record);
+  insert.item.cChildren = children ? 1 : 0;
+  return tree.InsertItem(&insert);
+}
+
 MMediumEntry* EntryOf(MTreeNode* node) { return dynamic_cast<MMediumEntry*>(node); }
 
 // Runs `work` under the progress window `title`.
@@ -149,14 +162,7 @@ CDlgImport::ItemRecord* CDlgImport::NewRecord(ItemRecord::Kind kind, std::string
 
 HTREEITEM CDlgImport::InsertSource(HTREEITEM parent, const char* text, ItemRecord* record,
                                    bool children) {
-  TVINSERTSTRUCT insert;
-  insert.hParent = parent;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
-  insert.item.pszText = const_cast<char*>(text);
-  insert.item.lParam = LPARAM(record);
-  insert.item.cChildren = children ? 1 : 0;
-  HTREEITEM item = sourceTree_.InsertItem(&insert);
+  HTREEITEM item = InsertWithRecord(sourceTree_, parent, text, record, children);
   if (children && record->kind == ItemRecord::Kind::kNode)
     sourceTree_.InsertItem(kPlaceholder, item);
   return item;
@@ -399,15 +405,10 @@ void CDlgImport::AddFilesByTemplate() {
 }
 
 HTREEITEM CDlgImport::InsertTarget(HTREEITEM parent, MTreeNode* node, const char* text) {
-  TVINSERTSTRUCT insert;
-  insert.hParent = parent;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
-  insert.item.pszText = const_cast<char*>(text);
-  insert.item.lParam = LPARAM(NewRecord(ItemRecord::Kind::kNode, std::string(), node));
-  insert.item.cChildren = node->isContainer != 0 ? 1 : 0;
-  HTREEITEM item = targetTree_.InsertItem(&insert);
-  if (node->isContainer != 0) targetTree_.InsertItem(kPlaceholder, item);
+  const bool container = node->isContainer != 0;
+  HTREEITEM item = InsertWithRecord(
+      targetTree_, parent, text, NewRecord(ItemRecord::Kind::kNode, std::string(), node), container);
+  if (container) targetTree_.InsertItem(kPlaceholder, item);
   return item;
 }
 
