@@ -12,22 +12,20 @@
 
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
+#include "import/MAspiLayer.h"
 #include "import/MMediumEntry.h"
 #include "import/MReaderPhilips.h"
 #include "import/MTemplateSettings.h"
-#include "import/MAspiLayer.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/tests/ReaderTestSupport.h"
 #include "import/ui/CDlgDumpParams.h"
 #include "import/ui/CDlgImport.h"
+#include "import/ui/tests/ImportUiTest.h"
 #include "platform/ScsiSimulator.h"
 #include "platform/ui/CComboBox.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/MProjectData.h"
-
-#include "TestPaths.h"
 
 namespace {
 
@@ -41,12 +39,11 @@ struct Written {
   float position;
 };
 
-class ImportDialogTest : public vx::ui::testing::UiTest {
+class ImportDialogTest : public ImportUiTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ImportUiTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
     fs::create_directories(scratch_.File("home/series"));
     for (const Written& w : written_) {
       GeImageFile file;
@@ -59,11 +56,6 @@ class ImportDialogTest : public vx::ui::testing::UiTest {
     }
     scratch_.Write("home/series/notes.dat", Bytes{'n', 'o', 't', 'e'});
   }
-  void TearDown() override {
-    if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
-    UiTest::TearDown();
-  }
-  static void Click(CWnd* dialog, int id) { dialog->GetDlgItem(id)->SendMessage(BM_CLICK); }
   static std::vector<std::string> Texts(CTreeCtrl& tree, HTREEITEM parent = TVI_ROOT) {
     std::vector<std::string> texts;
     for (HTREEITEM item = tree.GetChildItem(parent); item != nullptr;
@@ -73,7 +65,8 @@ class ImportDialogTest : public vx::ui::testing::UiTest {
   }
   static std::vector<std::string> Rows(CListCtrl& list) {
     std::vector<std::string> rows;
-    for (int k = 0; k < list.GetItemCount(); ++k) rows.push_back(list.GetItemText(k, 0).GetString());
+    for (int k = 0; k < list.GetItemCount(); ++k)
+      rows.push_back(list.GetItemText(k, 0).GetString());
     return rows;
   }
   static HTREEITEM Find(CTreeCtrl& tree, HTREEITEM parent, const std::string& text) {
@@ -84,8 +77,6 @@ class ImportDialogTest : public vx::ui::testing::UiTest {
   }
 
   import_test::ScratchDirectory scratch_;
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
   const std::vector<Written> written_ = {
       {"b1.ge", "Brown^Ann", 1.0f}, {"s1.ge", "Smith^John", 2.0f}, {"s2.ge", "Smith^John", 4.0f}};
   std::vector<Pixels> pixels_;
@@ -99,21 +90,23 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
     CTreeCtrl& source = dialog.GetSourceTree();
     CListCtrl& files = dialog.GetFileList();
     CTreeCtrl& projects = dialog.GetTargetTree();
-    EXPECT_EQ(Texts(source), (std::vector<std::string>{scratch_.File("home"), "/", "SCSI Adapter"}));
-    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    EXPECT_EQ(Texts(source),
+              (std::vector<std::string>{scratch_.File("home"), "/", "SCSI Adapter"}));
+    EXPECT_FALSE(Enabled(&dialog, CDlgImport::kConvert));
     EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kModeCT)->IsWindowVisible());
     HTREEITEM home = source.GetRootItem();
     source.Expand(home, TVE_EXPAND);
     EXPECT_EQ(Texts(source, home), std::vector<std::string>{"series"});
     source.SelectItem(source.GetChildItem(home));
     EXPECT_EQ(Rows(files), (std::vector<std::string>{"b1.ge", "notes.dat", "s1.ge", "s2.ge"}));
-    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kAdd)->IsWindowEnabled()) << "nothing chosen";
+    EXPECT_FALSE(Enabled(&dialog, CDlgImport::kAdd)) << "nothing chosen";
 
     // Every file chosen, in mode Minimal (pixels kept as they are): the unknown one is reported
     // once and stays selected.
     Click(&dialog, CDlgImport::kModeMinimal);
-    for (int k = 0; k < files.GetItemCount(); ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
-    EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kAdd)->IsWindowEnabled());
+    for (int k = 0; k < files.GetItemCount(); ++k)
+      files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(Enabled(&dialog, CDlgImport::kAdd));
     Click(&dialog, CDlgImport::kAdd);
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text,
@@ -121,7 +114,7 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
     EXPECT_EQ(files.GetSelectedCount(), 1u);
     EXPECT_EQ(files.GetItemState(1, LVIS_SELECTED), UINT(LVIS_SELECTED));
     EXPECT_EQ(Texts(projects), (std::vector<std::string>{"Brown^Ann", "Smith^John"}));
-    EXPECT_TRUE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    EXPECT_TRUE(Enabled(&dialog, CDlgImport::kConvert));
     vx::ui::testing::SavePicture(&dialog, "dialog_import_images");
 
     // Rename: refused on an image, taken on a project.
@@ -155,10 +148,10 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
     boxes_.Answer(IDYES);
     Click(&dialog, CDlgImport::kConvert);
     ASSERT_EQ(boxes_.Boxes().size(), 3u);
-    EXPECT_EQ(boxes_.Boxes()[2].text, "The target directory " + target +
-                                          " does not exist.\nCreate the target directory ?");
+    EXPECT_EQ(boxes_.Boxes()[2].text,
+              "The target directory " + target + " does not exist.\nCreate the target directory ?");
     EXPECT_EQ(projects.GetCount(), 0u);
-    EXPECT_FALSE(dialog.GetDlgItem(CDlgImport::kConvert)->IsWindowEnabled());
+    EXPECT_FALSE(Enabled(&dialog, CDlgImport::kConvert));
     Click(&dialog, IDCANCEL);
     EXPECT_EQ(boxes_.Boxes().size(), 3u) << "an empty list closes without asking";
   });
@@ -343,24 +336,16 @@ class ImportMediaTest : public ImportDialogTest {
     if (IsSkipped()) return;
     previousTransport_ = vx::platform::SetScsiTransport(&simulator_);
     GEAdvantageDisk disk;
-    for (float location : {1.0f, 2.0f, 3.0f}) {
-      GEAdvantageImage image;
-      image.series = location < 3 ? "HEAD" : "NECK";
-      image.location = location;
-      GeImageFile file;
-      file.pixels = Pixels::Pattern(16, 16);
-      file.tablePosition = location;
-      file.gantryTilt = 0.0f;
-      image.data = file.Write();
-      disk.images.push_back(image);
-    }
+    for (float location : {1.0f, 2.0f, 3.0f})
+      disk.images.push_back(PatternImage(location < 3 ? "HEAD" : "NECK", location));
     ASSERT_TRUE(disk.AddTo(simulator_, {0, 2, 0}));
     vx::platform::ScsiSimulator::Identity identity;
     identity.vendor = "RAWMO";
     ASSERT_TRUE(simulator_.AddSparseDisk({0, 3, 0}, vx::platform::ScsiSimulator::Kind::kOptical,
                                          512, 8, identity));
     for (uint64_t k = 0; k < 8; ++k)
-      ASSERT_TRUE(simulator_.WriteBlocks({0, 3, 0}, k, std::string(512, char('a' + k)).data(), 512));
+      ASSERT_TRUE(
+          simulator_.WriteBlocks({0, 3, 0}, k, std::string(512, char('a' + k)).data(), 512));
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -393,7 +378,8 @@ TEST_F(ImportMediaTest, MediumSeriesConvertIntoProjectsAndAVolumeDumps) {
     source.SelectItem(scanner);
     ASSERT_GT(files.GetItemCount(), 0);
     Click(&dialog, CDlgImport::kModeMinimal);
-    for (int k = 0; k < files.GetItemCount(); ++k) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+    for (int k = 0; k < files.GetItemCount(); ++k)
+      files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
     Click(&dialog, CDlgImport::kAdd);
     EXPECT_TRUE(boxes_.Boxes().empty());
     ASSERT_EQ(Texts(projects).size(), 2u) << "one project per series";
@@ -422,13 +408,13 @@ TEST_F(ImportMediaTest, MediumSeriesConvertIntoProjectsAndAVolumeDumps) {
     Click(&dialog, IDCANCEL);
   });
   // The Dumping Parameters dialog that Dump opens.
-    script_.Then([&](ModalRun& parameters) {
-      EXPECT_EQ(parameters.text, "Dumping Parameters");
-      vx::ui::testing::SavePicture(parameters.window, "dialog_dumping_parameters_from_import");
-      parameters.window->SetDlgItemText(CDlgDumpParams::kStartingSector, "2");
-      parameters.window->SetDlgItemText(CDlgDumpParams::kEndingSector, "5");
-      Click(parameters.window, IDOK);
-    });
+  script_.Then([&](ModalRun& parameters) {
+    EXPECT_EQ(parameters.text, "Dumping Parameters");
+    vx::ui::testing::SavePicture(parameters.window, "dialog_dumping_parameters_from_import");
+    parameters.window->SetDlgItemText(CDlgDumpParams::kStartingSector, "2");
+    parameters.window->SetDlgItemText(CDlgDumpParams::kEndingSector, "5");
+    Click(parameters.window, IDOK);
+  });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   std::ifstream dump(target + "/RAWMO__.dmp", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()};

@@ -13,12 +13,10 @@
 #include "import/tests/ReaderTestSupport.h"
 #include "import/ui/CDlgAdvancedScsi.h"
 #include "import/ui/CDlgDumpParams.h"
+#include "import/ui/tests/ImportUiTest.h"
 #include "platform/ScsiSimulator.h"
 #include "platform/ui/CButton.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
-
-#include "TestPaths.h"
 
 namespace {
 
@@ -30,8 +28,6 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Click(CWnd* dialog, int id) { dialog->GetDlgItem(id)->SendMessage(BM_CLICK); }
-
 // A click on the text of a check-list item (its selection), or on its box (its check).
 void ClickItem(CCheckListBox& list, int item, bool box) {
   const int h = list.GetItemHeight();
@@ -40,21 +36,7 @@ void ClickItem(CCheckListBox& list, int item, bool box) {
   list.SendMessage(WM_LBUTTONUP, 0, at);
 }
 
-class ImportDialogsTest : public vx::ui::testing::UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
-  }
-  void TearDown() override {
-    if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
-    UiTest::TearDown();
-  }
-
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
-};
+class ImportDialogsTest : public ImportUiTest {};
 
 TEST_F(ImportDialogsTest, DumpParametersShowTheRecordAndRefuseSectorsOutOfRange) {
   MDumpParams parameters;
@@ -70,8 +52,8 @@ TEST_F(ImportDialogsTest, DumpParametersShowTheRecordAndRefuseSectorsOutOfRange)
       const char* start;
       const char* end;
       size_t textLength;
-    } refused[] = {{"64001", "1", 0}, {"0", "64001", 0}, {"-1", "1", 0}, {"0", "1", 129},
-                   {"ten", "1", 0}};
+    } refused[] = {
+        {"64001", "1", 0}, {"0", "64001", 0}, {"-1", "1", 0}, {"0", "1", 129}, {"ten", "1", 0}};
     for (const auto& c : refused) {
       SCOPED_TRACE(std::string(c.start) + " " + c.end);
       const size_t before = boxes_.Boxes().size();
@@ -112,16 +94,17 @@ class AdvancedScsiTest : public ImportDialogsTest {
     ImportDialogsTest::SetUp();
     if (IsSkipped()) return;
     previousTransport_ = vx::platform::SetScsiTransport(&simulator_);
-    ASSERT_TRUE(simulator_.AddSparseDisk({0, 1, 0}, vx::platform::ScsiSimulator::Kind::kOptical,
-                                         512, 10));
-    ASSERT_TRUE(simulator_.AddSparseDisk({0, 2, 0}, vx::platform::ScsiSimulator::Kind::kWorm,
-                                         512, 10));
+    ASSERT_TRUE(
+        simulator_.AddSparseDisk({0, 1, 0}, vx::platform::ScsiSimulator::Kind::kOptical, 512, 10));
+    ASSERT_TRUE(
+        simulator_.AddSparseDisk({0, 2, 0}, vx::platform::ScsiSimulator::Kind::kWorm, 512, 10));
     // The system's two names, a disabled third from the defaults' list and one that no
     // device answers.
     for (uint32_t i = 0; i < simulator_.GetDeviceNameCount(); ++i)
       names_.push_back(simulator_.GetDeviceName(i));
     std::ofstream(scratch_.File("qorscsi.ini"))
-        << "[SCSI-Access]\n" << names_[1] << "=No\ngone=yes\n[SCSI-Enable]\nlocked=No\n";
+        << "[SCSI-Access]\n"
+        << names_[1] << "=No\ngone=yes\n[SCSI-Enable]\nlocked=No\n";
     std::ofstream(scratch_.File("userscsi.ini")) << "[SCSI-Access]\nlocked=Yes\n";
     for (const char* name : {names_[0].c_str(), names_[1].c_str(), "locked", "gone"}) {
       MScsiDeviceEntry entry;
@@ -160,14 +143,14 @@ TEST_F(AdvancedScsiTest, TheProgramsModeLocksTheListAndOkStillWritesTheChecks) {
     EXPECT_FALSE(list.IsEnabled(2)) << "the defaults' disabled name is greyed";
     EXPECT_EQ(dialog.IsDlgButtonChecked(CDlgAdvancedScsi::kProgramDecides), 1u);
     EXPECT_FALSE(list.IsWindowEnabled());
-    EXPECT_FALSE(dialog.GetDlgItem(CDlgAdvancedScsi::kTest)->IsWindowEnabled());
+    EXPECT_FALSE(Enabled(&dialog, CDlgAdvancedScsi::kTest));
     vx::ui::testing::SavePicture(&dialog, "dialog_advanced_scsi");
     Click(&dialog, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(boxes_.Boxes().empty());
-  EXPECT_EQ(UserFile(), "[SCSI-Access]\n" + names_[0] + "=Yes\n" + names_[1] +
-                            "=No\nlocked=No\ngone=Yes\n");
+  EXPECT_EQ(UserFile(),
+            "[SCSI-Access]\n" + names_[0] + "=Yes\n" + names_[1] + "=No\nlocked=No\ngone=Yes\n");
 }
 
 TEST_F(AdvancedScsiTest, TheUsersModeWarnsThenTestsTheSelectedName) {
@@ -180,10 +163,9 @@ TEST_F(AdvancedScsiTest, TheUsersModeWarnsThenTestsTheSelectedName) {
     EXPECT_EQ(boxes_.Boxes()[0].text,
               "Changes to the device list can, in some cases, cause your system to hang !");
     EXPECT_TRUE(list.IsWindowEnabled());
-    EXPECT_FALSE(dialog.GetDlgItem(CDlgAdvancedScsi::kTest)->IsWindowEnabled())
-        << "Test waits for a selection";
+    EXPECT_FALSE(Enabled(&dialog, CDlgAdvancedScsi::kTest)) << "Test waits for a selection";
     ClickItem(list, 1, false);
-    EXPECT_TRUE(dialog.GetDlgItem(CDlgAdvancedScsi::kTest)->IsWindowEnabled());
+    EXPECT_TRUE(Enabled(&dialog, CDlgAdvancedScsi::kTest));
     vx::ui::testing::SavePicture(&dialog, "dialog_advanced_scsi_user_mode");
     const int h = list.GetItemHeight();
     EXPECT_NE(vx::ui::testing::ScreenPixel(&list, 150, h + h / 2),
