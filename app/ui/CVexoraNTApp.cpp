@@ -90,6 +90,7 @@ bool CVexoraNTApp::OpenWorkstation(const char* project) {
     return false;
   }
   m_pMainWnd = main;
+  main->DragAcceptFiles(TRUE);
   main->ShowWindow(SW_SHOWMAXIMIZED);
   main->UpdateWindow();
   // A project that cannot be opened has said why; the main window stays.

@@ -1,5 +1,7 @@
 #include "project/ui/CMainFrame.h"
 
+#include <string>
+
 #include "app/AppSettings.h"
 #include "app/ChildLayout.h"
 #include "app/MProgress.h"
@@ -10,6 +12,7 @@
 #include "objects/MUpdateBase.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CView.h"
+#include "platform/ui/CWinApp.h"
 #include "platform/ui/MessageMapEntries.h"
 #include "project/ui/CDlgProjectInfo.h"
 #include "project/ui/CVexoraNTDoc.h"
@@ -35,6 +38,7 @@ constexpr DWORD kLeftAndRight = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT;
 BEGIN_MESSAGE_MAP(CMainFrame, MMainFrame)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_DROPFILES()
 ON_COMMAND(Command::kImport, OnImport)
 ON_COMMAND(Command::kConversionWizard, OnConversionWizard)
 ON_COMMAND(Command::kSupportWizard, OnSupportWizard)
@@ -164,6 +168,16 @@ void CMainFrame::OnDestroy() {
     MProgress::Instance().SetDisplay(nullptr);
   }
   CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+  // One project is open at a time: the first file dropped.
+  if (DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    std::string path(DragQueryFile(drop, 0, nullptr, 0), '\0');
+    DragQueryFile(drop, 0, path.data(), UINT(path.size() + 1));
+    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
+  }
+  DragFinish(drop);
 }
 
 void CMainFrame::Apply(const MainFrameState::Changes& changes) {

@@ -20,7 +20,8 @@
 // Options/Advanced SCSI... (through the installed MainFrameDialogs, disabled without one),
 // Project/Info..., Options/Preferences..., Implant/New Window (3-way and 4-way), the three bar
 // toggles of the View menu, Help/Tutorial...; File/New, the print commands and 32778 are
-// always disabled. Organize Images is the document's command (it runs the dialog, offers the
+// always disabled. A project file dropped on the frame (once the application accepts drops on
+// it) opens as File/Open would open it. Organize Images is the document's command (it runs the dialog, offers the
 // backup, writes and reopens the project); without a project window it is disabled here.
 #include <memory>
 
@@ -84,6 +85,8 @@ class CMainFrame : public MMainFrame, public ProgressDisplay {
   // dialog cannot be made (the frame is then not made).
   int OnCreate(LPCREATESTRUCT create);
   void OnDestroy();
+  // A file dropped on the frame opens through the application (the first of several).
+  void OnDropFiles(HDROP drop);
 
   void OnUpdateFrameCommand(CCmdUI* update);
   void OnImport();

@@ -1,8 +1,10 @@
 // The program's main frame over the program's own resources, with the application object of the
 // program: the bars after creation, the menus without and with a project window, the bars the
 // hints show, the gantry tilt block, a second project in place of the first, the new windows of
-// the other layouts, the idle work and the progress in the status bar.
+// the other layouts, a dropped project file, the idle work and the progress in the status bar,
+// and real input on the menus, an accelerator and a dialog.
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -20,6 +22,7 @@
 #include "platform/ui/CMenu.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CMainFrame.h"
@@ -369,6 +372,19 @@ TEST_F(CMainFrameTest, ASecondProjectTakesThePlaceOfTheFirst) {
   EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
   EXPECT_TRUE(frame_->Children().empty());
   EXPECT_FALSE(Visible(Bar::kProjectManagement));
+
+  // A project file dropped on the frame opens (the event owns its list of files).
+  frame_->DragAcceptFiles(TRUE);
+  wxWindow* window = vx::ui::WxOf(frame_->m_hWnd);
+  ASSERT_NE(window, nullptr);
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 2,
+                        new wxString[2]{wxString::FromUTF8(dir_.Path("p.vpj")),
+                                        wxString::FromUTF8(dir_.Path("q.vpj"))});
+  drop.SetEventObject(window);
+  window->ProcessWindowEvent(drop);
+  vx::ui::FlushEvents();
+  ASSERT_EQ(app_->GetOpenDocumentCount(), 1);
+  EXPECT_STREQ(frame_->GetActiveChildDocument()->GetTitle().GetString(), "Doe^Jane");
 }
 
 TEST_F(CMainFrameTest, NewWindowsOfTheOtherLayouts) {
