@@ -305,6 +305,21 @@ TEST_F(CMainFrameTest, AProjectWindowShowsItsBarsAndTheProjectMenu) {
   SendMode(document, 0);
   EXPECT_FALSE(Visible(Bar::kRegionGrowing));
 
+  // The tool action (32899) goes to the drawing bar while it shows, else on to the view.
+  const auto handlerOf = [&](UINT id) {
+    AFX_CMDHANDLERINFO info;
+    frame_->OnCmdMsg(id, CN_COMMAND, nullptr, &info);
+    return info.pTarget;
+  };
+  CCmdTarget* view = frame_->GetActiveChildView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(handlerOf(32899), view);
+  SendMode(document, 5);
+  ASSERT_TRUE(Visible(Bar::kDrawing));
+  EXPECT_EQ(handlerOf(32899), frame_->GetBar(Bar::kDrawing));
+  SendMode(document, 0);
+  EXPECT_EQ(handlerOf(32899), view);
+
   // Every bar shown at once, for the picture.
   for (Bar bar : kEveryBar) frame_->ShowControlBar(frame_->GetBar(bar), TRUE, FALSE);
   vx::ui::FlushEvents();
