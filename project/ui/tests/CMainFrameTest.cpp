@@ -339,7 +339,10 @@ TEST_F(CMainFrameTest, TheGantryTiltCorrectionBlocksEveryCommandUntilItEnds) {
   Command(Command::kProjectManagementToggle);
   EXPECT_TRUE(Visible(Bar::kProjectManagement)) << "the command did nothing";
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
-  SendInfo(document, MUpdateInfo::kGantryTilt, 2);
+  // The dialog itself still works: its OK ends the correction (hint 22/2) and the block.
+  frame_->GetGantryTiltDialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  vx::ui::FlushEvents();
+  EXPECT_FALSE(frame_->GetState().BlocksCommands());
   EXPECT_FALSE(frame_->GetGantryTiltDialog().IsWindowVisible());
   Command(Command::kProjectManagementToggle);
   EXPECT_FALSE(Visible(Bar::kProjectManagement));
