@@ -208,29 +208,38 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
 TEST_F(ProgramTest, TheInteractiveStartOpensTheMainWindowUntilFileExit) {
   const char* display = getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
-  // The main window opens at the screen's origin (no window manager places it); File/Exit,
-  // chosen with the real mouse and keys, ends the program.
-  const pid_t pid = StartProgram({}, scratch_.File(""), display);
-  ASSERT_NE(pid, 0);
-  wxUIActionSimulator input;
+  const std::string example = scratch_.File("example");
+  const std::string make = std::string("'") + VX_MAKE_EXAMPLE + "' --project '" + example + "'";
+  ASSERT_EQ(std::system((make + " > /dev/null").c_str()), 0);
+  // The main window opens at the screen's origin (no window manager places it), alone or with
+  // the example project; File/Exit, chosen with the real mouse and keys, ends the program.
   ProgramRun run;
-  for (int attempt = 0; attempt < 60 && run.status == -1; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    input.MouseMove(14, 12);
-    input.MouseClick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    input.Char(WXK_UP);
-    input.Char(WXK_RETURN);
-    run = EndOfProgram(pid, scratch_.File(""), false);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{example + "/head.vpj"}}) {
+    const pid_t pid = StartProgram(arguments, scratch_.File(""), display);
+    ASSERT_NE(pid, 0);
+    wxUIActionSimulator input;
+    run = ProgramRun();
+    for (int attempt = 0; attempt < 60 && run.status == -1; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      input.MouseMove(14, 12);
+      input.MouseClick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      input.Char(WXK_UP);
+      input.Char(WXK_RETURN);
+      run = EndOfProgram(pid, scratch_.File(""), false);
+    }
+    if (run.status == -1) {
+      kill(pid, SIGKILL);
+      run = EndOfProgram(pid, scratch_.File(""));
+      FAIL() << "the program did not end by File/Exit: " << run.err;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "is missing or malformed")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Message box:")) << run.err;
   }
-  if (run.status == -1) {
-    kill(pid, SIGKILL);
-    run = EndOfProgram(pid, scratch_.File(""));
-    FAIL() << "the program did not end by File/Exit: " << run.err;
-  }
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
-  EXPECT_FALSE(Contains(run.err, "is missing or malformed")) << run.err;
   // A display that cannot be opened is reported, on the terminal only.
   run = RunProgram({}, scratch_.File(""), ":97");
   EXPECT_EQ(run.status, 2) << run.err;
