@@ -256,8 +256,7 @@ void CMainFrame::Show(const ProgressReport& report) {
 
 void CMainFrame::OnUpdateFrameCommand(CCmdUI* update) {
   const UINT id = update->m_nID;
-  const bool needsDialogs = id == Command::kImport || id == Command::kConversionWizard ||
-                            id == Command::kSupportWizard || id == Command::kAdvancedScsi;
+  const bool needsDialogs = id == Command::kImport || id == Command::kAdvancedScsi;
   const MainFrameState::Enabling enabling =
       state_.CommandEnabling(id, GetActiveChildDocument() != nullptr);
   update->Enable(enabling == MainFrameState::Enabling::kEnabled &&
@@ -278,12 +277,12 @@ void CMainFrame::OnImport() {
 }
 
 void CMainFrame::OnConversionWizard() {
-  if (g_dialogs != nullptr) g_dialogs->OpenWizard(batch_, 0, GetActiveChildDocument());
+  auto* document = dynamic_cast<CVexoraNTDoc*>(GetActiveChildDocument());
+  batch_.OpenWizard(CBatchDialog::kConversion,
+                    document != nullptr ? &document->GetCore() : nullptr);
 }
 
-void CMainFrame::OnSupportWizard() {
-  if (g_dialogs != nullptr) g_dialogs->OpenWizard(batch_, 1, nullptr);
-}
+void CMainFrame::OnSupportWizard() { batch_.OpenWizard(CBatchDialog::kSupport, nullptr); }
 
 void CMainFrame::OnAdvancedScsi() {
   if (g_dialogs != nullptr) g_dialogs->RunAdvancedScsi(this);

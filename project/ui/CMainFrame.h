@@ -16,9 +16,10 @@
 // panel are offered every command first (MainFrameState::kCommandOrder), then the active child
 // frame, its view and document, this frame and the application. While a gantry tilt
 // correction runs every command of the frame's menus, accelerators, toolbar and bars beeps and
-// does nothing. The frame's own commands: File/Import..., File/Lyr..., File/Pylo... and
-// Options/Advanced SCSI... (through the installed MainFrameDialogs, disabled without one),
-// Project/Info..., Options/Preferences..., Implant/New Window (3-way and 4-way), the three bar
+// does nothing. The frame's own commands: File/Import... and Options/Advanced SCSI...
+// (through the installed MainFrameDialogs, disabled without one), File/Lyr... and File/Pylo...
+// (the batch processing dialog's conversion wizard on the active project's masks, its support
+// wizard), Project/Info..., Options/Preferences..., Implant/New Window (3-way and 4-way), the three bar
 // toggles of the View menu, Help/Tutorial...; File/New, the print commands and 32778 are
 // always disabled. A project file dropped on the frame (once the application accepts drops on
 // it) opens as File/Open would open it. Organize Images is the document's command (it runs the dialog, offers the

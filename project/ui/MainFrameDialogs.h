@@ -1,14 +1,11 @@
 #pragma once
 // MainFrameDialogs: the dialogs of the main frame's commands that live in folders above the
-// frame's: the import dialog (File/Import...), the advanced device settings (Options/Advanced
-// SCSI...) and the wizards of the batch processing dialog (File/Lyr..., File/Pylo...). The
-// program installs one implementation (CMainFrame::SetDialogs) before the main frame opens;
-// while none is installed those commands are disabled.
+// frame's: the import dialog (File/Import...) and the advanced device settings (Options/Advanced
+// SCSI...). The program installs one implementation (CMainFrame::SetDialogs) before the main
+// frame opens; while none is installed those commands are disabled.
 #include <memory>
 
-class CBatchDialog;
 class CDialog;
-class CDocument;
 class CWnd;
 
 class MainFrameDialogs {
@@ -18,10 +15,6 @@ class MainFrameDialogs {
   virtual std::unique_ptr<CDialog> MakeImportDialog(CWnd* parent) = 0;
   // Runs the advanced device settings dialog modally over `parent`.
   virtual void RunAdvancedScsi(CWnd* parent) = 0;
-  // The batch processing dialog's wizard: mode 0 contour conversion of `document` (may be
-  // null), mode 1 support generation (document null); the jobs it makes go into the dialog's
-  // list.
-  virtual void OpenWizard(CBatchDialog& batch, int mode, CDocument* document) = 0;
 
  protected:
   ~MainFrameDialogs() = default;

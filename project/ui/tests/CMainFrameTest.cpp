@@ -28,6 +28,10 @@
 #include "project/ui/CMainFrame.h"
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
+#include "rapid/ui/CBatchWizard.h"
+#include "rapid/ui/CPageLyrFileSelect.h"
+#include "rapid/ui/CPageLyrMaskSelect.h"
+#include "rapid/ui/CPyloWizard.h"
 #include "TestPaths.h"
 
 namespace {
@@ -208,8 +212,8 @@ TEST_F(CMainFrameTest, AfterCreationOnlyTheToolbarAndTheStatusBarShow) {
   const Expected expected[] = {
       {"&File/&Import...", Command::kImport, false},  // the import dialog is not installed
       {"&File/&Open...\tCtrl+O", ID_FILE_OPEN, true},
-      {"&File/&Lyr...", Command::kConversionWizard, false},
-      {"&File/P&ylo...", Command::kSupportWizard, false},
+      {"&File/&Lyr...", Command::kConversionWizard, true},
+      {"&File/P&ylo...", Command::kSupportWizard, true},
       {"&File/P&rint Setup...", Command::kFilePrintSetup, false},
       {"&File/Recent File", ID_FILE_MRU_FILE1, false},
       {"&File/E&xit", ID_APP_EXIT, true},
@@ -259,6 +263,8 @@ TEST_F(CMainFrameTest, AProjectWindowShowsItsBarsAndTheProjectMenu) {
       {"&File/&Open...\tCtrl+O", ID_FILE_OPEN, true, 0},
       {"&File/&Save\tCtrl+S", ID_FILE_SAVE, true, 0},
       {"&File/Load &STL File...", CVexoraNTDoc::kLoadStlFile, true, 0},
+      {"&File/&Lyr...", Command::kConversionWizard, true, 0},
+      {"&File/P&ylo...", Command::kSupportWizard, true, 0},
       {"&File/&Print...\tCtrl+P", Command::kFilePrint, false, 0},
       {"&File/Print Pre&view", Command::kFilePrintPreview, false, 0},
       {"&File/P&rint Setup...", Command::kFilePrintSetup, false, 0},
@@ -443,6 +449,55 @@ TEST_F(CMainFrameTest, IdleWorkAndProgressInTheStatusBar) {
   ProgressEndStep();
   ProgressEnd();
   EXPECT_STREQ(status.GetPaneText(0).GetString(), "Ready.");
+}
+
+TEST_F(CMainFrameTest, FileLyrAndPyloOpenTheBatchListsWizards) {
+  CBatchDialog& batch = frame_->GetBatchDialog();
+  batch.SetSettingsFile(dir_.Path("quorvand.ini"));
+  enum class First { kMasks, kFiles, kSupport };
+  struct Case {
+    bool project;
+    UINT command;
+    First first;
+  };
+  // The conversion wizard starts at the open project's masks, else at its file page; the
+  // support wizard never takes a project.
+  const Case cases[] = {
+      {false, Command::kConversionWizard, First::kFiles},
+      {false, Command::kSupportWizard, First::kSupport},
+      {true, Command::kConversionWizard, First::kMasks},
+      {true, Command::kSupportWizard, First::kSupport},
+  };
+  for (const Case& c : cases) {
+    if (c.project && frame_->GetActiveChildDocument() == nullptr) {
+      ASSERT_NE(Open("p.vpj"), nullptr);
+    }
+    ASSERT_TRUE(Enabled(c.command)) << c.command;
+    script_.Then([&](vx::ui::ModalRun& run) {
+      if (c.first == First::kSupport) {
+        auto* sheet = dynamic_cast<CPyloWizard*>(run.window);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetParent(), frame_);
+        sheet->PressButton(PSBTN_CANCEL);
+        return;
+      }
+      auto* sheet = dynamic_cast<CBatchWizard*>(run.window);
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_EQ(sheet->GetParent(), frame_);
+      CPropertyPage* page = sheet->GetActivePage();
+      if (c.first == First::kMasks) {
+        EXPECT_NE(dynamic_cast<CPageLyrMaskSelect*>(page), nullptr);
+      } else {
+        EXPECT_NE(dynamic_cast<CPageLyrFileSelect*>(page), nullptr);
+      }
+      sheet->PressButton(PSBTN_CANCEL);
+    });
+    Command(c.command);
+    EXPECT_EQ(script_.PendingSteps(), 0u) << c.command;
+  }
+  // Cancelled wizards queue nothing, and the list stays hidden.
+  EXPECT_TRUE(batch.GetList().Rows().empty());
+  EXPECT_FALSE(batch.IsWindowVisible());
 }
 
 TEST_F(CMainFrameTest, RealInputDrivesTheMenusTheAcceleratorsAndADialog) {
