@@ -158,6 +158,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create) {
   MUpdateBase::SetMainWindow(&hintEntry_);
   MProgress::Instance().SetDisplay(this);
   registered_ = true;
+  if (g_dialogs != nullptr) g_dialogs->OnInteractiveStart();
   return 0;
 }
 

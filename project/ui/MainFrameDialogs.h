@@ -15,6 +15,9 @@ class MainFrameDialogs {
   virtual std::unique_ptr<CDialog> MakeImportDialog(CWnd* parent) = 0;
   // Runs the advanced device settings dialog modally over `parent`.
   virtual void RunAdvancedScsi(CWnd* parent) = 0;
+  // Called once when the main frame has been made, that is at the interactive start only: reads
+  // what those dialogs need from the program's settings (the device lists).
+  virtual void OnInteractiveStart() = 0;
 
  protected:
   ~MainFrameDialogs() = default;
