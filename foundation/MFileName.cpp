@@ -1,12 +1,14 @@
 #include "foundation/MFileName.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "foundation/MBinaryFile.h"
+#include "foundation/MString.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplacingFile.h"
 
@@ -430,14 +432,20 @@ bool MFileName::Remove() const {
   return true;
 }
 
-bool MFileName::CreateDirectories() const {
+bool MFileName::CreateDirectories(MString* error) const {
   const std::string path = GetDirectoryPath(true);
   if (path.empty()) return IsEmptyText(drive_) && IsEmptyText(directory_);
+  // The first refusal is the reason: the levels below it fail only because it is missing.
+  int refused = 0;
+  const auto make = [&](const std::string& level) {
+    if (!vx::platform::MakeDirectory(level.c_str()) && refused == 0) refused = errno;
+  };
   for (size_t i = 1; i < path.size(); ++i)
-    if (path[i] == '/' && path[i - 1] != '/')
-      vx::platform::MakeDirectory(path.substr(0, i).c_str());
-  if (path.back() != '/') vx::platform::MakeDirectory(path.c_str());
-  return vx::platform::IsDirectory(path.c_str());
+    if (path[i] == '/' && path[i - 1] != '/') make(path.substr(0, i));
+  if (path.back() != '/') make(path);
+  if (vx::platform::IsDirectory(path.c_str())) return true;
+  if (error != nullptr) *error = std::strerror(refused != 0 ? refused : ENOTDIR);
+  return false;
 }
 
 bool MFileName::CopyFrom(const MFileName& source) const {

@@ -13,6 +13,8 @@
 // bytes).
 #include <cstdint>
 
+class MString;
+
 // Start and length of one part of a split path; start -1 when the part is absent. A present
 // part is never empty.
 struct MPathPart {
@@ -144,8 +146,9 @@ class MFileName {
   // be removed (not empty) → true when the directory itself was removed.
   bool Remove() const;
   // Creates the directory part level by level from the root; levels that exist already are
-  // no error → true when the whole directory exists afterwards.
-  bool CreateDirectories() const;
+  // no error → true when the whole directory exists afterwards. On false a given `error` gets
+  // the system's text for why the first level that could not be made was refused.
+  bool CreateDirectories(MString* error = nullptr) const;
   // Copies the file named by `source` into the file named by this object in 64 KB blocks.
   // The same file (IsSame) is not copied → true. False when a file cannot be opened, a write
   // falls short or the target cannot be closed cleanly.

@@ -28,7 +28,8 @@ bool IsDirectory(const char* path);
 // whose opening could block or reach hardware.
 bool IsRegularFile(const char* path);
 
-// Creates one directory → true when it was created or is a directory already.
+// Creates one directory → true when it was created or is a directory already; false with
+// errno saying why (EEXIST when something else has the name).
 bool MakeDirectory(const char* path);
 // Removes one empty directory → true when it was removed.
 bool RemoveDirectory(const char* path);

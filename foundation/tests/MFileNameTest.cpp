@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/MBinaryFile.h"
+#include "foundation/MString.h"
 #include "foundation/tests/ScratchDirectory.h"
 
 namespace {
@@ -381,6 +383,10 @@ TEST_F(MFileNameFiles, CreateDirectoriesMakesEveryLevel) {
 
   scratch_.WriteFile("plain", "x");
   EXPECT_FALSE(NameOf("plain/sub/").CreateDirectories());
+  // The reason is the system's text for the first level refused, not for the levels below it.
+  MString error;
+  EXPECT_FALSE(NameOf("plain/sub/deeper/").CreateDirectories(&error));
+  EXPECT_STREQ(error, std::strerror(EEXIST));
 }
 
 TEST_F(MFileNameFiles, CopyFromReplacesTheTargetOnlyWithACompleteCopy) {
