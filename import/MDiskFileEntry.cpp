@@ -223,32 +223,34 @@ bool MDiskFileEntry::OpenWithReader(std::unique_ptr<MImageReader> attached) {
   return true;
 }
 
-bool MDiskFileEntry::Convert(const char* targetDirectory) {
-  if (!IsAnyChecked() || !reader || !OutputNameStaysBelow()) return false;
+MConvertResult MDiskFileEntry::Convert(const char* targetDirectory) {
+  if (!IsAnyChecked()) return NothingChecked();
+  MString reason;
+  if (!reader) {
+    reason.Format("The file %s has no reader for its image type.", sourceName.c_str());
+    return MConvertResult::Failed(reason);
+  }
+  if (!OutputNameStaysBelow(&reason)) return MConvertResult::Failed(reason);
   MBinaryFile file;
-  if (!OpenSource(file)) return false;
+  if (!OpenSource(file)) {
+    if (file.GetOpenReason()[0] != '\0') {
+      reason.Format("The file %s could not be opened: %s", sourceName.c_str(),
+                    file.GetOpenReason());
+    } else {
+      reason.Format("The file %s is missing or not a regular file.", sourceName.c_str());
+    }
+    return MConvertResult::Failed(reason);
+  }
   reader->SetSource(&file);
   reader->SetModalityDefaults(int32_t(conversionMode));
   header.SetUShort(MImageFile::kOriginalIndex, originalIndex);
   header.SetString(MImageFile::kImageName, label);
   MCompressedImage image;
-  const bool converted = reader->ConvertImage(image, header, nullptr, false);
-  bool written = false;
-  if (converted) {
-    std::string path = targetDirectory == nullptr ? "" : targetDirectory;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += outputName.c_str();
-    if (header.OpenWrite(MFileName(path.c_str()))) {
-      // Close puts the complete file in place; a failed write leaves the earlier file as it was.
-      written = header.WriteHeader() != 0 && header.WriteImage(image);
-      if (written) {
-        written = header.Close();
-      } else {
-        header.DiscardWrite();
-      }
-    }
-  }
+  const bool read = reader->ConvertImage(image, header, nullptr, false);
+  if (!read) reason.Format("The image of %s could not be read.", sourceName.c_str());
+  const MConvertResult result =
+      read ? WriteImageFile(targetDirectory, image) : MConvertResult::Failed(reason);
   reader->SetSource(nullptr);
   file.Close();
-  return written;
+  return result;
 }

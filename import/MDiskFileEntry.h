@@ -56,9 +56,10 @@ class MDiskFileEntry final : public MMediumFileEntry {
 
   // True for a disk file.
   bool Identify() override;
-  // Converts the checked image into "<target>/<outputName>" → false, nothing written, when the
-  // entry is not checked, its file cannot be opened or its reader cannot convert the image.
-  bool Convert(const char* targetDirectory) override;
+  // Converts the checked image into "<target>/<outputName>" → converted once it is written;
+  // failed with the reason, nothing written, when the entry is not checked, has no reader, its
+  // file cannot be opened, its reader cannot convert the image or the write fails.
+  MConvertResult Convert(const char* targetDirectory) override;
 
   // The splits, on the open file.
   bool SplitImgSlices(MBinaryFile& file, MReaderImg& accepted);

@@ -292,7 +292,7 @@ std::unique_ptr<MVendorDirectory> MGETapeSeriesDirectory::MakeGroup() const {
   return std::make_unique<MGETapeSeriesDirectory>(device, index, firstImage);
 }
 
-bool MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData& project) {
+MConvertResult MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData& project) {
   std::vector<MGETapeFile*> files;
   for (const auto& child : children_) {
     if (auto* file = dynamic_cast<MGETapeFile*>(child.get())) files.push_back(file);
@@ -305,16 +305,21 @@ bool MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData
     last = k;
   }
   if (first == files.size()) first = 0;
+  MString reason;
+  reason.Format("The tape could not be moved to the images of %s.", label.c_str());
   if (device == nullptr || !index ||
       !MGETapeVolume::Position(*device, index->labelled, MGETapeVolume::Place::kImages)) {
-    return false;
+    return MConvertResult::Failed(reason);
   }
   const int32_t start = files[first]->ImageNumber();
-  if (start < 0 || (start > 0 && !device->Space(start, kSpaceFilemarks))) return false;
+  if (start < 0 || (start > 0 && !device->Space(start, kSpaceFilemarks))) {
+    return MConvertResult::Failed(reason);
+  }
 
   ProgressBeginStep(double(first), double(last), "%s", label.c_str());
   std::vector<std::string> written;
-  bool added = false, inStep = true;
+  ChildResults results(*this);
+  bool inStep = true;
   int32_t previous = start - 1;  // the file before the one the tape stands at
   for (size_t k = first; k <= last && inStep; ++k) {
     MGETapeFile& file = *files[k];
@@ -326,9 +331,17 @@ bool MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData
         inStep = false;
         break;
       }
-      if (file.Convert(directory)) {
+      const bool wanted = file.IsAnyChecked();
+      const MConvertResult result = file.Convert(directory);
+      if (result) {
         written.push_back(Join(directory, file.outputName.c_str()));
-        if (project.AddImageFile(MFileName(written.back().c_str()))) added = true;
+        if (project.AddImageFile(MFileName(written.back().c_str()))) {
+          results.Converted();
+        } else {
+          results.NotListed(written.back().c_str());
+        }
+      } else if (wanted) {
+        results.NotConverted(result);
       }
       inStep = file.TapeInStep();
       previous = number;
@@ -339,9 +352,11 @@ bool MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData
   if (!inStep) {
     // The tape is no longer at a file boundary: the series is not converted.
     for (const std::string& path : written) vx::platform::RemoveFile(path.c_str());
-    return false;
+    reason.Format("The tape lost its place between the images of %s; they are not converted.",
+                  label.c_str());
+    return MConvertResult::Failed(reason);
   }
-  return added;
+  return results.Result();
 }
 
 // --- MGETapeFile ----------------------------------------------------------------------------

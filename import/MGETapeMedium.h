@@ -157,9 +157,9 @@ class MGETapeSeriesDirectory final : public MVendorDirectory {
   // Images: positions the tape at the images, spaces to the first checked image's file and
   // reads every file from there to the last checked one, converting the checked; a number
   // already read is passed over. A failed tape command or a file the tape did not leave at its
-  // end ends it with false and removes the image files written by this call. Other children:
+  // end ends it failed and removes the image files written by this call. Other children:
   // as every entry converts them.
-  bool ConvertChildren(const char* directory, MProjectData& project) override;
+  MConvertResult ConvertChildren(const char* directory, MProjectData& project) override;
 };
 
 class MGETapeFile final : public MVendorFileEntry {

@@ -135,18 +135,19 @@ bool MMediumEntry::Rename(const char* name) {
   return true;
 }
 
-bool MMediumEntry::OutputNameStaysBelow() const {
+bool MMediumEntry::OutputNameStaysBelow(MString* reason) const {
   const std::string name = outputName.c_str();
   if (name != "." && name != ".." && name.find('/') == std::string::npos) return true;
-  MessageBoxF(MB_OK | MB_ICONSTOP,
-              "The name of %s leads out of the import folder. It is not converted.", label.c_str());
+  reason->Format("The name of %s leads out of the import folder. It is not converted.",
+                 label.c_str());
   return false;
 }
 
-bool MMediumEntry::Convert(const char* targetDirectory) {
+MConvertResult MMediumEntry::Convert(const char* targetDirectory) {
   MProjectData project;
-  if (!IsAnyChecked()) return false;
-  if (!OutputNameStaysBelow()) return false;
+  MString reason;
+  if (!IsAnyChecked()) return NothingChecked();
+  if (!OutputNameStaysBelow(&reason)) return MConvertResult::Failed(reason);
   const bool group = HasKind(kProjectGroup);
   const std::string directory = Join(targetDirectory, outputName);
   const MString projectName = MImageSetList::PatientFileBase(label);
@@ -154,7 +155,7 @@ bool MMediumEntry::Convert(const char* targetDirectory) {
   if (group && vx::platform::PathExists(projectPath.c_str()) &&
       MessageBoxF(MB_YESNO | MB_ICONQUESTION, "A project %s exists already. Replace it?",
                   projectPath.c_str()) != IDYES) {
-    return false;
+    return MConvertResult::Declined();
   }
   // The levels of the directory this call makes, deepest first.
   std::vector<std::string> made;
@@ -164,19 +165,27 @@ bool MMediumEntry::Convert(const char* targetDirectory) {
     made.push_back(level);
   }
   const MFileName projectFile(projectPath.c_str());
-  if (!projectFile.CreateDirectories()) return false;
+  MString system;
+  if (!projectFile.CreateDirectories(&system)) {
+    reason.Format("The directory %s could not be created: %s", directory.c_str(), system.c_str());
+    return MConvertResult::Failed(reason);
+  }
   project.GetPath() = projectFile;
 
-  if (!ConvertChildren(directory.c_str(), project)) {
+  const MConvertResult children = ConvertChildren(directory.c_str(), project);
+  if (!children) {
     // Nothing converted: an earlier project stays as it was; only the levels made here go
     // again, when they are empty.
     for (const std::string& level : made) {
       if (!vx::platform::RemoveDirectory(level.c_str())) break;
     }
-    return false;
+    return children;
   }
   if (group) {
-    if (!project.Write()) return false;
+    if (!project.Write()) {
+      reason.Format("The project %s could not be written.", projectPath.c_str());
+      return MConvertResult::Failed(reason);
+    }
     const std::string information = Join(directory.c_str(), "lyrdat.inf");
     const std::string created = TimeText(std::time(nullptr));
     const MString& name = label;
@@ -188,31 +197,59 @@ bool MMediumEntry::Convert(const char* targetDirectory) {
     };
     if (vx::platform::SaveFile(information.c_str(), false, write, error) !=
         vx::platform::SaveResult::kSaved) {
-      return false;
+      return MConvertResult::Failed(error.c_str());
     }
   }
   SetChecked(false);
-  return true;
+  return MConvertResult::Converted();
 }
 
-bool MMediumEntry::ConvertChildren(const char* directory, MProjectData& project) {
+MConvertResult MMediumEntry::NothingChecked() const {
+  MString reason;
+  reason.Format("Nothing of %s is checked for conversion.", label.c_str());
+  return MConvertResult::Failed(reason);
+}
+
+void MMediumEntry::ChildResults::NotConverted(const MConvertResult& result) {
+  if (failed_) return;
+  failed_ = result.GetOutcome() == MConvertResult::Outcome::kFailed;
+  summary_ = result;
+}
+
+void MMediumEntry::ChildResults::NotListed(const char* imagePath) {
+  MString reason;
+  reason.Format("The image %s could not be listed in the project.", imagePath);
+  NotConverted(MConvertResult::Failed(reason));
+}
+
+MConvertResult MMediumEntry::ConvertChildren(const char* directory, MProjectData& project) {
   const bool group = HasKind(kProjectGroup);
   if (group) ProgressBeginStep(0, double(children_.size()), "%s", label.c_str());
-  bool added = false;
+  ChildResults results(*this);
   for (const auto& child : children_) {
     child->Expand();
     auto* entry = dynamic_cast<MMediumEntry*>(child.get());
-    if (entry == nullptr || !entry->Convert(directory)) continue;
+    if (entry == nullptr) continue;
+    const bool wanted = entry->IsAnyChecked();
+    const MConvertResult result = entry->Convert(directory);
+    if (!result) {
+      if (wanted) results.NotConverted(result);
+      continue;
+    }
     if (entry->HasKind(kFile)) {
       const MFileName image(Join(directory, entry->outputName).c_str());
-      if (project.AddImageFile(image)) added = true;
+      if (project.AddImageFile(image)) {
+        results.Converted();
+      } else {
+        results.NotListed(image.GetPath());
+      }
       if (group) ProgressAdvance(1);
     } else {
-      added = true;
+      results.Converted();
     }
   }
   if (group) ProgressEndStep();
-  return added;
+  return results.Result();
 }
 
 // --- MMediumVolume ----------------------------------------------------------------------------
@@ -374,6 +411,23 @@ MMediumFileEntry::MMediumFileEntry(const MMediumFileEntry& other)
       vendorWord(other.vendorWord) {}
 
 MMediumFileEntry::~MMediumFileEntry() = default;
+
+MConvertResult MMediumFileEntry::WriteImageFile(const char* targetDirectory, MImage& image) {
+  const std::string path = Join(targetDirectory, outputName);
+  MString reason;
+  if (!header.OpenWrite(MFileName(path.c_str()))) {
+    reason.Format("The image %s could not be written: %s", path.c_str(), header.GetOpenReason());
+    return MConvertResult::Failed(reason);
+  }
+  // Close puts the complete file in place; a failed write leaves the earlier file as it was.
+  if (header.WriteHeader() != 0 && header.WriteImage(image)) {
+    if (header.Close()) return MConvertResult::Converted();
+  } else {
+    header.DiscardWrite();
+  }
+  reason.Format("The image %s could not be written.", path.c_str());
+  return MConvertResult::Failed(reason);
+}
 
 std::unique_ptr<MTreeNode> MMediumFileEntry::Clone() const {
   return std::make_unique<MMediumFileEntry>(*this);

@@ -13,9 +13,11 @@
 #include "foundation/MByteOrder.h"
 #include "foundation/MString.h"
 #include "imaging/MImageFile.h"
+#include "import/MConvertResult.h"
 #include "import/MTreeNode.h"
 
 class MDumpParams;
+class MImage;
 class MImageReader;
 class MImageSetList;
 class MProjectData;
@@ -44,11 +46,14 @@ class MMediumEntry : public MTreeNode {
 
   // Decides what the entry is and sets its label → base: true when it has a device.
   virtual bool Identify();
-  // Converts the checked part of the subtree into files below `targetDirectory` → false when
-  // nothing was converted. A project group writes its images, then its project and
-  // "lyrdat.inf" in its own directory; an earlier project there is replaced only when the user
-  // says so ("A project %s exists already. Replace it?"), and nothing is written otherwise.
-  virtual bool Convert(const char* targetDirectory);
+  // Converts the checked part of the subtree into files below `targetDirectory` → converted
+  // when anything was; declined when the user answered No to replacing an earlier project
+  // ("A project %s exists already. Replace it?"), nothing written; otherwise failed with the
+  // reason (nothing checked, a name leading out of the folder, a directory that cannot be made
+  // with the system's reason, the first failure of the images, the project files not written).
+  // A project group writes its images, then its project and "lyrdat.inf" in its own directory.
+  // After a result other than converted the entry stays checked.
+  virtual MConvertResult Convert(const char* targetDirectory);
   // Copies raw sectors of the entry's medium into a file of `targetDirectory` → base: false.
   virtual bool Dump(const char* targetDirectory, const MDumpParams& parameters);
   // Initialises the entry from one directory record of its medium → base: false.
@@ -87,15 +92,38 @@ class MMediumEntry : public MTreeNode {
 
  protected:
   // The children's part of Convert: converts them into `directory`, lists the image files that
-  // converted in `project` (a project group reports progress per image) → whether anything
-  // converted. Convert writes nothing more after false and removes the directory levels it made
-  // when they are empty.
-  virtual bool ConvertChildren(const char* directory, MProjectData& project);
+  // converted in `project` (a project group reports progress per image) → converted when
+  // anything was; otherwise the first failure of a checked child (a converted image that cannot
+  // be listed counts as one), else declined when a checked child was declined, else nothing
+  // checked. Convert writes nothing more after a result other than converted and removes the
+  // directory levels it made when they are empty.
+  virtual MConvertResult ConvertChildren(const char* directory, MProjectData& project);
+  // The failure of an entry with nothing checked.
+  MConvertResult NothingChecked() const;
+  // The children's results of one ConvertChildren: converted once anything converted;
+  // otherwise the first failure (of a checked child, or an image that converted but could not
+  // be listed in the project), else declined when a checked child was, else nothing checked.
+  class ChildResults {
+   public:
+    explicit ChildResults(const MMediumEntry& parent) : summary_(parent.NothingChecked()) {}
+    void Converted() { converted_ = true; }
+    // The result of a child that was checked before its conversion.
+    void NotConverted(const MConvertResult& result);
+    void NotListed(const char* imagePath);
+    MConvertResult Result() const {
+      return converted_ ? MConvertResult::Converted() : summary_;
+    }
+
+   private:
+    bool converted_ = false;
+    bool failed_ = false;
+    MConvertResult summary_;
+  };
   // Whether the output name is one plain name ("" joins nothing): no '/', not "." or "..", so
-  // that every joined path stays below the import target → false, after a stop box naming the
+  // that every joined path stays below the import target → false, with `reason` naming the
   // entry ("The name of %s leads out of the import folder. It is not converted."), for a name
   // that would leave it.
-  bool OutputNameStaysBelow() const;
+  bool OutputNameStaysBelow(MString* reason) const;
 };
 
 class MMediumVolume : public MMediumEntry {
@@ -158,4 +186,10 @@ class MMediumFileEntry : public MMediumEntry {
   uint32_t dataSize = 0;  // the two words of the vendor file entries
   uint32_t vendorWord = 0;
   MImageFile header;
+
+ protected:
+  // Writes `image` with the entry's header as "<targetDirectory>/<outputName>" → converted
+  // once the file is in place whole; failed with the reason otherwise, and an earlier file
+  // there stays as it was.
+  MConvertResult WriteImageFile(const char* targetDirectory, MImage& image);
 };

@@ -38,17 +38,20 @@ MVendorFileEntry::MVendorFileEntry(MScsiDevice* scsiDevice, vx::import::VendorFa
   vx::import::UseFamilySectorSize(scsiDevice, family);
 }
 
-bool MVendorFileEntry::Convert(const char* targetDirectory) {
+MConvertResult MVendorFileEntry::Convert(const char* targetDirectory) {
   MCompressedImage image;
   std::vector<uint8_t> bytes;
-  if (ReadsBeforeCheck() && !ReadImageBytes(bytes)) return false;
-  if (!IsAnyChecked()) return false;
-  if (!ReadsBeforeCheck() && !ReadImageBytes(bytes)) return false;
-  if (bytes.size() > MScsiDevice::kMaxFileBytes) return false;
-  if (!OutputNameStaysBelow()) return false;
+  MString reason;
+  reason.Format("The image %s could not be read from the medium.", label.c_str());
+  const MConvertResult unread = MConvertResult::Failed(reason);
+  if (ReadsBeforeCheck() && !ReadImageBytes(bytes)) return unread;
+  if (!IsAnyChecked()) return NothingChecked();
+  if (!ReadsBeforeCheck() && !ReadImageBytes(bytes)) return unread;
+  if (bytes.size() > MScsiDevice::kMaxFileBytes) return unread;
+  if (!OutputNameStaysBelow(&reason)) return MConvertResult::Failed(reason);
 
   MMemFile memory;
-  if (!memory.OpenRead(int32_t(bytes.size()), bytes.data())) return false;
+  if (!memory.OpenRead(int32_t(bytes.size()), bytes.data())) return unread;
   const vx::import::VendorFamily& family = Family();
   std::unique_ptr<MImageReader> fresh;
   MImageReader* used = nullptr;
@@ -73,24 +76,11 @@ bool MVendorFileEntry::Convert(const char* targetDirectory) {
     header.SetUShort(MImageFile::kOriginalIndex, originalIndex);
     header.SetString(MImageFile::kImageName, label);
   }
-  std::string path = targetDirectory == nullptr ? "" : targetDirectory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += outputName.c_str();
-
   converted = converted && used->ConvertImage(image, header, nullptr, false);
-  bool written = false;
-  if (converted && header.OpenWrite(MFileName(path.c_str()))) {
-    // Close puts the complete file in place; a failed write leaves no file.
-    written = header.WriteHeader() != 0 && header.WriteImage(image);
-    if (written) {
-      written = header.Close();
-    } else {
-      header.DiscardWrite();
-    }
-  }
+  const MConvertResult result = converted ? WriteImageFile(targetDirectory, image) : unread;
   // The memory file goes with this call: a kept reader must not point at it.
   used->SetSource(nullptr);
-  return converted && written;
+  return result;
 }
 
 void MVendorFileEntry::LabelFromHeader() {

@@ -57,12 +57,12 @@ class MVendorFileEntry : public MMediumFileEntry {
   MVendorFileEntry(MScsiDevice* device, vx::import::VendorFamilyId family);
   MVendorFileEntry(const MVendorFileEntry& other) = default;
 
-  // The shared conversion into "<target>/<outputName>": false, with nothing read from the
+  // The shared conversion into "<target>/<outputName>": failed, with nothing read from the
   // medium (a tape family reads its file first, see ReadsBeforeCheck), when the entry is not
-  // checked; false when the bytes cannot be read whole or the reader cannot convert them; true
-  // once the image file is written whole (a failed write leaves no file). The memory file that
-  // held the bytes is freed and a kept reader is detached from it.
-  bool Convert(const char* targetDirectory) final;
+  // checked; failed when the bytes cannot be read whole, the reader cannot convert them or the
+  // write fails (a failed write leaves no file); converted once the image file is written
+  // whole. The memory file that held the bytes is freed and a kept reader is detached from it.
+  MConvertResult Convert(const char* targetDirectory) final;
 
   const vx::import::VendorFamily& Family() const { return vx::import::FamilyOf(family_); }
 

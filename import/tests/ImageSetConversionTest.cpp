@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "import/MConvertResult.h"
 #include "import/MDiskDirectoryEntry.h"
 #include "import/MDiskFileEntry.h"
 #include "import/MImageSetList.h"
@@ -162,6 +166,53 @@ TEST_F(ImageSetConversionTest, AnEarlierProjectIsReplacedOnlyWhenTheUserSaysSo) 
   EXPECT_FALSE(root_.Convert(Target().c_str()));
   EXPECT_EQ(import_test::ReadFileBytes(project), before);
   EXPECT_EQ(Listing(), listing);
+}
+
+TEST_F(ImageSetConversionTest, ConvertSaysWhetherItConvertedWasDeclinedOrFailedAndWhy) {
+  Add({{"Smith", 10.0f, 0.0f}});
+  ASSERT_TRUE(root_.GroupIntoImageSets());
+  MMediumEntry& group = *Group(0);
+  const std::string source = scratch_.File("in0.ge");
+  const std::string directory = Target() + "/Smith.pat";
+  using Outcome = MConvertResult::Outcome;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int answer;  // to the replace question; 0 when none is asked
+    Outcome outcome;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"converted", [] {}, 0, Outcome::kConverted, ""},
+      {"declined by the replace question", [] {}, IDNO, Outcome::kDeclined, ""},
+      {"the first failure of the images",
+       [&] { fs::rename(source, source + ".gone"); },
+       IDYES,
+       Outcome::kFailed,
+       "The file " + source + " is missing or not a regular file."},
+      {"a directory that cannot be made, with the system's reason",
+       [&] {
+         fs::rename(source + ".gone", source);
+         fs::remove_all(directory);
+         scratch_.Write("out/Smith.pat", Bytes{'x'});
+       },
+       0,
+       Outcome::kFailed,
+       "The directory " + directory + " could not be created: " + std::strerror(EEXIST)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    group.SetChecked(true);
+    const size_t boxes = boxes_.Boxes().size();
+    if (c.answer != 0) boxes_.Answer(c.answer);
+    const MConvertResult result = group.Convert(Target().c_str());
+    EXPECT_EQ(result.GetOutcome(), c.outcome);
+    EXPECT_EQ(bool(result), c.outcome == Outcome::kConverted);
+    EXPECT_STREQ(result.GetReason(), c.reason.c_str());
+    EXPECT_EQ(boxes_.Boxes().size(), boxes + (c.answer != 0 ? 1 : 0)) << "no box but the question";
+    EXPECT_EQ(group.IsAnyChecked(), c.outcome != Outcome::kConverted);
+  }
 }
 
 TEST_F(ImageSetConversionTest, NothingConvertedLeavesNoDirectoryBehind) {

@@ -10,6 +10,7 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "import/MAspiLayer.h"
+#include "import/MConvertResult.h"
 #include "import/MScsiDiskDevice.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/testing/YMSMediumWriter.h"
@@ -447,10 +448,11 @@ TEST_F(MGEYmsMediumTest, AStudyNameNeverLeadsOutOfTheImportFolder) {
     SCOPED_TRACE(name);
     StudyAt(volume, 0).outputName = name;
     volume.SetChecked(true);
-    EXPECT_FALSE(StudyAt(volume, 0).Convert(scratch.File("refused/t").c_str()));
-    ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(boxes.Boxes().back().text,
-              "The name of ../../escape leads out of the import folder. It is not converted.");
+    const MConvertResult result = StudyAt(volume, 0).Convert(scratch.File("refused/t").c_str());
+    EXPECT_EQ(result.GetOutcome(), MConvertResult::Outcome::kFailed);
+    EXPECT_STREQ(result.GetReason(),
+                 "The name of ../../escape leads out of the import folder. It is not converted.");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the caller shows the reason";
     EXPECT_FALSE(std::filesystem::exists(scratch.File("refused")));
   }
 }
