@@ -292,7 +292,8 @@ std::unique_ptr<MVendorDirectory> MGETapeSeriesDirectory::MakeGroup() const {
   return std::make_unique<MGETapeSeriesDirectory>(device, index, firstImage);
 }
 
-MConvertResult MGETapeSeriesDirectory::ConvertChildren(const char* directory, MProjectData& project) {
+MConvertResult MGETapeSeriesDirectory::ConvertChildren(const char* directory,
+                                                       MProjectData& project) {
   std::vector<MGETapeFile*> files;
   for (const auto& child : children_) {
     if (auto* file = dynamic_cast<MGETapeFile*>(child.get())) files.push_back(file);

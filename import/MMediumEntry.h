@@ -110,9 +110,7 @@ class MMediumEntry : public MTreeNode {
     // The result of a child that was checked before its conversion.
     void NotConverted(const MConvertResult& result);
     void NotListed(const char* imagePath);
-    MConvertResult Result() const {
-      return converted_ ? MConvertResult::Converted() : summary_;
-    }
+    MConvertResult Result() const { return converted_ ? MConvertResult::Converted() : summary_; }
 
    private:
     bool converted_ = false;

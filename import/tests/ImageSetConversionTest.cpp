@@ -185,19 +185,15 @@ TEST_F(ImageSetConversionTest, ConvertSaysWhetherItConvertedWasDeclinedOrFailedA
   const Case cases[] = {
       {"converted", [] {}, 0, Outcome::kConverted, ""},
       {"declined by the replace question", [] {}, IDNO, Outcome::kDeclined, ""},
-      {"the first failure of the images",
-       [&] { fs::rename(source, source + ".gone"); },
-       IDYES,
-       Outcome::kFailed,
-       "The file " + source + " is missing or not a regular file."},
+      {"the first failure of the images", [&] { fs::rename(source, source + ".gone"); }, IDYES,
+       Outcome::kFailed, "The file " + source + " is missing or not a regular file."},
       {"a directory that cannot be made, with the system's reason",
        [&] {
          fs::rename(source + ".gone", source);
          fs::remove_all(directory);
          scratch_.Write("out/Smith.pat", Bytes{'x'});
        },
-       0,
-       Outcome::kFailed,
+       0, Outcome::kFailed,
        "The directory " + directory + " could not be created: " + std::strerror(EEXIST)},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "app/AppSettings.h"
@@ -23,6 +24,7 @@
 #include "import/ui/CDlgDumpParams.h"
 #include "import/ui/CDlgManualConversion.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBoxService.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
 
@@ -496,9 +498,12 @@ bool CDlgImport::EnsureTargetDirectory() {
                   targetDirectory_.c_str()) != IDYES)
     return false;
   const MFileName directory(targetDirectory_.c_str(), true);
-  if (directory.CreateDirectories()) return true;
-  MessageBoxF(MB_OK | MB_ICONSTOP, "The target directory %s could not be created.",
-              targetDirectory_.c_str());
+  MString reason;
+  if (directory.CreateDirectories(&reason)) return true;
+  // Built whole: a long path must not cut the reason off a formatted box text.
+  const std::string text = std::string("The target directory ") + targetDirectory_.c_str() +
+                           " could not be created: " + reason.c_str();
+  vx::platform::ShowMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
   return false;
 }
 
@@ -516,16 +521,22 @@ void CDlgImport::OnDump() {
 void CDlgImport::OnConvert() {
   if (!UpdateData(TRUE) || !EnsureTargetDirectory()) return;
   ProgressBegin("Converting images", true);
-  // Every project is tried once; one that did not convert keeps its item.
+  // Every project is tried once; one that did not convert keeps its item, silently when the
+  // user declined it, with the reason when it failed.
   HTREEITEM item = targetTree_.GetRootItem();
   while (item != nullptr) {
     HTREEITEM next = targetTree_.GetNextSiblingItem(item);
     MMediumEntry* group = EntryOf(RecordOf(targetTree_.GetItemData(item))->node);
-    if (group != nullptr && group->Convert(targetDirectory_.c_str()))
+    const MConvertResult result =
+        group != nullptr ? group->Convert(targetDirectory_.c_str()) : MConvertResult::Declined();
+    if (result)
       targetTree_.DeleteItem(item);
-    else if (group != nullptr)
-      MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "%s was not converted into %s; it stays in the list.",
-                  group->label.c_str(), targetDirectory_.c_str());
+    else if (result.GetOutcome() == MConvertResult::Outcome::kFailed)
+      vx::platform::ShowMessageBox(
+          (std::string(group->label.c_str()) + " was not converted into " +
+           targetDirectory_.c_str() + "; it stays in the list.\n" + result.GetReason().c_str())
+              .c_str(),
+          MB_OK | MB_ICONEXCLAMATION);
     item = next;
   }
   ProgressEnd();

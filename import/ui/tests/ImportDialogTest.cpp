@@ -4,6 +4,8 @@
 // request, and the projects written read back image by image.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,29 +186,58 @@ TEST_F(ImportDialogTest, AddRenameRemoveAndConvertDiskFilesIntoProjects) {
   EXPECT_TRUE(project.ReadImages());
 }
 
-TEST_F(ImportDialogTest, AProjectThatDoesNotConvertKeepsItsItemAndSaysSo) {
+TEST_F(ImportDialogTest, AProjectThatDoesNotConvertKeepsItsItemAndSaysWhyUnlessDeclined) {
   const std::string target = scratch_.File("out");
-  fs::create_directories(target);
-  // A file where Smith's project directory would go.
-  scratch_.Write("out/Smith John.pat", Bytes{'x'});
+  const std::string exists = std::strerror(EEXIST);
+  // A file where the target directory would go.
+  scratch_.Write("out", Bytes{'x'});
   CDlgImport dialog(nullptr, scratch_.File("home").c_str(), target.c_str());
   script_.Then([&](ModalRun&) {
     CTreeCtrl& source = dialog.GetSourceTree();
     CListCtrl& files = dialog.GetFileList();
     source.Expand(source.GetRootItem(), TVE_EXPAND);
     source.SelectItem(source.GetChildItem(source.GetRootItem()));
-    for (int k : {2, 3}) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
-    Click(&dialog, CDlgImport::kAdd);
+    const auto addSmith = [&] {
+      for (int k : {2, 3}) files.SetItemState(k, LVIS_SELECTED, LVIS_SELECTED);
+      Click(&dialog, CDlgImport::kAdd);
+    };
+    const std::vector<std::string> kept{"Smith^John"};
+    addSmith();
+    boxes_.Answer(IDYES);
     Click(&dialog, CDlgImport::kConvert);
-    ASSERT_EQ(boxes_.Boxes().size(), 1u);
-    EXPECT_EQ(boxes_.Boxes()[0].text,
-              "Smith^John was not converted into " + target + "; it stays in the list.");
-    EXPECT_EQ(Texts(dialog.GetTargetTree()), std::vector<std::string>{"Smith^John"});
+    ASSERT_EQ(boxes_.Boxes().size(), 2u);
+    EXPECT_EQ(boxes_.Boxes()[1].text,
+              "The target directory " + target + " could not be created: " + exists);
+    EXPECT_EQ(Texts(dialog.GetTargetTree()), kept);
+
+    // A file where Smith's project directory would go.
+    fs::remove(target);
+    fs::create_directories(target);
+    scratch_.Write("out/Smith John.pat", Bytes{'x'});
+    Click(&dialog, CDlgImport::kConvert);
+    ASSERT_EQ(boxes_.Boxes().size(), 3u);
+    EXPECT_EQ(boxes_.Boxes()[2].text, "Smith^John was not converted into " + target +
+                                          "; it stays in the list.\nThe directory " + target +
+                                          "/Smith John.pat could not be created: " + exists);
+    EXPECT_EQ(Texts(dialog.GetTargetTree()), kept);
     // Once the way is free the kept item converts.
     fs::remove(target + "/Smith John.pat");
     Click(&dialog, CDlgImport::kConvert);
     EXPECT_EQ(dialog.GetTargetTree().GetCount(), 0u);
-    EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes().size(), 3u);
+
+    // Declining to replace the project now there keeps the item with no box beyond the question.
+    addSmith();
+    boxes_.Answer(IDNO);
+    Click(&dialog, CDlgImport::kConvert);
+    ASSERT_EQ(boxes_.Boxes().size(), 4u);
+    EXPECT_EQ(boxes_.Boxes()[3].text,
+              "A project " + target + "/Smith John.pat/Smith John.vpj exists already. Replace it?");
+    EXPECT_EQ(Texts(dialog.GetTargetTree()), kept);
+    boxes_.Answer(IDYES);
+    Click(&dialog, CDlgImport::kConvert);
+    EXPECT_EQ(boxes_.Boxes().size(), 5u);
+    EXPECT_EQ(dialog.GetTargetTree().GetCount(), 0u);
     Click(&dialog, IDCANCEL);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
