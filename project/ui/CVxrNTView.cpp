@@ -43,6 +43,9 @@
 #include "surface/objects/IVLabel.h"
 #include "surface/objects/IVParSTLData.h"
 #include "surface/objects/IVSrf.h"
+#include "surface/objects/LabelProperties.h"
+#include "surface/objects/MMouseModeLabel.h"
+#include "surface/ui/CDlgLabelProperties.h"
 
 using namespace view_modes;
 
@@ -110,6 +113,8 @@ ON_COMMAND(kCmdTransparent, OnTransparent)
 ON_UPDATE_COMMAND_UI(kCmdTransparent, OnUpdateTransparent)
 ON_COMMAND(kCmdUpdatePolylines, OnUpdatePolylines)
 ON_COMMAND(kCmdFitCircleOnPolylines, OnFitCircleOnPolylines)
+ON_COMMAND(kCmdLabel, OnLabel)
+ON_UPDATE_COMMAND_UI(kCmdLabel, OnUpdateLabel)
 ON_COMMAND_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                  OnPopupCommand)
 ON_UPDATE_COMMAND_UI_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
@@ -144,11 +149,20 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(measure));
         break;
       }
+      case kLabel: {
+        auto label = std::make_unique<MMouseModeLabel>(row.id, row.objectsFirst, row.extra);
+        label_ = label.get();
+        modes_.push_back(std::move(label));
+        break;
+      }
       default:
         modes_.push_back(std::make_unique<MMouseModeGeneric>(row.id, row.objectsFirst, row.extra));
         break;
     }
   }
+  // The 2D panes draw and pick on slices: the objects draw their cuts there, not their 3D form,
+  // and answer hit tests of the slice (the labels' drag).
+  for (MRenderEngine& engine : engines2D_) engine.SetSliceState(true);
   RegisterModes();
 }
 
@@ -990,6 +1004,39 @@ void CVxrNTView::OnUpdatePolylines() {
                                       uint32_t(RoundToInt(record->Origin()[2])));
 }
 
+void CVxrNTView::OnLabel() {
+  if (manager_.GetActiveId() == kLabel) {
+    label_->DiscardPending();
+    manager_.ActivatePrevious(1);
+    Invalidate();
+    return;
+  }
+  IVParImageSeg3D* record = nullptr;
+  CVexoraNTDoc* document = GetDocument();
+  if (is3D_ || CurrentSlice(&record) == nullptr ||
+      record->orientationType != IVParImageSeg3D::kAxial || document == nullptr) {
+    InfoBox("%s", "You can only create a label in an XY view");
+    return;
+  }
+  MDocument& core = document->GetCore();
+  LabelProperties properties;
+  label_->PresetProperties(properties, core.GetProject().FindSegmentation());
+  CDlgLabelProperties dialog(properties, this);
+  if (dialog.DoModal() != IDOK) return;
+  MString error;
+  if (!label_->TakeProperties(properties, &error) ||
+      !label_->CreateLabel(properties.text.c_str(), engines2D_[0], *core.GetThirdAxis(), &error)) {
+    WarningBox("%s", error.c_str());
+    return;
+  }
+  manager_.Activate(kLabel, nullptr, 1);
+}
+
+void CVxrNTView::OnUpdateLabel(CCmdUI* update) {
+  update->Enable(is3D_ ? FALSE : TRUE);
+  update->SetCheck(manager_.GetActiveId() == kLabel ? 1 : 0);
+}
+
 void CVxrNTView::OnFitCircleOnPolylines() {
   IVParImageSeg3D* record = nullptr;
   IVImageSeg3D* slice = CurrentSlice(&record);
@@ -1037,6 +1084,8 @@ void CVxrNTView::OnModeHint(MUpdateMouse& hint) {
     });
   }
   if (!manager_.SetActiveMode(hint.modeId)) manager_.SetActiveMode(kSelection);
+  // A label the tool still had pending when another tool was chosen is not placed later.
+  if (manager_.GetActiveId() != kLabel) label_->DiscardPending();
   if (auto* edit = static_cast<MUpdateMouseEdit*>(hint.Cast(&MUpdateMouseEdit::classMUpdateMouseEdit))) {
     (void)edit;
     ForEachSliceEntry([](uint32_t, IVImageSeg3D& slice, IVParImageSeg3D& record) {

@@ -51,7 +51,10 @@
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
 #include "scene/MGreyWindow12.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSrf.h"
+#include "surface/objects/MMouseModeLabel.h"
+#include "surface/ui/CDlgLabelProperties.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/ui/CDlgCreatePolylines.h"
 
@@ -1136,4 +1139,70 @@ TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
   EXPECT_TRUE(SameHue(vx::ui::testing::ScreenPixel(axial, client.right / 2, client.bottom / 2),
                       green));
   Command(axial, kCmdView3D);
+}
+
+// The label tool from the Tools menu's command: refused off an axial view; on one the dialog's
+// answers make a label that follows the real pointer and is dropped by a real click into the
+// project, after which the previous tool is back.
+TEST_F(CVxrNTViewTest, TheLabelToolPlacesALabelWithTheRealPointer) {
+  vx::ui::testing::Resources().Add(
+      RT_DIALOG, CDlgLabelProperties::kTemplate,
+      vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgLabelProperties::kTemplate));
+  Command(views_[1], kCmdLabel);
+  EXPECT_NE(Texts(boxes_).find("You can only create a label in an XY view"), std::string::npos);
+  EXPECT_EQ(views_[1]->GetActiveMode(), kSelection);
+
+  CVxrNTView* axial = views_[0];
+  const uint32_t objects = document_->GetCore().GetObjects().GetCount();
+  std::string caption;
+  script_.Then([&caption](vx::ui::ModalRun& run) {
+    caption = run.text;
+    run.window->SetDlgItemText(CDlgLabelProperties::kText, "AB");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Command(axial, kCmdLabel);
+  EXPECT_EQ(caption, "Label Properties");
+  ASSERT_EQ(axial->GetActiveMode(), kLabel) << Texts(boxes_);
+  IVLabel* label = axial->GetLabelMode().GetPending();
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(label->GetText().c_str(), "AB");
+  EXPECT_EQ(label->size, 3.0f);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_label_before");
+
+  // The pointer beside the boxes, then 10 slice pixels (10 mm) to the right; the click drops it.
+  wxUIActionSimulator input;
+  const auto moveTo = [&](POINT p) {
+    axial->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+  };
+  const COLORREF background = PixelOf(axial, 52, 42);
+  ASSERT_TRUE(IsGrey(background));
+  moveTo(ClientOf(axial, 42, 42));
+  ASSERT_TRUE(label->IsDragging());
+  const float firstCentre = (label->end[0] + label->corner[0]) / 2;
+  moveTo(ClientOf(axial, 52, 42));
+  recorder_.Take();
+  input.MouseClick();
+  Settle();
+  const std::vector<std::string> hints = recorder_.Take();
+  EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+  EXPECT_EQ(axial->GetLabelMode().GetPending(), nullptr);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  ASSERT_EQ(document_->GetCore().GetObjects().GetCount(), objects + 1);
+  IVLabel* placed = IVLabel::From(document_->GetCore().GetObjects().GetAt(objects)->GetObject());
+  ASSERT_EQ(placed, label);
+  EXPECT_NEAR((label->end[0] + label->corner[0]) / 2 - firstCentre, 10.0f, 1.5f);
+  EXPECT_GT(label->GetTextMesh().GetMesh().TriangleCount(), 0);
+  // The label's text box starts in the shown slice's plane and is 3 mm deep: the next slice, 2
+  // mm up, shows its cut about the drop point, in colour over the black background.
+  Command(axial, kCmdNextSlice);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_label_after");
+  int coloured = 0;
+  for (float column = 47; column <= 57; column += 0.5f)
+    for (float row = 40; row <= 44; row += 0.5f) coloured += !IsGrey(PixelOf(axial, column, row));
+  EXPECT_GT(coloured, 5);
+  EXPECT_EQ(PixelOf(axial, 52, 46), background);
 }
