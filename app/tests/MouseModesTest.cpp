@@ -16,6 +16,7 @@
 #include "app/MMouseModeMove.h"
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
+#include "app/tests/ModePane.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
 #include "objects/IVObjectMouse.h"
@@ -31,26 +32,7 @@ namespace {
 constexpr float kBackground = -FLT_MAX;
 constexpr uint32_t kLeft = 1;  // MK_LBUTTON
 
-// A true-colour engine of w × h pixels shown 1:1 in (0, 0, w − 1, h − 1) of a target, on a scene
-// whose view window is (x0, y0, x1, y1).
-struct Pane {
-  Pane(int32_t w, int32_t h) : target(w, h) {
-    engine.SetSettings(IVParEngine(0, IVEngine::kPixelTrueColour, 15));
-    int32_t width = w, height = h;
-    engine.Resize(width, height);
-    engine.SetDC(target.dc());
-    engine.SetScene(&scene);
-    engine.SetViewport(0, 0, w - 1, h - 1, 1.0f);
-    scene.SetWindow(0, 0, float(w - 1), float(h - 1));
-    engine.SetObject(scene);
-    engine.SetTransformMode(0);
-    engine.BuildViewTransform(IVEngine::kModeDevice);
-  }
-  std::vector<uint32_t> Pixels() const { return target.Pixels(); }
-  MRenderEngine engine;
-  MScene scene;
-  Target target;
-};
+using Pane = ModePane;
 
 std::vector<float> Window(const IVViewPoint& view) {
   float w[4];

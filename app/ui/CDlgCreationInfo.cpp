@@ -1,8 +1,17 @@
 #include "app/ui/CDlgCreationInfo.h"
 
+#include <new>
+
+#include "platform/ui/CWinApp.h"
 #include "platform/ui/DataExchange.h"
 
 CDlgCreationInfo::CDlgCreationInfo(CWnd* parent) : CDialog(kTemplate, parent) {}
+
+std::unique_ptr<MUpdateCreate::Readout> CDlgCreationInfo::MakeShared() {
+  std::unique_ptr<CDlgCreationInfo> dialog(new (std::nothrow) CDlgCreationInfo);
+  if (dialog == nullptr || !dialog->Create(kTemplate, AfxGetMainWnd())) return nullptr;
+  return dialog;
+}
 
 void CDlgCreationInfo::DoDataExchange(CDataExchange* exchange) {
   CDialog::DoDataExchange(exchange);
@@ -31,4 +40,8 @@ void CDlgCreationInfo::Clear() {
 void CDlgCreationInfo::SetHint(const MString& hint) {
   hint_ = hint.c_str();
   Show();
+}
+
+void CDlgCreationInfo::ShowNormal() {
+  if (m_hWnd != nullptr) ShowWindow(SW_SHOWNORMAL);
 }

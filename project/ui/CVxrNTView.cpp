@@ -11,6 +11,7 @@
 #include "app/MMouseModeMove.h"
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
+#include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/MMeasureTip.h"
 #include "cad/MCadModel.h"
@@ -268,6 +269,7 @@ void CVxrNTView::OnInitialUpdate() {
       scene.AddObject(*objects.GetAt(i), *parameters.GetAt(i));
   AddCoordSystem(core);
   scene.SetCurrentEntry(viewNumber_ % 3);
+  GiveCreationModesAxis(*core.GetImageAxis());
 
   RECT client;
   GetClientRect(&client);
@@ -326,6 +328,11 @@ void CVxrNTView::OnInitialUpdate() {
   scene3D_.FitView();
   engine3D_.SetSource(this, document->GetHintDocument());
   engines2D_[0].SetSource(this, document->GetHintDocument());
+}
+
+void CVxrNTView::GiveCreationModesAxis(IVAxisOrient& imageAxis) {
+  for (const auto& mode : modes_)
+    if (auto* creation = dynamic_cast<MUpdateCreate*>(mode.get())) creation->SetAxis(&imageAxis);
 }
 
 void CVxrNTView::AddCoordSystem(MDocument& core) {
@@ -1307,6 +1314,7 @@ void CVxrNTView::OnInfoHint(MUpdateInfo& hint) {
       return;
     case MUpdateInfo::kImageOrientation: {
       if (document == nullptr) return;
+      GiveCreationModesAxis(*document->GetCore().GetImageAxis());
       IVImageSeg3D* slice = document->GetCore().GetImageSlice();
       for (uint32_t pane = 0; pane < kPanes2D; ++pane) {
         engines2D_[pane].Invalidate(kPass3D);

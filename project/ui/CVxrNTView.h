@@ -37,6 +37,7 @@
 class CCmdUI;
 class CMenu;
 class CVexoraNTDoc;
+class IVAxisOrient;
 class IVImageSeg3D;
 class IVParImageSeg3D;
 class MDocument;
@@ -176,6 +177,9 @@ class CVxrNTView : public CView {
   bool FitSlice(int32_t width, int32_t height);
   // The document's coordinate system in the 3D scene.
   void AddCoordSystem(MDocument& core);
+  // Every creation mode of the view receives a copy of the document's image axis, in which its
+  // picks are expressed.
+  void GiveCreationModesAxis(IVAxisOrient& imageAxis);
   void SwitchTo3D(int32_t width, int32_t height);
   void SwitchTo2D(int32_t width, int32_t height);
   // Runs `work` with the shown engine on the window's device context (the objects under the

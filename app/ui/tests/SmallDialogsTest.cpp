@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/MUpdateCreate.h"
 #include "app/ui/CDlgBrowseDirectory.h"
 #include "app/ui/CDlgCreationInfo.h"
 #include "platform/ui/UiSystem.h"
@@ -95,6 +96,22 @@ TEST_F(SmallDialogsTest, CreationInfoShowsPositionsAndClears) {
   for (UINT id : {CDlgCreationInfo::kX, CDlgCreationInfo::kY, CDlgCreationInfo::kZ})
     EXPECT_EQ(ItemText(&info, int(id)), "xxx");
   info.DestroyWindow();
+}
+
+TEST_F(SmallDialogsTest, CreationInfoIsTheHiddenReadOutOfTheCreationModes) {
+  {
+    MUpdateCreate point(20, &CDlgCreationInfo::MakeShared);
+    MUpdateCreate line(21, &CDlgCreationInfo::MakeShared);
+    auto* info = dynamic_cast<CDlgCreationInfo*>(MUpdateCreate::GetReadout());
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->m_hWnd, nullptr);
+    EXPECT_FALSE(info->IsWindowVisible());
+    MUpdateCreate::GetReadout()->SetPosition(1, 2, 3);
+    EXPECT_EQ(ItemText(info, CDlgCreationInfo::kZ), "3.000000");
+    line.ShowCreationInfo(0);
+    EXPECT_TRUE(info->IsWindowVisible());
+  }
+  EXPECT_EQ(MUpdateCreate::GetReadout(), nullptr);
 }
 
 }  // namespace
