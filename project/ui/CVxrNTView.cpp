@@ -14,7 +14,9 @@
 #include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/MMeasureTip.h"
+#include "app/ui/CDlgCreationInfo.h"
 #include "cad/MCadModel.h"
+#include "cad/MMouseModeFitSurface.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
@@ -150,6 +152,10 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(measure));
         break;
       }
+      case kFitSurface:
+        modes_.push_back(
+            std::make_unique<MMouseModeFitSurface>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
       case kLabel: {
         auto label = std::make_unique<MMouseModeLabel>(row.id, row.objectsFirst, row.extra);
         label_ = label.get();
@@ -700,6 +706,9 @@ BOOL CVxrNTView::OnModeCommand(UINT id) {
     masks->CheckSource();
     masks->CheckTarget();
   }
+  // The fit commands name the primitive the fit-on-surface mode fits before they activate it.
+  if (mode == kFitSurface && !active)
+    MMouseModeFitSurface::SetFitSurfaceMode(MMouseModeFitSurface::KindOfCommand(id));
   if (active && command->toggle == Toggle::kToSelection) {
     manager_.Activate(kSelection, nullptr, 1);
   } else if (active && command->toggle == Toggle::kToPrevious) {
@@ -722,7 +731,14 @@ void CVxrNTView::OnUpdateModeCommand(CCmdUI* update) {
       command->mode == kFreeReslice) {
     return;
   }
-  update->SetCheck(manager_.GetActiveId() == command->mode ? 1 : 0);
+  const bool active = manager_.GetActiveId() == command->mode;
+  if (command->mode == kFitSurface) {
+    update->SetCheck(active && MMouseModeFitSurface::GetFitSurfaceMode() ==
+                                   MMouseModeFitSurface::KindOfCommand(update->m_nID));
+    update->Enable(is3D_ ? TRUE : FALSE);
+    return;
+  }
+  update->SetCheck(active ? 1 : 0);
   if (command->mode == kRotate) update->Enable(is3D_ ? TRUE : FALSE);
 }
 
