@@ -11,6 +11,7 @@
 #include "cad/IVSphere.h"
 #include "cad/MCadModel.h"
 #include "cad/MCadModelSource.h"
+#include "cad/tests/RecordingDocument.h"
 #include "cad/MMouseModeFitSurface.h"
 #include "objects/HintRouting.h"
 #include "objects/MUpdateInfo.h"
@@ -18,23 +19,6 @@
 #include "platform/MessageBoxService.h"
 
 namespace {
-
-// A document with a model: it keeps what each hint 13 announced, as the project document
-// files it.
-class ModelDocument : public MHintDocument, public MCadModelSource {
- public:
-  void SendUpdate(MUpdateBase& hint) override {
-    auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
-    if (info == nullptr || info->GetCode() != MUpdateInfo::kObjectCreated) return;
-    created.emplace_back().AssignObject(info->GetObject(0));
-    records.emplace_back().AssignObject(info->GetObject(1));
-  }
-  MCadModel* GetModel() const override { return const_cast<MCadModel*>(&model); }
-
-  MCadModel model;
-  std::vector<MObjectRef> created;
-  std::vector<MObjectRef> records;
-};
 
 // A document that holds no model.
 class PlainDocument : public MHintDocument {
@@ -66,7 +50,7 @@ class FitSurfaceMode : public ::testing::Test {
   vx::platform::ScriptMessageBoxSink boxes_;
   vx::platform::ScopedMessageBoxSink scope_{boxes_};
   RecordingEngine engine_;
-  ModelDocument withSphere_;
+  RecordingDocument withSphere_;
   MObjectRef sphere_{"IVSphere"};
   MMouseModeFitSurface mode_{view_modes::kFitSurface, nullptr};
 };
@@ -113,7 +97,7 @@ TEST_F(FitSurfaceMode, NothingIsFittedOverTheBackgroundOrAwayFromEverySurface) {
 TEST_F(FitSurfaceMode, TheModelSearchedIsTheEngineDocumentsAtEachRelease) {
   // Two documents open: the engine names the one without the sphere, then one with no model at
   // all, then the sphere's again.
-  ModelDocument empty;
+  RecordingDocument empty;
   engine_.SetDocument(&empty);
   EXPECT_TRUE(Click(0, 10, 0));
   EXPECT_TRUE(empty.created.empty());

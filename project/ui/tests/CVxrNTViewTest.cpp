@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +24,10 @@
 #include "app/MProgress.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CDlgCreationInfo.h"
 #include "app/ui/MMeasureTip.h"
+#include "cad/IVSphere.h"
+#include "cad/MMouseModeFitSurface.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
@@ -167,7 +171,8 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                                          std::to_string(id) + "\">" + menu + "</object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
     for (UINT dialog :
-         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate)})
+         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate),
+          UINT(CDlgCreationInfo::kTemplate)})
       resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
@@ -1205,4 +1210,66 @@ TEST_F(CVxrNTViewTest, TheLabelToolPlacesALabelWithTheRealPointer) {
     for (float row = 40; row <= 44; row += 0.5f) coloured += !IsGrey(PixelOf(axial, column, row));
   EXPECT_GT(coloured, 5);
   EXPECT_EQ(PixelOf(axial, 52, 46), background);
+}
+
+// Fit on a surface from the Tools menu's command in a 3D view: a real click on a sphere's mesh
+// fits a sphere of its radius there, which the project files; a click beside it does nothing;
+// the command again returns to the previous mode.
+TEST_F(CVxrNTViewTest, ARealClickInFitOnSurfaceModeFitsASphereOfTheMeshsRadius) {
+  CVxrNTView* view = views_[0];
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  float centre[3];
+  view->GetScene3D().GetCentre(centre[0], centre[1], centre[2]);
+  MObjectRef given("IVSphere");
+  SphereShape& shape = IVSphere::From(given)->GetShape();
+  for (int k = 0; k < 3; ++k) shape.centre[k] = centre[k];
+  shape.radius = 12;
+  ASSERT_TRUE(document_->GetCore().AddEnteredObject(given));
+  Command(view, kCmdFitSphere);
+  ASSERT_EQ(view->GetActiveMode(), kFitSurface);
+  EXPECT_EQ(MMouseModeFitSurface::GetFitSurfaceMode(), &IVSphere::classIVSphere);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_fit_sphere_before");
+
+  MObjectList& objects = document_->GetCore().GetObjects();
+  const uint32_t before = objects.GetCount();
+  RECT client;
+  view->GetClientRect(&client);
+  wxUIActionSimulator input;
+  const auto clickAt = [&](POINT p) {
+    view->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+    input.MouseClick();
+    Settle();
+  };
+  recorder_.Take();
+  clickAt(POINT{client.right / 2, client.bottom / 2});
+  const std::vector<std::string> hints = recorder_.Take();
+  EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+  ASSERT_EQ(objects.GetCount(), before + 1) << Texts(boxes_);
+  IVSphere* fitted = IVSphere::From(*objects.GetAt(before));
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_NEAR(fitted->GetShape().radius, 12.0f, 0.1f);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(fitted->GetShape().centre[k], centre[k], 0.1f) << k;
+  EXPECT_EQ(view->GetActiveMode(), kFitSurface);  // the mode stays for further clicks
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_fit_sphere_after");
+
+  // Beside the sphere: the background, no fit and no box.
+  Command(view, kCmdUnzoom);
+  Paint();
+  MMouseModeManager& manager = view->GetManager();
+  POINT beside{-1, -1};
+  for (int32_t x = 4; x < client.right && beside.x < 0; x += 8)
+    if (manager.FindPane(x, 4) && manager.DepthAt(x, 4) == -FLT_MAX) beside = POINT{x, 4};
+  ASSERT_GE(beside.x, 0);
+  const size_t boxes = boxes_.Boxes().size();
+  clickAt(beside);
+  EXPECT_EQ(objects.GetCount(), before + 1);
+  EXPECT_EQ(boxes_.Boxes().size(), boxes);
+  Command(view, kCmdFitSphere);
+  EXPECT_EQ(view->GetActiveMode(), kRotate);
+  Command(view, kCmdView3D);
 }
