@@ -17,11 +17,13 @@
 #include "app/ui/CDlgCreationInfo.h"
 #include "cad/MCadModel.h"
 #include "cad/MMouseModeFitSurface.h"
+#include "cad/MUpdateCreateNurbsCurve.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
 #include "foundation/OrientationCode.h"
+#include "implant/MUpdateCreateDentalPolyline.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MUpdateMouseCavity.h"
@@ -152,6 +154,14 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(measure));
         break;
       }
+      case kNurbsCurve:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateNurbsCurve>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kDentalPolyline:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateDentalPolyline>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
       case kFitSurface:
         modes_.push_back(
             std::make_unique<MMouseModeFitSurface>(row.id, &CDlgCreationInfo::MakeShared));

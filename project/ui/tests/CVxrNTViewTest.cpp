@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +27,11 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgCreationInfo.h"
 #include "app/ui/MMeasureTip.h"
+#include "cad/IVNurbsCurve.h"
 #include "cad/IVSphere.h"
 #include "cad/MMouseModeFitSurface.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
+#include "implant/IVDentalPolyline.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
@@ -1272,4 +1275,73 @@ TEST_F(CVxrNTViewTest, ARealClickInFitOnSurfaceModeFitsASphereOfTheMeshsRadius) 
   Command(view, kCmdFitSphere);
   EXPECT_EQ(view->GetActiveMode(), kRotate);
   Command(view, kCmdView3D);
+}
+
+// Free-form curve and dental polyline creation with the real pointer on the axial view: three
+// clicks on box A and a double click make a curve through four picks, and a dental polyline of
+// the three points before the double click.
+TEST_F(CVxrNTViewTest, RealClicksAndADoubleClickMakeACurveAndADentalPolyline) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  wxUIActionSimulator input;
+  const auto moveTo = [&](float column, float row) {
+    POINT p = ClientOf(axial, column, row);
+    axial->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+  };
+  const auto pickThreeAndDoubleClick = [&] {
+    for (float column : {10.0f, 16.0f, 22.0f}) {
+      moveTo(column, column);
+      input.MouseClick();
+      Settle();
+    }
+    moveTo(28, 20);
+    input.MouseDblClick();
+    Settle();
+  };
+  struct Case {
+    UINT command;
+    uint32_t mode;
+    const char* picture;
+  };
+  for (const Case& c : {Case{kCmdNurbsCurve, kNurbsCurve, "view_curve_after"},
+                        Case{kCmdDentalPolyline, kDentalPolyline, "view_dental_after"}}) {
+    SCOPED_TRACE(c.picture);
+    Command(axial, c.command);
+    ASSERT_EQ(axial->GetActiveMode(), c.mode);
+    Paint();
+    const COLORREF boxA = PixelOf(axial, 13, 13);
+    const uint32_t before = objects.GetCount();
+    recorder_.Take();
+    pickThreeAndDoubleClick();
+    const std::vector<std::string> hints = recorder_.Take();
+    EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+    ASSERT_EQ(objects.GetCount(), before + 1) << Texts(boxes_);
+    MDynBase* made = objects.GetAt(before)->GetObject();
+    if (c.mode == kNurbsCurve) {
+      IVNurbsCurve* curve = IVNurbsCurve::From(made);
+      ASSERT_NE(curve, nullptr);
+      MNurbsCurve definition;
+      curve->GetDefinition(definition);
+      EXPECT_EQ(definition.count, 4);
+      EXPECT_EQ(definition.order, 3);
+    } else {
+      IVDentalPolyline* polyline = IVDentalPolyline::From(made);
+      ASSERT_NE(polyline, nullptr);
+      ASSERT_EQ(polyline->GetPoints().size(), 3u);
+      // The picks 6 slice pixels (6 mm) apart along the diagonal.
+      const Point3f& a = polyline->GetPoints()[0];
+      const Point3f& b = polyline->GetPoints()[1];
+      EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 6.0f * std::sqrt(2.0f), 0.5f);
+    }
+    // The polyline is drawn on the slice across box A, between its first two points (a curve
+    // shows on slices only where it crosses them).
+    Paint();
+    vx::ui::testing::SavePicture(main_, c.picture);
+    if (c.mode == kDentalPolyline) {
+      EXPECT_NE(PixelOf(axial, 13, 13), boxA);
+    }
+    Command(axial, kCmdSelection);
+  }
 }
