@@ -1213,6 +1213,19 @@ TEST_F(CVxrNTViewTest, TheLabelToolPlacesALabelWithTheRealPointer) {
     for (float row = 40; row <= 44; row += 0.5f) coloured += !IsGrey(PixelOf(axial, column, row));
   EXPECT_GT(coloured, 5);
   EXPECT_EQ(PixelOf(axial, 52, 46), background);
+
+  // Tools/Label again while the tool waits with its label: the tool ends, the label is dropped.
+  script_.Then([](vx::ui::ModalRun& run) {
+    run.window->SetDlgItemText(CDlgLabelProperties::kText, "C");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Command(axial, kCmdLabel);
+  ASSERT_EQ(axial->GetActiveMode(), kLabel) << Texts(boxes_);
+  ASSERT_NE(axial->GetLabelMode().GetPending(), nullptr);
+  Command(axial, kCmdLabel);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  EXPECT_EQ(axial->GetLabelMode().GetPending(), nullptr);
+  EXPECT_EQ(document_->GetCore().GetObjects().GetCount(), objects + 1);
 }
 
 // Fit on a surface from the Tools menu's command in a 3D view: a real click on a sphere's mesh
