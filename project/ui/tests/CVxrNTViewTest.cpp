@@ -287,6 +287,14 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     Settle();
   }
 
+  // What the update handlers of the frame's route say of a command with `view` active.
+  static CCmdUI UpdateOf(CVxrNTView* view, UINT id) {
+    CCmdUI state;
+    state.m_nID = id;
+    view->GetParentFrame()->SetActiveView(view);
+    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state;
+  }
   // Runs a command through the frame's route with `view` active.
   void Command(CVxrNTView* view, UINT id) {
     CFrameWnd* frame = view->GetParentFrame();
@@ -611,15 +619,10 @@ TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
       {kCmdRotate, false, true, 0, 1},      {kCmdSelection, true, true, 1, 0},
       {kCmdView3D, true, true, 0, 1},       {kCmdTransparent, false, true, 0, 0},
       {ID_FILE_PRINT, false, false, 0, 0},  {ID_FILE_PRINT_PREVIEW, false, false, 0, 0},
-      {kCmdThresholding, true, true, 0, 0},
+      {kCmdThresholding, true, true, 0, 0}, {kCmdLabel, true, false, 0, 0},
+      {kCmdFitSphere, false, true, 0, 0},
   };
-  const auto update = [view](UINT id) {
-    CCmdUI state;
-    state.m_nID = id;
-    view->GetParentFrame()->SetActiveView(view);
-    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    return state;
-  };
+  const auto update = [this, view](UINT id) { return UpdateOf(view, id); };
   const auto menuTexts = [view] {
     CMenu menu;
     menu.CreatePopupMenu();
@@ -1245,6 +1248,9 @@ TEST_F(CVxrNTViewTest, ARealClickInFitOnSurfaceModeFitsASphereOfTheMeshsRadius) 
   Command(view, kCmdFitSphere);
   ASSERT_EQ(view->GetActiveMode(), kFitSurface);
   EXPECT_EQ(MMouseModeFitSurface::GetFitSurfaceMode(), &IVSphere::classIVSphere);
+  // The sphere's command is checked, the plane's not.
+  EXPECT_EQ(UpdateOf(view, kCmdFitSphere).m_nCheck, 1);
+  EXPECT_EQ(UpdateOf(view, kCmdFitPlane).m_nCheck, 0);
   Paint();
   vx::ui::testing::SavePicture(main_, "view_fit_sphere_before");
 
