@@ -91,6 +91,11 @@ bool ReadNumberText(MBinaryFile& file, uint64_t offset, uint32_t width, int64_t&
 
 }  // namespace
 
+void MReaderPhilips::SetHeaderMode(uint32_t headerMode) {
+  headerMode_ = headerMode;
+  if (IsSet(kHeaderSize)) Field(kHeaderSize).AssignUShort(uint16_t(GetHeaderBytes()));
+}
+
 bool MReaderPhilips::ReadHeader(MImageFile& header, const char* valuesPath) {
   if (GetSource() == nullptr) return false;
   MBinaryFile& file = *GetSource();

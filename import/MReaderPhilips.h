@@ -55,6 +55,10 @@ class MReaderPhilips final : public MImageReader {
   // The stored form of a value: its low 16 bits, 4095 from 4095 up to 32768, 0 above 32768.
   static uint16_t StoredValue(int32_t value);
   uint32_t GetHeaderBytes() const { return headerMode_ == 0 ? 8192 : 1024; }
+  uint32_t GetHeaderMode() const { return headerMode_; }
+  // The user's answer for disk files, which detection reads with mode 1: the pixels are read
+  // after the header of the new mode, and a header size already read follows it.
+  void SetHeaderMode(uint32_t headerMode);
 
  private:
   bool ReadFd(MImage16& image, uint32_t rows, uint32_t columns, uint16_t add);

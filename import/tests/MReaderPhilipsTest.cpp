@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "import/MReaderPhilips.h"
+#include "import/PhilipsConversionOptions.h"
 #include "import/testing/ReaderFileWriters.h"
 #include "import/tests/ReaderTestSupport.h"
 
@@ -174,4 +175,33 @@ TEST(PhilipsReader, CheckFieldsOrder) {
             "unknown.\nScanner type unknown.\nValue to add unknown.\nTable position unknown.\n"
             "Pixel size unknown.\nGantry tilt unknown.\nOrientation unknown.\nPatient name "
             "unknown.\nInstitue name unknown.\n");
+}
+
+TEST(PhilipsReader, TheChosenMediumSetsTheHeaderLength) {
+  // The same image as a disk file (1024-byte header) and as a tape file (8192 bytes).
+  const PhilipsFile file = SmallFile(4);
+  const Bytes disk = file.Write();
+  Bytes tape(disk.begin(), disk.begin() + 1024);
+  tape.resize(8192, 0);
+  tape.insert(tape.end(), disk.begin() + 1024, disk.end());
+  PhilipsConversionOptions options;
+  EXPECT_EQ(options.medium, PhilipsConversionOptions::kDisk);
+  for (const bool isTape : {false, true}) {
+    SCOPED_TRACE(isTape);
+    options.medium = isTape ? PhilipsConversionOptions::kTape : PhilipsConversionOptions::kDisk;
+    MemorySource source(isTape ? tape : disk);
+    // Detection reads every file as a disk file; the answer comes after.
+    MReaderPhilips reader(&source.file, 1);
+    MImageFile header;
+    ASSERT_TRUE(reader.ReadHeader(header, nullptr));
+    options.Apply(reader);
+    EXPECT_EQ(reader.GetHeaderMode(), isTape ? 0u : 1u);
+    uint16_t headerSize = 0;
+    EXPECT_TRUE(reader.GetFields().GetField(MReaderPhilips::kHeaderSize)->GetUShort(headerSize));
+    EXPECT_EQ(headerSize, isTape ? 8192 : 1024);
+    MImage16 image;
+    ASSERT_TRUE(image.Allocate(12, 12));
+    ASSERT_TRUE(reader.ReadImage(image)) << Messages(reader);
+    EXPECT_TRUE(SamePixels(image, file.Expected()));
+  }
 }
