@@ -42,9 +42,7 @@ MUpdateCreate::Readout* MUpdateCreate::GetReadout() { return State().readout.get
 
 IVAxis* MUpdateCreate::GetAxis() const { return IVAxis::From(axis_.GetObject()); }
 
-IVAxisOrient* MUpdateCreate::GetAxisOrient() const {
-  return IVAxisOrient::From(axis_.GetObject());
-}
+IVAxisOrient* MUpdateCreate::GetAxisOrient() const { return IVAxisOrient::From(axis_.GetObject()); }
 
 bool MUpdateCreate::SetAxis(MDynBase* axis) {
   const IVAxis* source = IVAxis::From(axis);

@@ -12,12 +12,19 @@
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MUpdateCreate.h"
+#include "app/MUpdateCreatePoint.h"
 #include "app/ViewModeTable.h"
-#include "app/ui/MMeasureTip.h"
 #include "app/ui/CDlgCreationInfo.h"
+#include "app/ui/MMeasureTip.h"
 #include "cad/MCadModel.h"
 #include "cad/MMouseModeFitSurface.h"
 #include "cad/MUpdateCreateNurbsCurve.h"
+#include "cad/MUpdateCreateCircle.h"
+#include "cad/MUpdateCreateCone.h"
+#include "cad/MUpdateCreateCylinder.h"
+#include "cad/MUpdateCreateLine.h"
+#include "cad/MUpdateCreatePlane.h"
+#include "cad/MUpdateCreateSphere.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
@@ -172,6 +179,27 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(label));
         break;
       }
+      case kPoint:
+        modes_.push_back(std::make_unique<MUpdateCreatePoint>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kLine:
+        modes_.push_back(std::make_unique<MUpdateCreateLine>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kPlane:
+        modes_.push_back(std::make_unique<MUpdateCreatePlane>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCircle:
+        modes_.push_back(std::make_unique<MUpdateCreateCircle>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kSphere:
+        modes_.push_back(std::make_unique<MUpdateCreateSphere>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCylinder:
+        modes_.push_back(std::make_unique<MUpdateCreateCylinder>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCone:
+        modes_.push_back(std::make_unique<MUpdateCreateCone>(&CDlgCreationInfo::MakeShared));
+        break;
       default:
         modes_.push_back(std::make_unique<MMouseModeGeneric>(row.id, row.objectsFirst, row.extra));
         break;

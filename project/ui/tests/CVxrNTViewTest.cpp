@@ -4,7 +4,8 @@
 // the slice, the object under the pointer sets the cursor, a right click opens the context menu
 // whose command runs; and the segmentation bars docked in the main frame over the project, whose
 // thresholding, region growing, cavity fill and drawing give the masks that the windowless
-// operations give.
+// operations give; and the creation modes, whose picks on a slice make points, a plane and a
+// line in the document's image axis, by scripted and by real clicks.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -23,6 +24,7 @@
 #include "app/MMouseModeMove.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MProgress.h"
+#include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgCreationInfo.h"
@@ -30,6 +32,8 @@
 #include "cad/IVNurbsCurve.h"
 #include "cad/IVSphere.h"
 #include "cad/MMouseModeFitSurface.h"
+#include "cad/IVLine.h"
+#include "cad/IVPlane.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "implant/IVDentalPolyline.h"
 #include "imaging/MImage.h"
@@ -38,6 +42,7 @@
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "objects/IVPoint.h"
 #include "objects/ObjectCursor.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
@@ -398,6 +403,21 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
         }
       }
     return inside;
+  }
+
+  // The point a pick at a client point of the 2D pane gives: the device point with the depth
+  // drawn there back through the view chain to the world, then into the document's image axis.
+  std::vector<float> PickedPoint(CVxrNTView* view, POINT p) {
+    MMouseModeManager& manager = view->GetManager();
+    EXPECT_TRUE(manager.FindPane(p.x, p.y));
+    float q[3] = {float(p.x), float(p.y), manager.DepthAt(p.x, p.y)};
+    EXPECT_NE(q[2], -FLT_MAX);
+    MTransform toDevice, image;
+    view->GetEngine2D().GetSceneToDevice(toDevice);
+    toDevice.ApplyInverse(q[0], q[1], q[2]);
+    document_->GetCore().GetImageAxis()->GetTransform(image);
+    image.ApplyInverse(q[0], q[1], q[2]);
+    return {q[0], q[1], q[2]};
   }
 
   project_test::ScratchDirectory dir_;
@@ -1363,4 +1383,116 @@ TEST_F(CVxrNTViewTest, RealClicksAndADoubleClickMakeACurveAndADentalPolyline) {
     }
     Command(axial, kCmdSelection);
   }
+}
+
+namespace {
+
+// The newest object of the document as T; null when it is none of T.
+template <class T>
+T* Newest(CVexoraNTDoc* document) {
+  MObjectList& objects = document->GetCore().GetObjects();
+  return objects.GetCount() > 0 ? T::From(*objects.GetAt(objects.GetCount() - 1)) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(CVxrNTViewTest, PicksOnTheSliceCreatePointsLinesAndPlanesInTheImageAxis) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  Command(axial, kCmdPoint);
+  ASSERT_EQ(axial->GetActiveMode(), kPoint);
+  // The read-out of the creation modes exists and stays hidden.
+  auto* info = dynamic_cast<CDlgCreationInfo*>(MUpdateCreate::GetReadout());
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(info->IsWindowVisible());
+  const auto shownX = [info] {
+    CString text;
+    info->GetDlgItem(CDlgCreationInfo::kX)->GetWindowText(text);
+    return std::string(text.GetString());
+  };
+  // A plain move shows the position under the cursor in the image axis, a move over the
+  // background clears it, and a move with the button held leaves it.
+  const POINT over = ClientOf(axial, 15, 24);
+  const std::vector<float> under = PickedPoint(axial, over);
+  axial->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(uint32_t(over.x), uint32_t(over.y)));
+  EXPECT_EQ(shownX(), std::string(MString(under[0]).c_str()));
+  const POINT beside = ClientOf(axial, -30, 24);
+  axial->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(uint32_t(beside.x), uint32_t(beside.y)));
+  EXPECT_EQ(shownX(), "xxx");
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(over.x), uint32_t(over.y)));
+  const POINT held = ClientOf(axial, 40, 20);
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint32_t(held.x), uint32_t(held.y)));
+  EXPECT_EQ(shownX(), "xxx");
+  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(held.x), uint32_t(held.y)));
+  vx::ui::FlushEvents();
+  ASSERT_NE(Newest<IVPoint>(document_), nullptr);  // at the last position of the drag
+  const std::vector<float> dragged = PickedPoint(axial, held);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(Newest<IVPoint>(document_)->Position()[i], dragged[size_t(i)], 1e-3f);
+  // Three points on the shown axial slice, a known plane: each is the pick through the inverse
+  // of the view chain, all in one plane of constant z.
+  const float pixels[3][2] = {{15, 24}, {40, 20}, {20, 10}};
+  std::vector<std::vector<float>> points;
+  for (const auto& px : pixels) {
+    const uint32_t before = objects.GetCount();
+    const std::vector<float> expected = PickedPoint(axial, ClientOf(axial, px[0], px[1]));
+    Click(axial, px[0], px[1]);
+    ASSERT_EQ(objects.GetCount(), before + 1);
+    IVPoint* point = Newest<IVPoint>(document_);
+    ASSERT_NE(point, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(point->Position()[i], expected[size_t(i)], 1e-3f);
+    ASSERT_NE(point->GetAxisOrient(), nullptr);
+    EXPECT_STREQ(point->GetAxisOrient()->GetCode(),
+                 document_->GetCore().GetImageAxis()->GetCode());
+    points.push_back(expected);
+  }
+  EXPECT_NEAR(points[1][2], points[0][2], 1e-3f);
+  EXPECT_NEAR(points[2][2], points[0][2], 1e-3f);
+  // A plane through three picks on the slice lies in it; a line joins two picks.
+  Command(axial, kCmdPlane);
+  ASSERT_EQ(axial->GetActiveMode(), kPlane);
+  for (const auto& px : pixels) Click(axial, px[0], px[1]);
+  IVPlane* plane = Newest<IVPlane>(document_);
+  ASSERT_NE(plane, nullptr);
+  EXPECT_NEAR(std::fabs(plane->GetShape().normal[2]), 1, 1e-5f);
+  EXPECT_NEAR(plane->GetShape().point[2], points[0][2], 1e-3f);
+  Command(axial, kCmdLine);
+  ASSERT_EQ(axial->GetActiveMode(), kLine);
+  Click(axial, pixels[0][0], pixels[0][1]);
+  Click(axial, pixels[1][0], pixels[1][1]);
+  IVLine* line = Newest<IVLine>(document_);
+  ASSERT_NE(line, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(line->GetShape().start[i], points[0][size_t(i)], 1e-3f);
+    EXPECT_NEAR(line->GetShape().end[i], points[1][size_t(i)], 1e-3f);
+  }
+  // A click beside the slice, over the background, starts nothing.
+  const uint32_t before = objects.GetCount();
+  Click(axial, -30, 24);
+  Click(axial, -30, 30);
+  EXPECT_EQ(objects.GetCount(), before);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_created_line");
+}
+
+TEST_F(CVxrNTViewTest, ARealClickCreatesAPoint) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  Command(axial, kCmdPoint);
+  ASSERT_EQ(axial->GetActiveMode(), kPoint);
+  vx::ui::testing::SavePicture(main_, "view_point_before");
+  const uint32_t before = objects.GetCount();
+  const POINT at = ClientOf(axial, 15, 24);
+  const std::vector<float> expected = PickedPoint(axial, at);
+  Drag(axial, at, at, 1);
+  ASSERT_EQ(objects.GetCount(), before + 1);
+  IVPoint* point = Newest<IVPoint>(document_);
+  ASSERT_NE(point, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(point->Position()[i], expected[size_t(i)], 1e-3f);
+  // The point mode stays until another mode is chosen.
+  EXPECT_EQ(axial->GetActiveMode(), kPoint);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_point_after");
 }
