@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "app/MUpdateCreatePicking.h"
 #include "app/ViewModeTable.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVPlane.h"
@@ -11,7 +12,6 @@
 #include "foundation/MessageBoxes.h"
 #include "objects/IVEngine.h"
 #include "objects/IVObject.h"
-#include "objects/MUpdateInfo.h"
 #include "objects/ObjectCursor.h"
 #include "surface/objects/IVSTLBased.h"
 
@@ -68,9 +68,5 @@ void MMouseModeFitSurface::LButtonUp(IVEngine& engine, uint32_t, int32_t x, int3
     return;
   }
   if (IVSTLBased* mesh = IVSTLBased::From(result_.GetObject())) mesh->RebuildMesh(0.1f);
-  MUpdateInfo hint(engine);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetObject(0, result_.GetObject());
-  hint.SetObject(1, record.GetObject());
-  hint.Send();
+  MUpdateCreatePicking::AnnounceCreated(engine, result_, record);
 }

@@ -1,10 +1,10 @@
 #include "cad/MUpdateCreateNurbsCurve.h"
 
+#include "app/MUpdateCreatePicking.h"
 #include "cad/IVNurbsCurve.h"
 #include "cad/NurbsFitting.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
-#include "objects/MUpdateInfo.h"
 #include "objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
 
@@ -104,9 +104,5 @@ void MUpdateCreateNurbsCurve::LButtonDblClk(IVEngine& engine, uint32_t, int32_t,
   if (!NurbsCurveFit(count, points.data(), *curve)) return;
   curve->IVObject::SetAxis(GetAxis());
   curve->Rebuild(0.01f);
-  MUpdateInfo hint(engine);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetObject(0, object.GetObject());
-  hint.SetObject(1, record.GetObject());
-  hint.Send();
+  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
 }

@@ -1,10 +1,10 @@
 #include "implant/MUpdateCreateDentalPolyline.h"
 
+#include "app/MUpdateCreatePicking.h"
 #include "foundation/MString.h"
 #include "implant/IVDentalPolyline.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
-#include "objects/MUpdateInfo.h"
 #include "objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
 
@@ -94,11 +94,7 @@ void MUpdateCreateDentalPolyline::LButtonDblClk(IVEngine& engine, uint32_t, int3
   count_ = 0;
   pixels_.clear();
   points_.clear();
-  MUpdateInfo hint(engine);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetObject(0, object.GetObject());
-  hint.SetObject(1, record.GetObject());
-  hint.Send();
+  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
 }
 
 bool MUpdateCreateDentalPolyline::RButtonDown(IVEngine& engine, uint32_t flags, int32_t x,

@@ -3,11 +3,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/MUpdateCreatePicking.h"
 #include "imaging/objects/IVParImageSeg2D.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/IVScene.h"
-#include "objects/MUpdateInfo.h"
 #include "objects/ObjectCursor.h"
 #include "platform/MessageBoxService.h"
 #include "surface/objects/IVLabel.h"
@@ -151,10 +151,6 @@ bool MMouseModeLabel::LButtonDown(IVEngine& engine, uint32_t flags, int32_t x, i
   // The handles stay alive while the hint is delivered; the document keeps its own.
   const MObjectRef object = label_, record = record_;
   DiscardPending();
-  MUpdateInfo hint(engine);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetObject(0, object.GetObject());
-  hint.SetObject(1, record.GetObject());
-  hint.Send();
+  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
   return true;
 }
