@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
+#include "foundation/WorkerThreads.h"
 #include "platform/LargeBlocks.h"
 
 namespace vx::bench {
@@ -19,6 +21,18 @@ namespace vx::bench {
 inline void UseOneVtkThread() {
   setenv("VTK_SMP_BACKEND_IN_USE", "Sequential", 1);
   setenv("VTK_SMP_MAX_THREADS", "1", 1);
+}
+
+// Sets VEXORA_THREADS for our side of a comparison: 1, or `asked` (VEXORA_THREADS as the
+// benchmark was started; all processors when it was empty) → the threads ours then uses.
+inline int UseOurThreads(bool threaded, const std::string& asked) {
+  if (!threaded)
+    setenv("VEXORA_THREADS", "1", 1);
+  else if (!asked.empty())
+    setenv("VEXORA_THREADS", asked.c_str(), 1);
+  else
+    unsetenv("VEXORA_THREADS");
+  return WorkerThreadCount();
 }
 
 // Touches `bytes` of memory in large pages and gives it back. The memory of a newly started

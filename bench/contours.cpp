@@ -3,7 +3,8 @@
 // and self-crossing contours of 1000 to 4000 edges for the split (circles whose radius jumps so
 // that they loop over themselves, and points thrown at random into a square). Prints vertices
 // per second and, when Clipper 1 (libpolyclipping) is installed, the same work through Clipper
-// in the same run with our rate over Clipper's (rates in processor time):
+// run alternately with ours (bench/PairedRuns.h), with the median times and the ratio of
+// Clipper's time to ours with its spread:
 //   offset      OffsetLayerWithSettings without the clean-up steps, against ClipperOffset with
 //               miter joins (the same corners; Clipper unites its result, we split ours);
 //   offset+clean OffsetLayer with the default fixer parameters (clean-up, then offset);
@@ -11,25 +12,22 @@
 //               close and collinear points only);
 //   split       ContourList::SplitAtCrossings, against SimplifyPolygon with the fill rule of
 //               the contour's orientation.
-#include <benchmark/benchmark.h>
-
 #ifdef VX_HAVE_CLIPPER
 #include <clipper.hpp>
 #endif
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
-#include "slices/contours/ContourList.h"
-#include "slices/contours/ContourOffsetting.h"
+#include "bench/PairedRuns.h"
 #include "slices/MPolylineList.h"
 #include "slices/NodeChain.h"
+#include "slices/contours/ContourList.h"
+#include "slices/contours/ContourOffsetting.h"
 
 namespace {
 
@@ -111,101 +109,47 @@ std::vector<Points> SelfCrossing(int edges, bool loops, int count) {
   return contours;
 }
 
-// The rates are measured in the thread's processor time: the machine may be shared, and both
-// sides run on one thread.
-struct CpuClock {
-  using time_point = double;
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-  }
-};
-using Clock = CpuClock;
+constexpr int kPairs = 7;
 
-// Measured rates by name, for the ratios printed at the end.
-std::map<std::string, double>& Rates() {
-  static std::map<std::string, double> rates;
-  return rates;
-}
-
-void SetRate(benchmark::State& state, Clock::time_point start, double vertices,
-             const std::string& name) {
-  const double seconds = Clock::now() - start;
-  const double rate = seconds > 0.0 ? vertices * double(state.iterations()) / seconds : 0.0;
-  Rates()[name] = rate;
-  state.counters["vertices/s"] = rate;
-}
-
-void BM_Offset(benchmark::State& state) {
-  const PrintedPart& part = ThePart();
+// The offset of every layer without the clean-up steps.
+void OffsetPart(const PrintedPart& part, MPolylineList& result) {
   MFixReduction none;
   none.equalPointReduction = none.nearPointReduction = none.dataReduction = 0;
-  MPolylineList result;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const MPolylineList& layer : part.layers) {
-      OffsetLayerWithSettings(result, layer, kDistance, none);
-      benchmark::DoNotOptimize(result.head);
-    }
-  }
-  SetRate(state, start, double(part.vertices), "offset");
+  for (const MPolylineList& layer : part.layers)
+    OffsetLayerWithSettings(result, layer, kDistance, none);
 }
-BENCHMARK(BM_Offset)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_OffsetAndClean(benchmark::State& state) {
-  const PrintedPart& part = ThePart();
-  MPolylineList result;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const MPolylineList& layer : part.layers) {
-      OffsetLayer(result, layer, kDistance);
-      benchmark::DoNotOptimize(result.head);
-    }
-  }
-  SetRate(state, start, double(part.vertices), "offset+clean");
+// The offset of every layer with the default fixer parameters (clean-up, then offset).
+void OffsetAndCleanPart(const PrintedPart& part, MPolylineList& result) {
+  for (const MPolylineList& layer : part.layers) OffsetLayer(result, layer, kDistance);
 }
-BENCHMARK(BM_OffsetAndClean)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_Clean(benchmark::State& state) {
-  const PrintedPart& part = ThePart();
+// The conversion's clean-up of a copy of every layer.
+void CleanPart(const PrintedPart& part) {
   FixParams().filterStatus = kFilterFurther;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const MPolylineList& layer : part.layers) {
-      MPolylineList copy;
-      copy.Copy(layer);
-      OffsetLayerForConversion(copy, 0);
-      benchmark::DoNotOptimize(copy.head);
-    }
+  for (const MPolylineList& layer : part.layers) {
+    MPolylineList copy;
+    copy.Copy(layer);
+    OffsetLayerForConversion(copy, 0);
   }
-  SetRate(state, start, double(part.vertices), "clean");
 }
-BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_Split(benchmark::State& state) {
-  const int edges = int(state.range(0));
-  const bool loops = state.range(1) != 0;
-  const std::vector<Points> contours = SelfCrossing(edges, loops, 4);
+// Every contour split at its crossings → the pieces made.
+int64_t SplitContours(const std::vector<Points>& contours) {
   int64_t pieces = 0;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const Points& xy : contours) {
-      MPolyline* slot = Contour(xy, kPolylineOuter, kPolylineClockwise);
-      ContourList::SplitAtCrossings(1, slot);
-      for (const MPolyline* p = slot; p != nullptr; p = p->next) ++pieces;
-      DeleteChain(slot);
-    }
+  for (const Points& xy : contours) {
+    MPolyline* slot = Contour(xy, kPolylineOuter, kPolylineClockwise);
+    ContourList::SplitAtCrossings(1, slot);
+    for (const MPolyline* p = slot; p != nullptr; p = p->next) ++pieces;
+    DeleteChain(slot);
   }
-  SetRate(state, start, double(edges) * double(contours.size()),
-          "split " + std::string(loops ? "loops " : "random ") + std::to_string(edges));
-  state.counters["pieces"] = double(pieces) / double(state.iterations() * contours.size());
+  return pieces;
 }
-BENCHMARK(BM_Split)
-    ->ArgsProduct({{1000, 4000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+
+// Our vertices per second from a median time.
+void PrintRate(const char* what, double vertices, double ms) {
+  std::printf("  %s: ours %.4g vertices/s\n", what, ms > 0.0 ? vertices / ms * 1e3 : 0.0);
+}
 
 #ifdef VX_HAVE_CLIPPER
 
@@ -225,78 +169,88 @@ std::vector<ClipperLib::Paths> ClipperLayers() {
   return layers;
 }
 
-void BM_ClipperOffset(benchmark::State& state) {
-  const std::vector<ClipperLib::Paths> layers = ClipperLayers();
-  ClipperLib::Paths result;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const ClipperLib::Paths& layer : layers) {
-      ClipperLib::ClipperOffset offset(1e9, 0.25);
-      offset.AddPaths(layer, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-      offset.Execute(result, kDistance);
-      benchmark::DoNotOptimize(result.data());
-    }
+void ClipperOffsetPart(const std::vector<ClipperLib::Paths>& layers, ClipperLib::Paths& result) {
+  for (const ClipperLib::Paths& layer : layers) {
+    ClipperLib::ClipperOffset offset(1e9, 0.25);
+    offset.AddPaths(layer, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    offset.Execute(result, kDistance);
   }
-  SetRate(state, start, double(ThePart().vertices), "clipper offset");
 }
-BENCHMARK(BM_ClipperOffset)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_ClipperClean(benchmark::State& state) {
-  const std::vector<ClipperLib::Paths> layers = ClipperLayers();
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const ClipperLib::Paths& layer : layers) {
-      ClipperLib::Paths copy = layer;
-      ClipperLib::CleanPolygons(copy, 200.0);
-      benchmark::DoNotOptimize(copy.data());
-    }
+void ClipperCleanPart(const std::vector<ClipperLib::Paths>& layers) {
+  for (const ClipperLib::Paths& layer : layers) {
+    ClipperLib::Paths copy = layer;
+    ClipperLib::CleanPolygons(copy, 200.0);
   }
-  SetRate(state, start, double(ThePart().vertices), "clipper clean");
 }
-BENCHMARK(BM_ClipperClean)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_ClipperSimplify(benchmark::State& state) {
-  const int edges = int(state.range(0));
-  const bool loops = state.range(1) != 0;
+std::vector<ClipperLib::Path> ClipperPaths(const std::vector<Points>& contours) {
   std::vector<ClipperLib::Path> paths;
-  for (const Points& xy : SelfCrossing(edges, loops, 4)) {
+  for (const Points& xy : contours) {
     MPolyline* p = Contour(xy, kPolylineOuter, kPolylineClockwise);
     paths.push_back(PathOf(*p));
     delete p;
   }
-  ClipperLib::Paths out;
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    for (const ClipperLib::Path& path : paths) {
-      // Clockwise contours keep what they wind around clockwise: Clipper's negative fill.
-      ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNegative);
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  SetRate(state, start, double(edges) * double(paths.size()),
-          "clipper split " + std::string(loops ? "loops " : "random ") + std::to_string(edges));
+  return paths;
 }
-BENCHMARK(BM_ClipperSimplify)
-    ->ArgsProduct({{1000, 4000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+
+void ClipperSimplify(const std::vector<ClipperLib::Path>& paths, ClipperLib::Paths& out) {
+  // Clockwise contours keep what they wind around clockwise: Clipper's negative fill.
+  for (const ClipperLib::Path& path : paths)
+    ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNegative);
+}
 
 #endif
 
+void Compare() {
+  const PrintedPart& part = ThePart();
+  const double vertices = double(part.vertices);
+  MPolylineList result;
+#ifdef VX_HAVE_CLIPPER
+  const std::vector<ClipperLib::Paths> layers = ClipperLayers();
+  ClipperLib::Paths clipperResult;
+  const auto clipperOffset = [&] { ClipperOffsetPart(layers, clipperResult); };
+  vx::bench::PrintPaired("offset", "ClipperOffset", "the offset alone",
+                         vx::bench::RunPaired(
+                             kPairs, [&] { OffsetPart(part, result); }, clipperOffset));
+  vx::bench::PrintPaired("offset+clean", "ClipperOffset", "ours cleans too",
+                         vx::bench::RunPaired(
+                             kPairs, [&] { OffsetAndCleanPart(part, result); }, clipperOffset));
+  const vx::bench::PairedTimes clean = vx::bench::RunPaired(
+      kPairs, [&] { CleanPart(part); }, [&] { ClipperCleanPart(layers); });
+  vx::bench::PrintPaired("clean", "CleanPolygons", "the clean-up alone", clean);
+  PrintRate("clean", vertices, clean.OursMs());
+#else
+  PrintRate("offset", vertices, vx::bench::BestMs(kPairs, [&] { OffsetPart(part, result); }));
+  PrintRate("clean", vertices, vx::bench::BestMs(kPairs, [&] { CleanPart(part); }));
+#endif
+  for (const int edges : {1000, 4000}) {
+    for (const bool loops : {true, false}) {
+      const std::vector<Points> contours = SelfCrossing(edges, loops, 4);
+      const std::string what =
+          "split " + std::string(loops ? "loops " : "random ") + std::to_string(edges);
+      int64_t pieces = 0;
+      const auto ours = [&] { pieces = SplitContours(contours); };
+#ifdef VX_HAVE_CLIPPER
+      const std::vector<ClipperLib::Path> paths = ClipperPaths(contours);
+      ClipperLib::Paths out;
+      vx::bench::PrintPaired(
+          what.c_str(), "SimplifyPolygon", "the split alone",
+          vx::bench::RunPaired(kPairs, ours, [&] { ClipperSimplify(paths, out); }));
+#else
+      PrintRate(what.c_str(), double(edges) * double(contours.size()),
+                vx::bench::BestMs(kPairs, ours));
+#endif
+      std::printf("  %s: %.1f pieces a contour\n", what.c_str(),
+                  double(pieces) / double(contours.size()));
+    }
+  }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
-  const auto& rates = Rates();
-  for (const auto& [name, rate] : rates) {
-    if (name.rfind("clipper ", 0) == 0) continue;
-    std::printf("%-20s %9.4g vertices/s", name.c_str(), rate);
-    const auto peer = rates.find("clipper " + (name == "offset+clean" ? "offset" : name));
-    if (peer != rates.end() && peer->second > 0.0)
-      std::printf("   Clipper %9.4g vertices/s   ours / Clipper = %.2f", peer->second,
-                  rate / peer->second);
-    std::printf("\n");
-  }
+int main() {
+  vx::bench::KeepFreedMemory();
+  Compare();
   return 0;
 }

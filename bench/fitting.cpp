@@ -5,8 +5,10 @@
 // OpenCASCADE's modeling packages are there, GeomAPI_PointsToBSpline and
 // GeomAPI_PointsToBSplineSurface approximate the same points at a tolerance above the noise, and
 // our fits run at the degree and pole counts they chose; both residuals (root-mean-square
-// distance of the points from the result, by OpenCASCADE's projection) are printed. Each time is
-// the best of several runs, printed with the ratio of the peer's time to ours.
+// distance of the points from the result, by OpenCASCADE's projection) are printed. The primitive
+// fits run alternately with Eigen's (bench/PairedRuns.h) and print the median times and the
+// ratio of Eigen's time to ours with its spread; the NURBS times are the best of several runs
+// beside OpenCASCADE's single run (its approximations take minutes).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
+#include "bench/PairedRuns.h"
 #include "cad/CCircle3.h"
 #include "cad/CCylinder.h"
 #include "cad/CLine3.h"
@@ -51,6 +54,7 @@ using vx::bench::BestMs;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrimitivePoints = 100000;
+constexpr int kPairs = 5;
 constexpr double kPrimitiveNoise = 0.05;
 constexpr int kRows = 40;
 constexpr int kRowPoints = 50;
@@ -281,21 +285,19 @@ void Primitives() {
     Noise noise(kPrimitiveNoise);
     c.points(points, noise);
     double deviation = 0.0;
-    const double ms = BestMs(3, [&] {
+    const auto ours = [&] {
       const std::unique_ptr<CFitPrimitive> primitive = c.make();
       deviation = primitive->Fit(points, 2.5e-6, 0);
-    });
-    std::printf("  %-9s ours %9.2f ms, deviation %.5f mm", c.name, ms, deviation);
+    };
 #ifdef VX_HAVE_EIGEN
     std::vector<Eigen::Vector3d> eigenPoints;
     for (CPointList::Position p = points.GetHeadPosition(); p != nullptr;)
       eigenPoints.push_back(ToEigen(*points.GetNext(p)));
-    // Levenberg-Marquardt runs long enough to be timed once.
     const bool exact = c.peer == kPlanePeer || c.peer == kLinePeer;
     const std::unique_ptr<CFitPrimitive> start = c.make();
     if (!exact) start->StartEstimate(points);
     const std::unique_ptr<CFitPrimitive> theirs = c.make();
-    const double theirMs = BestMs(exact ? 3 : 1, [&] {
+    const vx::bench::PairedTimes times = vx::bench::RunPaired(kPairs, ours, [&] {
       theirs->Assign(*start);
       switch (c.peer) {
         case kPlanePeer:
@@ -316,10 +318,15 @@ void Primitives() {
           break;
       }
     });
-    std::printf(" | Eigen %9.2f ms, deviation %.5f mm | its time / ours = %.3g", theirMs,
-                theirs->StandardDeviation(points), theirMs / ms);
+    std::printf(
+        "  %-9s ours %9.2f ms, deviation %.5f mm | Eigen %9.2f ms, deviation %.5f mm | "
+        "ratio %.3g (%.3g..%.3g)\n",
+        c.name, times.OursMs(), deviation, times.PeerMs(), theirs->StandardDeviation(points),
+        times.Ratio(), times.LowestRatio(), times.HighestRatio());
+#else
+    const double ms = BestMs(kPairs, ours);
+    std::printf("  %-9s ours %9.2f ms, deviation %.5f mm\n", c.name, ms, deviation);
 #endif
-    std::printf("\n");
     points.RemoveAll();
   }
 }
@@ -607,6 +614,7 @@ void Nurbs() {
 }  // namespace
 
 int main() {
+  vx::bench::KeepFreedMemory();
   // Each figure as soon as it is measured: the OpenCASCADE runs take minutes.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Primitives();

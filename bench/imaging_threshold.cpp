@@ -1,14 +1,10 @@
 // Thresholding one mask over every slice of a 512 × 512 × 500 volume: the document's pass after
 // a threshold change. The series is three nested noisy spheres, so rows hold several runs and
-// the other mask's runs are split by the merge. Ours runs on one thread (VEXORA_THREADS=1,
-// processor time) and on all threads (time on the clock, as many threads as VEXORA_THREADS
-// gives when it is set); when ITK is installed (tools/bench installs it), its
-// BinaryThresholdImageFilter thresholds the same grey values into a byte image on one work unit
-// and on as many as ours uses. Prints megavoxels per second and our ratio to ITK.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
+// the other mask's runs are split by the merge. When ITK is installed (tools/bench installs it),
+// its BinaryThresholdImageFilter thresholds the same grey values into a byte image, its output
+// reused from run to run. Both run alternately (bench/PairedRuns.h) on one thread and on all
+// (as many as VEXORA_THREADS gives when it is set; ITK on as many work units); prints the
+// median times, our ratio to ITK with its spread, and our megavoxels per second.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +15,7 @@
 #include "foundation/WorkerThreads.h"
 
 #include "bench/BenchmarkMain.h"
+#include "bench/PairedRuns.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskThreshold.h"
@@ -86,58 +83,13 @@ Scene* GetScene() {
 }
 
 constexpr double kVoxels = double(kColumns) * kRows * kSlices;
+constexpr int kPairs = 5;
 
-double ClockSeconds(clockid_t clock) {
-  timespec now;
-  clock_gettime(clock, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+void ThresholdOurs(Scene& scene) {
+  const bool ok =
+      ThresholdMask(scene.segmentation, 0, scene.volume, scene.window, kThresholdAllTitle);
+  if (!ok) std::printf("thresholding failed\n");
 }
-
-// Megavoxels per second: processor time on one thread, time on the clock on several.
-struct Rate {
-  double ours[2] = {};
-  double itk[2] = {};
-};
-Rate g_rate;
-int g_threads = 1;
-std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started
-
-// Runs the loop and returns the megavoxels per second it reached.
-template <class Body>
-double Measure(benchmark::State& state, bool threaded, Body body) {
-  const clockid_t clock = threaded ? CLOCK_MONOTONIC : CLOCK_PROCESS_CPUTIME_ID;
-  const double start = ClockSeconds(clock);
-  for (auto _ : state) body();
-  const double seconds = ClockSeconds(clock) - start;
-  const double rate = seconds > 0.0 ? kVoxels * double(state.iterations()) / seconds / 1e6 : 0.0;
-  state.counters["Mvoxel/s"] = rate;
-  return rate;
-}
-
-// range(0): 0 one thread, 1 all threads.
-void BM_ThresholdAllSlices(benchmark::State& state) {
-  const bool threaded = state.range(0) != 0;
-  if (!threaded)
-    setenv("VEXORA_THREADS", "1", 1);
-  else if (!g_threadsAsked.empty())
-    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
-  else
-    unsetenv("VEXORA_THREADS");
-  if (threaded) g_threads = WorkerThreadCount();
-  state.SetLabel(threaded ? std::to_string(g_threads) + " threads" : "1 thread");
-  Scene* scene = GetScene();
-  if (scene == nullptr) {
-    state.SkipWithError("the volume could not be built");
-    return;
-  }
-  g_rate.ours[threaded] = Measure(state, threaded, [&] {
-    const bool ok =
-        ThresholdMask(scene->segmentation, 0, scene->volume, scene->window, kThresholdAllTitle);
-    benchmark::DoNotOptimize(ok);
-  });
-}
-BENCHMARK(BM_ThresholdAllSlices)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 #ifdef VX_HAVE_ITK
 using GreyImage = itk::Image<uint16_t, 3>;
@@ -164,10 +116,9 @@ GreyImage* GetItkVolume() {
   return image.GetPointer();
 }
 
-void BM_ItkBinaryThreshold(benchmark::State& state) {
-  const bool threaded = state.range(0) != 0;
-  const int units = threaded ? g_threads : 1;
-  state.SetLabel(std::to_string(units) + (units == 1 ? " work unit" : " work units"));
+// The filter thresholding the same grey values into a byte image on `units` work units; its
+// output is allocated once and reused by every update.
+itk::BinaryThresholdImageFilter<GreyImage, MaskImage>::Pointer ItkFilter(int units) {
   itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(units);
   using Filter = itk::BinaryThresholdImageFilter<GreyImage, MaskImage>;
   Filter::Pointer filter = Filter::New();
@@ -177,30 +128,40 @@ void BM_ItkBinaryThreshold(benchmark::State& state) {
   filter->SetInsideValue(1);
   filter->SetOutsideValue(0);
   filter->SetNumberOfWorkUnits(units);
-  g_rate.itk[threaded] = Measure(state, threaded, [&] {
-    filter->Modified();
-    filter->Update();
-  });
+  return filter;
 }
-// After ours, so that the threaded run uses as many work units as ours used threads.
-BENCHMARK(BM_ItkBinaryThreshold)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 #endif
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* asked = std::getenv("VEXORA_THREADS")) g_threadsAsked = asked;
-  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
+int main() {
+  vx::bench::KeepFreedMemory();
+  std::string asked;
+  if (const char* value = std::getenv("VEXORA_THREADS")) asked = value;
+  Scene* scene = GetScene();
+  if (scene == nullptr) {
+    std::printf("thresholding: the volume could not be built\n");
+    return 1;
+  }
   for (int threaded = 0; threaded < 2; ++threaded) {
-    const int threads = threaded ? g_threads : 1;
-    if (g_rate.ours[threaded] <= 0.0) continue;
-    std::printf("thresholding, %d thread(s): ours %.0f megavoxels/s", threads,
-                g_rate.ours[threaded]);
-    if (g_rate.itk[threaded] > 0.0)
-      std::printf(", ITK BinaryThresholdImageFilter %.0f megavoxels/s, ours / it = %.2f",
-                  g_rate.itk[threaded], g_rate.ours[threaded] / g_rate.itk[threaded]);
-    std::printf("\n");
+    const int threads = vx::bench::UseOurThreads(threaded != 0, asked);
+    const std::string what = "thresholding 512x512x500, " + std::to_string(threads) +
+                             (threads == 1 ? " thread" : " threads");
+#ifdef VX_HAVE_ITK
+    auto filter = ItkFilter(threads);
+    const vx::bench::PairedTimes times = vx::bench::RunPaired(
+        kPairs, [&] { ThresholdOurs(*scene); },
+        [&] {
+          filter->Modified();
+          filter->Update();
+        });
+    vx::bench::PrintPaired(what.c_str(), "ITK BinaryThresholdImageFilter", "end to end", times);
+    std::printf("  ours %.0f megavoxels/s\n", kVoxels / times.OursMs() / 1e3);
+#else
+    const double ms = vx::bench::BestMs(kPairs, [&] { ThresholdOurs(*scene); });
+    std::printf("%s: ours %.2f ms, %.0f megavoxels/s (ITK not installed)\n", what.c_str(), ms,
+                kVoxels / ms / 1e3);
+#endif
   }
   return 0;
 }

@@ -100,24 +100,12 @@ void SetWallRate(benchmark::State& state, double wallStart, double& rate) {
   state.counters["Mvoxel/s"] = rate;
 }
 
-// Sets VEXORA_THREADS for ours to one thread, or to what it was when the benchmark started (all
-// processors when it was unset) → the threads ours then uses.
-int UseThreads(bool threaded) {
-  if (!threaded)
-    setenv("VEXORA_THREADS", "1", 1);
-  else if (!g_threadsAsked.empty())
-    setenv("VEXORA_THREADS", g_threadsAsked.c_str(), 1);
-  else
-    unsetenv("VEXORA_THREADS");
-  return WorkerThreadCount();
-}
-
 // range(0): the volume; range(1): 0 one thread, 1 all processors.
 void BM_SurfaceBetweenSlices(benchmark::State& state) {
   const int volume = int(state.range(0));
   const bool threaded = state.range(1) != 0;
   state.SetLabel(std::string(kVolumes[volume].name) + (threaded ? ", all threads" : ", 1 thread"));
-  const int threads = UseThreads(threaded);
+  const int threads = vx::bench::UseOurThreads(threaded, g_threadsAsked);
   if (threaded) g_threads = threads;
   const std::vector<int32_t>& values = Values(volume);
   std::vector<std::unique_ptr<MImage32>> slices;
@@ -215,7 +203,7 @@ BENCHMARK(BM_VtkMarchingCubes)
 void BM_VtkFlyingEdges3D(benchmark::State& state) {
   const int volume = int(state.range(0));
   const bool threaded = state.range(1) != 0;
-  const int threads = threaded ? UseThreads(true) : 1;
+  const int threads = threaded ? vx::bench::UseOurThreads(true, g_threadsAsked) : 1;
   state.SetLabel(std::string(kVolumes[volume].name) +
                  (threaded ? ", " + std::to_string(threads) + " threads" : ", 1 thread"));
   vx::bench::UseVtkThreads(threads);

@@ -1,18 +1,15 @@
 // The whole surface calculation of a head (bench/SyntheticVolumes.h) as a user waits for it:
 // the mask (values above 0) written as a 3DD volume (not timed), then MLyrMeshJob::BuildSurface
-// from that file to a binary STL file without reduction, the slice decoding alone, and, when
-// VTK is there, vtkFlyingEdges3D on one thread over the head's values followed by
-// vtkSTLWriter's binary file. Prints megavoxels per processor second and our ratio to the peer.
-//
+// from that file to a binary STL file without reduction, and, when VTK is there,
+// vtkFlyingEdges3D over the head's values in memory followed by vtkSTLWriter's binary file. Both
+// run alternately (bench/PairedRuns.h) on one thread and on all (as many as VEXORA_THREADS gives
+// when it is set; VTK on as many); prints the median times, our ratio with its spread, and the
+// time of our slice decoding alone.//
 // Then the reduced surface of a larger head (512 x 512 x 400, the job's default reduction with a
 // 16 MB buffer) on one thread and on all (as many as VEXORA_THREADS gives when it is set), each
 // in a process of its own (this program started again with --reduced-peak), and prints the
 // peak memory each took beyond what it held before the build:
 // "reduced surface peak memory: A MB on 1 thread, B MB on N threads, ratio B/A".
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +23,7 @@
 #include "app/MProgress.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/HeadMaskFile.h"
+#include "bench/PairedRuns.h"
 #include "bench/SyntheticVolumes.h"
 #include "foundation/MFileName.h"
 #include "foundation/WorkerThreads.h"
@@ -40,6 +38,8 @@
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkSTLWriter.h>
+
+#include "bench/vtk/VtkThreads.h"
 #endif
 
 namespace {
@@ -73,33 +73,10 @@ const std::string& HeadVolumeFile() {
 }
 
 std::string g_threadsAsked;  // VEXORA_THREADS as the benchmark was started
-double g_build = 0.0;
-double g_decode = 0.0;
-double g_peer = 0.0;
+constexpr int kPairs = 5;
 
-// The processor time of the process: the comparisons run on one thread, and on a machine
-// shared with other work the time on the clock would measure the others too.
-double ProcessSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Megavoxels per processor second over the iterations run since `start`, kept in `rate` and
-// shown.
-void SetRate(benchmark::State& state, double start, double& rate) {
-  const double seconds = ProcessSeconds() - start;
-  rate = seconds > 0.0 ? kVoxels * double(state.iterations()) / seconds / 1e6 : 0.0;
-  state.counters["Mvoxel/s"] = rate;
-}
-
-void BM_BuildSurface(benchmark::State& state) {
-  const std::string& volume = HeadVolumeFile();
-  if (volume.empty()) {
-    state.SkipWithError("the head volume could not be written");
-    return;
-  }
-  const std::string output = ScratchPath("head.stl");
+// The job's surface of the head's 3DD file into a binary STL file without reduction.
+bool BuildOurs(const std::string& volume, const std::string& output) {
   MLyrMeshConvParams params;
   params.inputFile = volume.c_str();
   params.surfaceFile = output.c_str();
@@ -107,67 +84,72 @@ void BM_BuildSurface(benchmark::State& state) {
   params.zSkip = 0;
   params.firstSliceIndex = 0;
   params.lastSliceIndex = kSlices - 1;
-  const double start = ProcessSeconds();
-  for (auto _ : state) {
-    ProgressBegin("Converting triangulated format", false);
-    const bool built = MLyrMeshJob::BuildSurface(params, 16, 0);
-    ProgressEnd();
-    if (!built) state.SkipWithError("the surface could not be built");
-  }
-  SetRate(state, start, g_build);
-  state.counters["bytes"] = double(std::filesystem::file_size(output));
-  std::filesystem::remove(output);
+  ProgressBegin("Converting triangulated format", false);
+  const bool built = MLyrMeshJob::BuildSurface(params, 16, 0);
+  ProgressEnd();
+  return built;
 }
-BENCHMARK(BM_BuildSurface)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
-void BM_ReadSlices(benchmark::State& state) {
-  const std::string& volume = HeadVolumeFile();
+// Every slice of the head's 3DD file decoded, the step of ours that reads the file.
+bool DecodeSlices(const std::string& volume) {
   M3ddFile file;
-  if (volume.empty() || !file.OpenRead(MFileName(volume.c_str()))) {
-    state.SkipWithError("the head volume could not be read");
-    return;
-  }
+  if (!file.OpenRead(MFileName(volume.c_str()))) return false;
   MImage32 image;
-  const double start = ProcessSeconds();
-  for (auto _ : state) {
-    for (uint32_t k = 0; k < kSlices; ++k) file.ReadSlice(k, image);
-  }
-  SetRate(state, start, g_decode);
+  for (uint32_t k = 0; k < kSlices; ++k)
+    if (!file.ReadSlice(k, image)) return false;
+  return true;
 }
-BENCHMARK(BM_ReadSlices)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
+void CompareSurfaceToStl(const std::string& volume) {
+  const std::string output = ScratchPath("head.stl");
+  for (int threaded = 0; threaded < 2; ++threaded) {
+    const int threads = vx::bench::UseOurThreads(threaded != 0, g_threadsAsked);
+    const std::string what = "surface of the head to STL, " + std::to_string(threads) +
+                             (threads == 1 ? " thread" : " threads");
+    bool failed = false;
+    const auto ours = [&] { failed |= !BuildOurs(volume, output); };
 #ifdef VX_HAVE_VTK
-void BM_VtkFlyingEdgesToStl(benchmark::State& state) {
-  const std::vector<int32_t>& values = HeadValues();
-  vtkNew<vtkIntArray> scalars;
-  scalars->SetArray(const_cast<int32_t*>(values.data()), vtkIdType(values.size()), 1);
-  vtkNew<vtkImageData> image;
-  image->SetDimensions(kColumns, kRows, kSlices);
-  image->SetSpacing(kPixelSize, kPixelSize, kSliceDistance);
-  image->GetPointData()->SetScalars(scalars);
-  vtkNew<vtkFlyingEdges3D> filter;
-  filter->SetInputData(image);
-  filter->SetValue(0, 0.5);
-  filter->ComputeNormalsOff();
-  filter->ComputeGradientsOff();
-  filter->ComputeScalarsOff();
-  filter->InterpolateAttributesOff();
-  const std::string output = ScratchPath("head-vtk.stl");
-  vtkNew<vtkSTLWriter> writer;
-  writer->SetInputConnection(filter->GetOutputPort());
-  writer->SetFileName(output.c_str());
-  writer->SetFileTypeToBinary();
-  const double start = ProcessSeconds();
-  for (auto _ : state) {
-    filter->Modified();
-    writer->Write();
+    vx::bench::UseVtkThreads(threads);
+    const std::vector<int32_t>& values = HeadValues();
+    vtkNew<vtkIntArray> scalars;
+    scalars->SetArray(const_cast<int32_t*>(values.data()), vtkIdType(values.size()), 1);
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(kColumns, kRows, kSlices);
+    image->SetSpacing(kPixelSize, kPixelSize, kSliceDistance);
+    image->GetPointData()->SetScalars(scalars);
+    vtkNew<vtkFlyingEdges3D> filter;
+    filter->SetInputData(image);
+    filter->SetValue(0, 0.5);
+    filter->ComputeNormalsOff();
+    filter->ComputeGradientsOff();
+    filter->ComputeScalarsOff();
+    filter->InterpolateAttributesOff();
+    const std::string peerOutput = ScratchPath("head-vtk.stl");
+    vtkNew<vtkSTLWriter> writer;
+    writer->SetInputConnection(filter->GetOutputPort());
+    writer->SetFileName(peerOutput.c_str());
+    writer->SetFileTypeToBinary();
+    const vx::bench::PairedTimes times = vx::bench::RunPaired(kPairs, ours, [&] {
+      filter->Modified();
+      writer->Write();
+    });
+    vx::bench::PrintPaired(what.c_str(), "vtkFlyingEdges3D + vtkSTLWriter",
+                           "ours from the 3DD file, VTK from memory", times);
+    std::printf("  ours %.1f megavoxels/s, %.0f bytes; VTK %.0f bytes\n",
+                kVoxels / times.OursMs() / 1e3, double(std::filesystem::file_size(output)),
+                double(std::filesystem::file_size(peerOutput)));
+    std::filesystem::remove(peerOutput);
+#else
+    const double ms = vx::bench::BestMs(kPairs, ours);
+    std::printf("%s: ours %.2f ms, %.1f megavoxels/s (VTK not installed)\n", what.c_str(), ms,
+                kVoxels / ms / 1e3);
+#endif
+    if (failed) std::printf("  the surface could not be built\n");
+    const double decodeMs = vx::bench::BestMs(kPairs, [&] { DecodeSlices(volume); });
+    std::printf("  of which the 3DD slice decoding [partial]: %.2f ms\n", decodeMs);
   }
-  SetRate(state, start, g_peer);
-  state.counters["bytes"] = double(std::filesystem::file_size(output));
   std::filesystem::remove(output);
 }
-BENCHMARK(BM_VtkFlyingEdgesToStl)->Unit(benchmark::kMillisecond)->MinTime(5.0);
-#endif
 
 constexpr int kLargeSlices = 400;
 constexpr int32_t kReductionBufferMB = 16;
@@ -270,15 +252,15 @@ void ReportReducedPeak() {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--reduced-peak") == 0)
     return ReducedPeak(argv[2], argv[3]);
+  vx::bench::KeepFreedMemory();
   if (const char* asked = std::getenv("VEXORA_THREADS")) g_threadsAsked = asked;
-  vx::bench::UseOneVtkThread();
-  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
-  if (!HeadVolumeFile().empty()) std::filesystem::remove(HeadVolumeFile());
-  if (g_build > 0.0) std::printf("BuildSurface: %.1f megavoxels/s\n", g_build);
-  if (g_decode > 0.0) std::printf("3DD slice reading: %.1f megavoxels/s\n", g_decode);
-  if (g_peer > 0.0)
-    std::printf("vtkFlyingEdges3D + vtkSTLWriter (1 thread): %.1f megavoxels/s, ours / it = %.2f\n",
-                g_peer, g_build / g_peer);
+  const std::string& volume = HeadVolumeFile();
+  if (volume.empty()) {
+    std::printf("surface of the head: the head volume could not be written\n");
+    return 1;
+  }
+  CompareSurfaceToStl(volume);
+  std::filesystem::remove(volume);
   ReportReducedPeak();
   return 0;
 }

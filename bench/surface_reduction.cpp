@@ -3,16 +3,14 @@
 // file and read back (not timed), then reduced once with the settings of the medium quality
 // (tolerance 2/3 pixel, 15 passes, feature angle 45 degrees). The same over 3 slices gives a
 // piece of some 240 000 triangles, the size the surface calculation reduces chunk by chunk.
-// The counters give the triangles before and after and the triangles reduced per second.
+// The mesh is read afresh before each run (not timed).
 //
 // When meshoptimizer is installed, meshopt_simplify reduces the same triangles (vertices merged
 // exactly as the STL reader merges them) to the count ours leaves, and when VTK is installed
-// vtkQuadricDecimation does the same; the mean and largest distance of the unreduced surface's
-// vertices from each result (mm) is printed beside its processor time and our ratio to it.
-// The memory the runs use is warmed first (vx::bench::WarmUpMemory).
-#include <benchmark/benchmark.h>
-
-#include <time.h>
+// vtkQuadricDecimation does the same. Each peer runs alternately with ours (bench/PairedRuns.h),
+// all on one thread; printed are the triangles left, the mean and largest distance of the
+// unreduced surface's vertices from each result (mm), the median times and our ratio with its
+// spread.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,21 +19,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
+#include "bench/PairedRuns.h"
 #include "foundation/MString.h"
 #include "imaging/MImage.h"
-#include "surface/mesh/MTriangleMesh.h"
-#include "surface/mesh/MTrianglePool.h"
-#include "surface/files/StlBinaryWriter.h"
-#include "surface/files/StlFile.h"
 #include "surface/calculation/SurfaceBetweenSlices.h"
 #include "surface/calculation/TriangleReduction.h"
+#include "surface/files/StlBinaryWriter.h"
+#include "surface/files/StlFile.h"
+#include "surface/mesh/MTriangleMesh.h"
+#include "surface/mesh/MTrianglePool.h"
 
 #ifdef VX_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
@@ -284,191 +282,140 @@ Deviation DeviationOf(const IndexedMesh& reduced, const std::vector<float>& unre
   return d;
 }
 
-struct Result {
-  bool ran = false;
-  double seconds = 0.0;
-  size_t triangles = 0;
-  Deviation deviation;
-};
-
-// The processor time of the process: every reduction runs on one thread, and on a machine
-// shared with other work the time on the clock would measure the others too.
-double ProcessSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// A model of some number of slices: its unreduced surface, written once, and the results.
+// A model of some number of slices: its unreduced surface, written once, and read back both
+// as the reduction reads it and as an indexed mesh for the peers.
 struct Model {
   std::string path;
   IndexedMesh unreduced;
-  bool read = false;
-  size_t before = 0;
-  Result ours, meshopt, quadric;
+  int32_t before = 0;
 };
-Model& ModelOf(int slices) {
-  static std::map<int, Model> models;
-  Model& model = models[slices];
-  if (model.path.empty()) {
-    model.path = TemporaryPath(("surface-" + std::to_string(slices) + ".stl").c_str());
-    WriteSurface(model.path, slices);
-  }
+
+Model MakeModel(int slices) {
+  Model model;
+  model.path = TemporaryPath(("surface-" + std::to_string(slices) + ".stl").c_str());
+  WriteSurface(model.path, slices);
+  model.unreduced = ReadIndexed(model.path);
+  model.before = int32_t(model.unreduced.indices.size() / 3);
   return model;
 }
-const IndexedMesh& Unreduced(Model& model) {
-  if (!model.read) {
-    model.unreduced = ReadIndexed(model.path);
-    model.read = true;
-  }
-  return model.unreduced;
-}
-void BM_TriangleReduction(benchmark::State& state) {
-  Model& model = ModelOf(int(state.range(0)));
-  const std::string& path = model.path;
+
+constexpr int kPairs = 5;
+
+// Our reduction with the medium quality's settings, on a mesh read afresh (not timed) → its
+// time in milliseconds; `left` takes the triangles it leaves, `deviation` how far it moved the
+// surface (when asked for).
+double ReduceOurs(const Model& model, size_t& left, Deviation* deviation) {
   MTriangleMesh mesh;
   StlReadReport report;
-  if (!LoadBinaryStl(mesh, std::fopen(path.c_str(), "rb"), path.c_str(), report)) {
-    state.SkipWithError("the surface could not be read back");
-    return;
+  if (!LoadBinaryStl(mesh, std::fopen(model.path.c_str(), "rb"), model.path.c_str(), report)) {
+    std::printf("the surface could not be read back\n");
+    return 0.0;
   }
-  const int32_t before = mesh.TriangleCount();
   const int32_t tolerance = static_cast<int32_t>(0.6666667 * kPixel * kMeshUnitsPerMm);
   TriangleReduction reduction;
-  const double start = ProcessSeconds();
-  for (auto _ : state) reduction.Run(mesh, tolerance, 15, 45.0);
-  model.ours.seconds = ProcessSeconds() - start;
-  model.ours.ran = true;
-  model.ours.triangles = size_t(mesh.TriangleCount());
-  model.before = size_t(before);
-  state.counters["triangles"] = before;
-  state.counters["left"] = mesh.TriangleCount();
-  state.counters["triangles/s"] = benchmark::Counter(before, benchmark::Counter::kIsRate);
-  const std::string reduced = TemporaryPath("reduced.stl");
-  MString error;
-  if (SaveStlFile(mesh, reduced.c_str(), error))
-    model.ours.deviation = DeviationOf(ReadIndexed(reduced), Unreduced(model).positions);
-  std::filesystem::remove(reduced);
+  const double ms = vx::bench::TimeMs([&] { reduction.Run(mesh, tolerance, 15, 45.0); });
+  left = size_t(mesh.TriangleCount());
+  if (deviation != nullptr) {
+    const std::string reduced = TemporaryPath("reduced.stl");
+    MString error;
+    if (SaveStlFile(mesh, reduced.c_str(), error))
+      *deviation = DeviationOf(ReadIndexed(reduced), model.unreduced.positions);
+    std::filesystem::remove(reduced);
+  }
   mesh.ReleaseToPool();
-  MTrianglePool::Trim(0);
-}
-BENCHMARK(BM_TriangleReduction)
-    ->Arg(kModelSlices)
-    ->Arg(kChunkSlices)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-// The triangles the peers are asked to leave: as many as ours leaves.
-[[maybe_unused]] size_t TargetTriangles(Model& model) {
-  return model.ours.ran ? model.ours.triangles : Unreduced(model).indices.size() / 12;
+  return ms;
 }
 
-#ifdef VX_HAVE_MESHOPTIMIZER
-void BM_MeshoptSimplify(benchmark::State& state) {
-  Model& model = ModelOf(int(state.range(0)));
-  const IndexedMesh& mesh = Unreduced(model);
-  std::vector<uint32_t> out(mesh.indices.size());
-  size_t kept = 0;
-  const double start = ProcessSeconds();
-  for (auto _ : state)
-    kept = meshopt_simplify(out.data(), mesh.indices.data(), mesh.indices.size(),
-                            mesh.positions.data(), mesh.positions.size() / 3, 12,
-                            TargetTriangles(model) * 3, 1.0f, 0, nullptr);
-  model.meshopt.seconds = ProcessSeconds() - start;
-  model.meshopt.ran = true;
-  model.meshopt.triangles = kept / 3;
-  state.counters["left"] = double(kept / 3);
-  IndexedMesh result;
-  result.positions = mesh.positions;
-  result.indices.assign(out.begin(), out.begin() + std::ptrdiff_t(kept));
-  model.meshopt.deviation = DeviationOf(result, mesh.positions);
-}
-BENCHMARK(BM_MeshoptSimplify)
-    ->Arg(kModelSlices)
-    ->Arg(kChunkSlices)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-#endif
-
-#ifdef VX_HAVE_VTK
-void BM_VtkQuadricDecimation(benchmark::State& state) {
-  Model& model = ModelOf(int(state.range(0)));
-  const IndexedMesh& mesh = Unreduced(model);
-  vtkNew<vtkPoints> points;
-  points->SetNumberOfPoints(vtkIdType(mesh.positions.size() / 3));
-  for (size_t v = 0; v < mesh.positions.size() / 3; ++v)
-    points->SetPoint(vtkIdType(v), &mesh.positions[3 * v]);
-  vtkNew<vtkCellArray> polys;
-  for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
-    const vtkIdType ids[3] = {mesh.indices[3 * t], mesh.indices[3 * t + 1],
-                              mesh.indices[3 * t + 2]};
-    polys->InsertNextCell(3, ids);
-  }
-  vtkNew<vtkPolyData> input;
-  input->SetPoints(points);
-  input->SetPolys(polys);
-  vtkNew<vtkQuadricDecimation> filter;
-  filter->SetInputData(input);
-  filter->SetTargetReduction(1.0 -
-                             double(TargetTriangles(model)) / double(mesh.indices.size() / 3));
-  const double start = ProcessSeconds();
-  for (auto _ : state) {
-    filter->Modified();
-    filter->Update();
-  }
-  model.quadric.seconds = ProcessSeconds() - start;
-  model.quadric.ran = true;
-  vtkPolyData* output = filter->GetOutput();
-  model.quadric.triangles = size_t(output->GetNumberOfCells());
-  state.counters["left"] = double(output->GetNumberOfCells());
-  IndexedMesh result;
-  for (vtkIdType v = 0; v < output->GetNumberOfPoints(); ++v) {
-    double p[3];
-    output->GetPoint(v, p);
-    result.positions.insert(result.positions.end(), {float(p[0]), float(p[1]), float(p[2])});
-  }
-  vtkCellArray* cells = output->GetPolys();
-  vtkIdType count = 0;
-  const vtkIdType* ids = nullptr;
-  for (cells->InitTraversal(); cells->GetNextCell(count, ids);)
-    if (count == 3)
-      result.indices.insert(result.indices.end(),
-                            {uint32_t(ids[0]), uint32_t(ids[1]), uint32_t(ids[2])});
-  model.quadric.deviation = DeviationOf(result, mesh.positions);
-}
-BENCHMARK(BM_VtkQuadricDecimation)
-    ->Arg(kModelSlices)
-    ->Arg(kChunkSlices)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-#endif
-
-void Print(const char* name, const Model& model, const Result& r) {
-  if (!r.ran) return;
+void PrintResult(const char* name, const Model& model, size_t left, const Deviation& d) {
   std::printf(
-      "%s: %zu -> %zu triangles in %.3f s; unreduced vertices from the result: mean %.4f mm, "
-      "largest %.4f mm",
-      name, model.before, r.triangles, r.seconds, r.deviation.mean, r.deviation.largest);
-  if (&r != &model.ours && model.ours.ran && model.ours.seconds > 0.0)
-    std::printf(", ours / it = %.2f", r.seconds / model.ours.seconds);
-  std::printf("\n");
+      "  %s: %d -> %zu triangles; unreduced vertices from the result: mean %.4f mm, "
+      "largest %.4f mm\n",
+      name, int(model.before), left, d.mean, d.largest);
+}
+
+void CompareReductions(int slices) {
+  const Model model = MakeModel(slices);
+  const std::string what = std::string("triangle reduction, ") +
+                           (slices == kModelSlices ? "the whole model" : "a chunk-sized piece");
+  size_t ours = 0;
+  Deviation oursDeviation;
+  ReduceOurs(model, ours, &oursDeviation);
+  std::printf("%s:\n", what.c_str());
+  PrintResult("TriangleReduction", model, ours, oursDeviation);
+  const auto oursRun = [&] {
+    size_t left = 0;
+    return ReduceOurs(model, left, nullptr);
+  };
+  [[maybe_unused]] const IndexedMesh& mesh = model.unreduced;
+#ifdef VX_HAVE_MESHOPTIMIZER
+  {
+    std::vector<uint32_t> out(mesh.indices.size());
+    size_t kept = 0;
+    const vx::bench::PairedTimes times = vx::bench::RunPaired(
+        kPairs, [&] { oursRun(); },
+        [&] {
+          kept = meshopt_simplify(out.data(), mesh.indices.data(), mesh.indices.size(),
+                                  mesh.positions.data(), mesh.positions.size() / 3, 12, ours * 3,
+                                  1.0f, 0, nullptr);
+        });
+    IndexedMesh result;
+    result.positions = mesh.positions;
+    result.indices.assign(out.begin(), out.begin() + std::ptrdiff_t(kept));
+    PrintResult("meshopt_simplify", model, kept / 3, DeviationOf(result, mesh.positions));
+    vx::bench::PrintPaired(what.c_str(), "meshopt_simplify", "the reduction alone", times);
+  }
+#endif
+#ifdef VX_HAVE_VTK
+  {
+    vtkNew<vtkPoints> points;
+    points->SetNumberOfPoints(vtkIdType(mesh.positions.size() / 3));
+    for (size_t v = 0; v < mesh.positions.size() / 3; ++v)
+      points->SetPoint(vtkIdType(v), &mesh.positions[3 * v]);
+    vtkNew<vtkCellArray> polys;
+    for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+      const vtkIdType ids[3] = {mesh.indices[3 * t], mesh.indices[3 * t + 1],
+                                mesh.indices[3 * t + 2]};
+      polys->InsertNextCell(3, ids);
+    }
+    vtkNew<vtkPolyData> input;
+    input->SetPoints(points);
+    input->SetPolys(polys);
+    vtkNew<vtkQuadricDecimation> filter;
+    filter->SetInputData(input);
+    filter->SetTargetReduction(1.0 - double(ours) / double(mesh.indices.size() / 3));
+    const vx::bench::PairedTimes times = vx::bench::RunPaired(
+        kPairs, [&] { oursRun(); },
+        [&] {
+          filter->Modified();
+          filter->Update();
+        });
+    vtkPolyData* output = filter->GetOutput();
+    IndexedMesh result;
+    for (vtkIdType v = 0; v < output->GetNumberOfPoints(); ++v) {
+      double p[3];
+      output->GetPoint(v, p);
+      result.positions.insert(result.positions.end(), {float(p[0]), float(p[1]), float(p[2])});
+    }
+    vtkCellArray* cells = output->GetPolys();
+    vtkIdType count = 0;
+    const vtkIdType* ids = nullptr;
+    for (cells->InitTraversal(); cells->GetNextCell(count, ids);)
+      if (count == 3)
+        result.indices.insert(result.indices.end(),
+                              {uint32_t(ids[0]), uint32_t(ids[1]), uint32_t(ids[2])});
+    PrintResult("vtkQuadricDecimation", model, size_t(output->GetNumberOfCells()),
+                DeviationOf(result, mesh.positions));
+    vx::bench::PrintPaired(what.c_str(), "vtkQuadricDecimation", "the reduction alone", times);
+  }
+#endif
+  std::filesystem::remove(model.path);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  vx::bench::KeepFreedMemory();
   vx::bench::UseOneVtkThread();
-  // The reduction's copy of the mesh and the peers' work arrays take well under 2 GB.
-  vx::bench::WarmUpMemory(size_t(2) << 30);
-  if (!vx::bench::RunBenchmarks(argc, argv)) return 1;
-  for (const int slices : {kModelSlices, kChunkSlices}) {
-    Model& model = ModelOf(slices);
-    std::filesystem::remove(model.path);
-    if (!model.ours.ran) continue;
-    std::printf("%s:\n", slices == kModelSlices ? "The whole model" : "A chunk-sized piece");
-    Print("TriangleReduction", model, model.ours);
-    Print("meshopt_simplify", model, model.meshopt);
-    Print("vtkQuadricDecimation", model, model.quadric);
-  }
+  for (const int slices : {kModelSlices, kChunkSlices}) CompareReductions(slices);
   return 0;
 }

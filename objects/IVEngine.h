@@ -108,6 +108,9 @@ class IVEngine : public MUpdateBase {
   // The view coordinates (the view point's window space) to the target: frame-to-device after
   // the mapping of the scene's view window onto the frame rectangle.
   virtual void GetViewToDevice(MTransform& out) const = 0;
+  // World coordinates (where the objects' own transforms lead) to the target: scene-to-device
+  // (as the last build left it) after the inverse of the scene axis's transform.
+  virtual void GetSceneToDevice(MTransform& out) const = 0;
   // (x, y, z) := object-to-device inverted, applied in place: a device point with its depth
   // (mode 2) or a frame point (mode 1) in the drawn object's coordinates.
   virtual void DeviceToObject(float& x, float& y, float& z) const = 0;

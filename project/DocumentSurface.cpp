@@ -111,10 +111,10 @@ void MDocument::AddLabelsTo3dd(MLabelSet& labels, uint16_t index) {
 }
 
 bool MDocument::ExportMaskTo3DDTemp(uint16_t index, const MFileName& name, uint8_t mode) {
-  if (!ChecksOf3DD(index)) return false;
-  Write3DD(index, name, mode);
-  return true;
+  return ChecksOf3DD(index) && Write3DD(index, name, mode);
 }
+
+const MMaskTable* MDocument::BatchMaskTable() const { return project_.FindSegmentation(); }
 
 bool MDocument::Export3DD(uint16_t index, bool calculate, uint8_t quality,
                           const MFileName* exportPath) {

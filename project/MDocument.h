@@ -27,6 +27,7 @@
 #include "objects/HintRouting.h"
 #include "objects/IVAxis.h"
 #include "project/MProjectData.h"
+#include "rapid/IBatchMaskSource.h"
 #include "surface/calculation/IMaskCommands.h"
 
 class IVImageSeg3D;
@@ -56,7 +57,8 @@ MString OldProjectName(const char* line);
 // "lyrdat.inf" cannot be opened.
 bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info);
 
-class MDocument : public MHintDocument, public IMaskCommands, public MCadModelSource {
+class MDocument : public MHintDocument, public IMaskCommands, public IBatchMaskSource,
+                  public MCadModelSource {
  public:
   // The primitives a fit on a polyline set makes.
   enum class FitKind { kLine, kSphere, kPlane, kCylinder };
@@ -152,8 +154,14 @@ class MDocument : public MHintDocument, public IMaskCommands, public MCadModelSo
   // calculation fails.
   bool Export3DD(uint16_t mask, bool calculate, uint8_t quality, const MFileName* exportPath);
   // The checks but the slice count, then the mask written to `name` with the writer's mode
-  // flag → false when a check failed; a failed write is shown and still gives true.
+  // flag → false when a check failed or the write failed (both shown).
   bool ExportMaskTo3DDTemp(uint16_t mask, const MFileName& name, uint8_t mode);
+  // The conversion wizard's masks: the segmentation's mask table (null without one), and
+  // ExportMaskTo3DDTemp with mode 1 (positions only) for `withoutImages`.
+  const MMaskTable* BatchMaskTable() const override;
+  bool ExportBatchMask(uint16_t mask, const MFileName& file, bool withoutImages) override {
+    return ExportMaskTo3DDTemp(mask, file, withoutImages ? 1 : 0);
+  }
   // Clears the label block's used set and fills its records 0, 1, ... with the label objects of
   // mask m in list order (at most the block's 16; a label that cannot fill its record is left
   // out and named in a warning).

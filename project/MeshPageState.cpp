@@ -7,6 +7,7 @@
 #include "foundation/MessageBoxes.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "project/PageColours.h"
 #include "project/PageSelection.h"
@@ -199,6 +200,8 @@ bool MeshPageState::Delete(const std::vector<uint32_t>& selected) {
                                            : "Please select one or more objects first.");
     return false;
   }
+  // The views put manipulated objects back in their own entries before they remove them.
+  EndManipulation();
   for (uint32_t row : selected) {
     if (row >= objects_.size()) continue;
     // The list's reference keeps the object alive while the hint is delivered.
@@ -264,5 +267,22 @@ bool MeshPageState::ToggleManipulation(bool move) {
   const uint32_t pressed = move ? kMoveMode : kRotateMode;
   mode_ = mode_ == pressed ? 0 : pressed;
   SendMode(mode_);
+  return true;
+}
+
+bool MeshPageState::StartManipulation(bool move, const std::vector<uint32_t>& selected) {
+  MUpdateObjectManipulateInit hint;
+  for (uint32_t row : selected)
+    if (const MObjectRef* object = GetRef(row)) hint.objects.push_back(*object);
+  if (hint.objects.empty()) {
+    WarningBox("%s", move ? "Please select one or more STL objects to Move."
+                          : "Please select one or more STL objects to Rotate.");
+    return false;
+  }
+  hint.kind = move ? MUpdateObjectManipulateInit::kMove : MUpdateObjectManipulateInit::kRotate;
+  hint.ComputePivot();
+  hint.SetSource(page_, source_.document);
+  mode_ = move ? kMoveMode : kRotateMode;
+  hint.Send();
   return true;
 }

@@ -63,8 +63,8 @@ class MeshPageState {
                          uint32_t& colour) const;
   // Stores the colour chosen (RGB; the transparency byte stays) and sends hint kind 3.
   void SetColour(uint32_t row, uint32_t colour);
-  // Hint 18 for every selected object (in row order) → false after the box when nothing is
-  // selected.
+  // Hint 18 for every selected object (in row order), after ending a running move or rotation
+  // → false after the box when nothing is selected.
   bool Delete(const std::vector<uint32_t>& selected);
   // Writes the mesh of a row to `path` → false after the stop box naming the path.
   bool SaveMesh(uint32_t row, const char* path);
@@ -79,6 +79,11 @@ class MeshPageState {
   // switches or ends it with a mouse hint → true; false when none runs (the caller starts
   // one).
   bool ToggleManipulation(bool move);
+  // Starts a move (Move) or a rotation (Rotate) of the selected objects: the start hint of kind
+  // 2 or 1 with the objects in row order and the mean of their box centres as the pivot, from
+  // the page to its document → true. Without a selection the box "Please select one or more
+  // STL objects to Move." (or "... to Rotate.") → false, nothing sent.
+  bool StartManipulation(bool move, const std::vector<uint32_t>& selected);
   // Ends a running move or rotation (a mouse hint with mode 0) → false when none runs.
   bool EndManipulation();
   uint32_t GetMode() const { return mode_; }

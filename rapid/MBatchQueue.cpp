@@ -156,7 +156,14 @@ constexpr auto kStopStep = std::chrono::milliseconds(20);
 
 }  // namespace
 
-MBatchQueue::~MBatchQueue() { ClosePipes(); }
+MBatchQueue::~MBatchQueue() {
+  ClosePipes();
+  for (const std::vector<std::string>& files : temporaries_) RemoveTemporaries(files);
+}
+
+void MBatchQueue::RemoveTemporaries(const std::vector<std::string>& files) {
+  for (const std::string& file : files) vx::platform::RemoveFile(file.c_str());
+}
 
 bool MBatchQueue::CreateJob(const MBatchRequest& request, const MLyrFormatParams& formatParams,
                             const MLyrMeshParams& meshParams) {
@@ -168,7 +175,11 @@ bool MBatchQueue::CreateJob(const MBatchRequest& request, const MLyrFormatParams
     job = CreateMeshJob(request, meshParams, kind);
   }
   if (job == nullptr) return false;
-  Queue(std::move(job), static_cast<uint8_t>(kind));
+  std::vector<std::string> temporaries;
+  for (size_t i = 0; i < request.inputs.size(); ++i) {
+    if (request.IsMaskExport(i)) temporaries.push_back(request.inputs[i].GetPath());
+  }
+  Queue(std::move(job), static_cast<uint8_t>(kind), std::move(temporaries));
   return true;
 }
 
@@ -346,9 +357,11 @@ std::unique_ptr<MPyloJob> MBatchQueue::CreateSupportJob(const MPyloParams& suppo
   return job;
 }
 
-void MBatchQueue::Queue(std::unique_ptr<MBatchJob> job, uint8_t kind) {
+void MBatchQueue::Queue(std::unique_ptr<MBatchJob> job, uint8_t kind,
+                        std::vector<std::string> temporaries) {
   jobs_.push_back(std::move(job));
   kinds_.push_back(kind);
+  temporaries_.push_back(std::move(temporaries));
 }
 
 int MBatchQueue::RunNextJob() {
@@ -385,6 +398,8 @@ bool MBatchQueue::RemoveQueued(size_t i) {
   if (i >= jobs_.size()) return false;
   jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(i));
   kinds_.erase(kinds_.begin() + static_cast<std::ptrdiff_t>(i));
+  RemoveTemporaries(temporaries_[i]);
+  temporaries_.erase(temporaries_.begin() + static_cast<std::ptrdiff_t>(i));
   return true;
 }
 
@@ -396,6 +411,8 @@ void MBatchQueue::WorkerEnded() {
   progress_.clear();
   vx::platform::RemoveFile(workerJobFile_.c_str());
   workerJobFile_.clear();
+  RemoveTemporaries(workerTemporaries_);
+  workerTemporaries_.clear();
   ++endedWorkers_;
 }
 
@@ -454,20 +471,27 @@ void MBatchQueue::ClosePipes() {
 void MBatchQueue::StartOldestJob() {
   std::unique_ptr<MBatchJob> job = std::move(jobs_.front());
   const uint8_t kind = kinds_.front();
+  // Until its worker has ended, or the job is dropped below.
+  std::vector<std::string> temporaries = std::move(temporaries_.front());
   jobs_.erase(jobs_.begin());
   kinds_.erase(kinds_.begin());
+  temporaries_.erase(temporaries_.begin());
 
   std::string program = workerProgram_;
   if (program.empty()) {
     char path[4096];
     if (!vx::platform::GetProgramPath(path, sizeof path)) {
       WarningBox("Cannot start the batch worker: the program's own path cannot be found.");
+      RemoveTemporaries(temporaries);
       return;
     }
     program = path;
   }
   const std::string jobFile = WriteJobFile(kind, *job);
-  if (jobFile.empty()) return;
+  if (jobFile.empty()) {
+    RemoveTemporaries(temporaries);
+    return;
+  }
   const char* modeSwitch = kind == MBatchJob::kSupport ? "/pylo" : "/lyr";
   ClosePipes();
   int output[2] = {-1, -1}, error[2] = {-1, -1};
@@ -486,8 +510,10 @@ void MBatchQueue::StartOldestJob() {
     WarningBox("Cannot start the batch worker: %s",
                reason.empty() ? worker_.Error().c_str() : reason.c_str());
     vx::platform::RemoveFile(jobFile.c_str());
+    RemoveTemporaries(temporaries);
     return;
   }
+  workerTemporaries_ = std::move(temporaries);
   outputPipe_.descriptor = output[0];
   errorPipe_.descriptor = error[0];
   workerJobFile_ = jobFile;

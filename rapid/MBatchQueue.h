@@ -6,6 +6,11 @@
 // waits for a worker: RunNextJob, called from the idle processing, looks at the running
 // worker without waiting and starts the next job only once it has ended.
 //
+// The temporary 3DD files the conversion wizard exported from masks (the request's inputs with
+// a source mask) belong to their job: they are removed once its worker has ended, when the
+// job leaves the queue without a worker (deleted, or its worker could not be started), and
+// when the queue is destroyed with the job still queued.
+//
 // Job files hold patient file names: each is created new and exclusively, readable only by the
 // user (mode 0600), in the temporary directory, and removed once its worker has ended (or when
 // the worker could not be started). No threads: every call comes from the user-interface
@@ -37,8 +42,9 @@ class MBatchQueue {
   static constexpr size_t kMaxWorkerLines = 500;
 
   MBatchQueue() = default;
-  // Jobs still queued are neither run nor written; a worker still running goes on, and its
-  // job file stays (what it writes after that is dropped).
+  // Jobs still queued are neither run nor written (their temporary inputs are removed); a
+  // worker still running goes on, and its job file and inputs stay (what it writes after that
+  // is dropped).
   ~MBatchQueue();
   MBatchQueue(const MBatchQueue&) = delete;
   MBatchQueue& operator=(const MBatchQueue&) = delete;
@@ -116,8 +122,11 @@ class MBatchQueue {
   const std::vector<std::string>& LastWorkerMessages() const { return lastMessages_; }
 
  private:
-  // Appends a job and its kind.
-  void Queue(std::unique_ptr<MBatchJob> job, uint8_t kind);
+  // Appends a job, its kind and its temporary inputs.
+  void Queue(std::unique_ptr<MBatchJob> job, uint8_t kind,
+             std::vector<std::string> temporaries = {});
+  // Removes the files.
+  static void RemoveTemporaries(const std::vector<std::string>& files);
   // Starts a worker for the oldest job; the job leaves the queue.
   void StartOldestJob();
   // Reads what the worker's pipes hold now; with `toTheEnd`, until its last writer has closed
@@ -144,6 +153,8 @@ class MBatchQueue {
 
   std::vector<std::unique_ptr<MBatchJob>> jobs_;
   std::vector<uint8_t> kinds_;  // index for index with jobs_
+  std::vector<std::vector<std::string>> temporaries_;  // index for index with jobs_
+  std::vector<std::string> workerTemporaries_;         // the running worker's job's
   vx::platform::Process worker_;
   std::string workerJobFile_;
   std::string workerProgram_;

@@ -2,6 +2,7 @@
 // MBatchRequest: what the conversion wizard collects for one conversion job: the input 3DD
 // volumes, an output file for each and the output kind. The batch list (MBatchQueue) builds
 // the job from it and the wizard's parameter set.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,4 +18,9 @@ struct MBatchRequest {
   std::vector<MFileName> inputs;     // the input 3DD files
   std::vector<MFileName> outputs;    // index for index with inputs
   uint32_t outputKind = 0;           // job kind (MBatchJob::Kind 0 to 7)
+
+  // Whether input i is a temporary export of a mask (source mask 0 to 16).
+  bool IsMaskExport(size_t i) const {
+    return i < sourceMasks.size() && sourceMasks[i] >= 0 && sourceMasks[i] < 17;
+  }
 };

@@ -3,6 +3,7 @@
 // manager's routing to objects and modes, with its records checked against a rebuilt scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -14,18 +15,24 @@
 #include "app/MMouseModeManager.h"
 #include "app/MMouseModeMeasure.h"
 #include "app/MMouseModeMove.h"
+#include "app/MMouseModeObjectMove.h"
+#include "app/MMouseModeObjectRotate.h"
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
 #include "app/tests/ModePane.h"
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
+#include "objects/IVBasePoint.h"
 #include "objects/IVObjectMouse.h"
+#include "objects/MUpdateObjectManipulate.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
 #include "objects/tests/RecordingHints.h"
 #include "scene/render/MRenderEngine.h"
 #include "scene/render/MScene.h"
 #include "scene/tests/DibTestSupport.h"
+#include "scene/tests/SceneFixtures.h"
 
 namespace {
 
@@ -455,6 +462,255 @@ TEST_F(Routing, ResetAndNoPanes) {
   EXPECT_FALSE(manager.ActivatePrevious(1));
   EXPECT_TRUE(Take().empty());
   EXPECT_TRUE(main.hints.empty());
+}
+
+// --- Object manipulation --------------------------------------------------------------------------
+
+TEST(MouseModeArithmeticTest, ObjectRotationDiscAndPivot) {
+  // A 600 × 400 pane: centre (300, 200), disc radius 133.33, 0.675 degrees per pixel.
+  int32_t cx, cy;
+  MMouseModeRotate::Centre(0, 0, 599, 399, cx, cy);
+  EXPECT_EQ(cx, 300);
+  EXPECT_EQ(cy, 200);
+  const float radius = MMouseModeRotate::Radius(cx, cy);
+  EXPECT_NEAR(radius, 133.333f, 1e-3);
+  EXPECT_NEAR(MMouseModeObjectRotate::DegreesPerPixel(radius), 0.675, 1e-6);
+  EXPECT_EQ(MMouseModeObjectRotate::DegreesPerPixel(0.0f), 0.0);
+  using State = MMouseModeObjectRotate::State;
+  const struct {
+    int32_t x, y;
+    float px, py;
+    State state;
+  } cases[] = {
+      {450, 200, 0, 0, State::kRoll},    {400, 200, 0, 0, State::kFree},
+      {433, 200, 0, 0, State::kFree},    {434, 200, 0, 0, State::kRoll},
+      {103, 103, 100, 100, State::kPivot}, {104, 103, 100, 100, State::kRoll},
+      {97, 97, 100, 100, State::kPivot},  {450, 197, 450.5f, 200, State::kPivot},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(MMouseModeObjectRotate::Classify(k.x, k.y, k.px, k.py, cx, cy, radius), k.state)
+        << k.x << " " << k.y;
+}
+
+// A document of one pane that records the step hints and lets the pane's scene take them, as a
+// view does.
+class ManipulationDocument : public MHintDocument {
+ public:
+  explicit ManipulationDocument(MScene& scene) : scene_(scene) {}
+  void SendUpdate(MUpdateBase& hint) override {
+    if (MUpdateObjectManipulate* step = MUpdateObjectManipulate::From(&hint)) {
+      finals.push_back(step->finalStep);
+      scene_.StepManipulation(*step);
+    }
+  }
+  std::vector<int> finals;
+
+ private:
+  MScene& scene_;
+};
+
+// A pane looking at an object from an oblique direction with a zoom, the object manipulated
+// with the start hint's record and marker.
+struct ManipulatedPane : Pane {
+  ManipulatedPane(int32_t w, int32_t h, uint32_t kind) : Pane(w, h), document(scene) {
+    engine.SetSource(this, &document);
+    FakeObject* fake = FakeObject::From(object);
+    fake->points = {Point3f(10, 0, 0), Point3f(0, 20, 5), Point3f(-4, 3, 30)};
+    fake->box[0] = -4, fake->box[1] = 10, fake->box[2] = 0, fake->box[3] = 20;
+    fake->box[4] = 0, fake->box[5] = 30;
+    scene.AddObject(object, MObjectRef("IVParTriangle"));
+    scene.SetRotation(30, -20, 10);
+    scene.SetCentre(3, 10, 15);
+    scene.SetWindow(-40, -30, 50, 40);
+    engine.SetObject(scene);
+    start.kind = kind;
+    start.objects = {object};
+    start.ComputePivot();
+    scene.AddManipulated(start);
+  }
+  template <class Mode>
+  void Give(Mode& mode) {
+    mode.TakeManipulation(start.manipulation, start.feedbackObject);
+  }
+  // The device images of the object's points through the scene entry, and of the pivot.
+  std::vector<Point3f> Images() {
+    std::vector<Point3f> images;
+    for (Point3f p : FakeObject::From(object)->points) {
+      scene.GetElement(0).Apply(p.x, p.y, p.z);
+      engine.GetViewTransform(IVEngine::kSceneToDevice).Apply(p.x, p.y, p.z);
+      images.push_back(p);
+    }
+    return images;
+  }
+  Point3f PivotImage() {
+    Point3f p = start.GetMarker()->point;
+    MTransform worldToDevice;
+    engine.GetSceneToDevice(worldToDevice);
+    worldToDevice.Apply(p.x, p.y, p.z);
+    return p;
+  }
+  bool SharedIsIdentity() const {
+    const float* m = start.manipulation.GetPtr()->transform.Matrix();
+    const float* t = start.manipulation.GetPtr()->transform.Translation();
+    for (int i = 0; i < 9; ++i)
+      if (std::fabs(m[i] - (i % 4 == 0 ? 1.0f : 0.0f)) > 1e-6f) return false;
+    return t[0] == 0 && t[1] == 0 && t[2] == 0;
+  }
+  ManipulationDocument document;
+  MObjectRef object{"FakeObject"};
+  MUpdateObjectManipulateInit start;
+};
+
+void ExpectShifted(const std::vector<Point3f>& before, const std::vector<Point3f>& after, float dx,
+                   float dy) {
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(after[i].x - before[i].x, dx, 1e-3) << i;
+    EXPECT_NEAR(after[i].y - before[i].y, dy, 1e-3) << i;
+  }
+}
+
+TEST(MouseModesTest, ObjectModesDeclineBeforeAStartHint) {
+  Pane pane(600, 400);
+  hint_testing::RecordingDocument document;
+  pane.engine.SetSource(nullptr, &document);
+  MMouseModeObjectRotate rotate(29, 0, 0);
+  MMouseModeObjectMove move(30, 0, 0);
+  for (MMouseModeObjectManipulate* mode : {static_cast<MMouseModeObjectManipulate*>(&rotate),
+                                           static_cast<MMouseModeObjectManipulate*>(&move)}) {
+    EXPECT_FALSE(mode->SetCursor(pane.engine, 400, 200, kBackground));
+    EXPECT_FALSE(mode->LButtonDown(pane.engine, kLeft, 400, 200, kBackground));
+    mode->LButtonDrag(pane.engine, kLeft, 410, 200, kBackground);
+    mode->LButtonUp(pane.engine, 0, 410, 200, kBackground);
+    mode->CancelDrag();
+  }
+  EXPECT_TRUE(document.hints.empty());
+}
+
+TEST(MouseModesTest, AnObjectMoveDragMovesTheImagesByExactlyTheDrag) {
+  ManipulatedPane pane(600, 400, MUpdateObjectManipulateInit::kMove);
+  MMouseModeObjectMove move(30, 0, 0);
+  pane.Give(move);
+  EXPECT_TRUE(move.SetCursor(pane.engine, 10, 10, kBackground));
+  // A press and release without a move sends nothing.
+  ASSERT_TRUE(move.LButtonDown(pane.engine, kLeft, 200, 100, kBackground));
+  move.LButtonUp(pane.engine, 0, 200, 100, kBackground);
+  EXPECT_TRUE(pane.document.finals.empty());
+
+  const std::vector<Point3f> before = pane.Images();
+  const Point3f pivot = pane.PivotImage();
+  ASSERT_TRUE(move.LButtonDown(pane.engine, kLeft, 200, 100, kBackground));
+  move.LButtonDrag(pane.engine, kLeft, 203, 99, kBackground);
+  move.LButtonDrag(pane.engine, kLeft, 205, 97, kBackground);
+  ExpectShifted(before, pane.Images(), 5, -3);
+  move.LButtonUp(pane.engine, 0, 205, 97, kBackground);
+  EXPECT_EQ(pane.document.finals, (std::vector<int>{0, 0, 1}));
+  // Committed: the geometry holds the move, the record is the identity again.
+  EXPECT_TRUE(pane.SharedIsIdentity());
+  ExpectShifted(before, pane.Images(), 5, -3);
+  ExpectShifted({pivot}, {pane.PivotImage()}, 5, -3);
+  // A second drag starts from the identity.
+  ASSERT_TRUE(move.LButtonDown(pane.engine, kLeft, 0, 0, kBackground));
+  move.LButtonDrag(pane.engine, kLeft, -2, 4, kBackground);
+  move.LButtonUp(pane.engine, 0, -2, 4, kBackground);
+  ExpectShifted(before, pane.Images(), 3, 1);
+}
+
+TEST(MouseModesTest, ALostCaptureCancelsTheObjectDrag) {
+  ManipulatedPane pane(600, 400, MUpdateObjectManipulateInit::kMove);
+  MMouseModeObjectMove move(30, 0, 0);
+  pane.Give(move);
+  const std::vector<Point3f> points = FakeObject::From(pane.object)->points;
+  const std::vector<Point3f> before = pane.Images();
+  const Point3f pivot = pane.start.GetMarker()->point;
+  ASSERT_TRUE(move.LButtonDown(pane.engine, kLeft, 200, 100, kBackground));
+  move.LButtonDrag(pane.engine, kLeft, 230, 140, kBackground);
+  move.CancelDrag();
+  move.LButtonUp(pane.engine, 0, 230, 140, kBackground);
+  EXPECT_EQ(pane.document.finals, (std::vector<int>{0, 0}));
+  EXPECT_TRUE(pane.SharedIsIdentity());
+  ExpectShifted(before, pane.Images(), 0, 0);
+  EXPECT_EQ(pane.start.GetMarker()->point.x, pivot.x);
+  EXPECT_EQ(FakeObject::From(pane.object)->points[2].z, points[2].z);
+}
+
+// The angle and the world axis of the rotation part of a transform.
+void RotationOf(const MTransform& t, double& degrees, Point3f& axis) {
+  const float* m = t.Matrix();
+  const double trace = double(m[0]) + m[4] + m[8];
+  degrees = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / 3.14159265359;
+  Point3f a(m[7] - m[5], m[2] - m[6], m[3] - m[1]);
+  a.Normalize();
+  axis = a;
+}
+
+TEST(MouseModesTest, AnObjectRotationTurnsAboutTheScreenAxesThroughThePivot) {
+  const struct {
+    const char* name;
+    int32_t x0, y0, x1, y1;
+    double degrees;
+    int viewRow;  // the device axis of the turn
+  } cases[] = {
+      {"10 px right in the disc", 350, 200, 360, 200, 6.75, 1},
+      {"10 px down in the disc", 350, 200, 350, 210, 6.75, 0},
+      {"from right of the centre to below it in the ring", 450, 200, 300, 350, 90, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ManipulatedPane pane(600, 400, MUpdateObjectManipulateInit::kRotate);
+    MMouseModeObjectRotate rotate(29, 0, 0);
+    pane.Give(rotate);
+    const Point3f pivot = pane.PivotImage();
+    const std::vector<Point3f> before = pane.Images();
+    ASSERT_TRUE(rotate.SetCursor(pane.engine, k.x0, k.y0, kBackground));
+    ASSERT_TRUE(rotate.LButtonDown(pane.engine, kLeft, k.x0, k.y0, kBackground));
+    rotate.LButtonDrag(pane.engine, kLeft, k.x1, k.y1, kBackground);
+    double degrees;
+    Point3f axis;
+    RotationOf(pane.start.manipulation.GetPtr()->transform, degrees, axis);
+    EXPECT_NEAR(degrees, k.degrees, 1e-3);
+    MTransform worldToDevice;
+    pane.engine.GetSceneToDevice(worldToDevice);
+    const MTransform view(worldToDevice, MTransformMode::Orthonormalised);
+    const float* row = view.Matrix() + 3 * k.viewRow;
+    EXPECT_NEAR(std::fabs(axis.x * row[0] + axis.y * row[1] + axis.z * row[2]), 1.0, 1e-4);
+    rotate.LButtonUp(pane.engine, 0, k.x1, k.y1, kBackground);
+    EXPECT_EQ(pane.document.finals, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(pane.SharedIsIdentity());
+    // The committed objects keep the pivot's image in place; the points moved.
+    ExpectShifted({pivot}, {pane.PivotImage()}, 0, 0);
+    const std::vector<Point3f> after = pane.Images();
+    EXPECT_GT(std::fabs(after[0].x - before[0].x) + std::fabs(after[0].y - before[0].y), 0.5f);
+  }
+}
+
+TEST(MouseModesTest, APressAtThePivotDragsOnlyThePivot) {
+  ManipulatedPane pane(600, 400, MUpdateObjectManipulateInit::kRotate);
+  MMouseModeObjectRotate rotate(29, 0, 0);
+  pane.Give(rotate);
+  const Point3f pivot = pane.PivotImage();
+  const std::vector<Point3f> before = pane.Images();
+  const int32_t x = int32_t(pivot.x) + 3, y = int32_t(pivot.y) - 2;
+  ASSERT_TRUE(rotate.SetCursor(pane.engine, x, y, kBackground));
+  EXPECT_EQ(rotate.GetState(), MMouseModeObjectRotate::kPivot);
+  ASSERT_TRUE(rotate.LButtonDown(pane.engine, kLeft, x, y, kBackground));
+  rotate.LButtonDrag(pane.engine, kLeft, x + 20, y + 7, kBackground);
+  rotate.LButtonUp(pane.engine, 0, x + 20, y + 7, kBackground);
+  // The marker followed the mouse; no final step, the objects stayed.
+  EXPECT_EQ(pane.document.finals, (std::vector<int>{0}));
+  ExpectShifted({pivot}, {pane.PivotImage()}, 20, 7);
+  ExpectShifted(before, pane.Images(), 0, 0);
+}
+
+TEST(MouseModesTest, APaneUnderTwoPixelsTakesNoObjectRotationStep) {
+  ManipulatedPane pane(1, 400, MUpdateObjectManipulateInit::kRotate);
+  MMouseModeObjectRotate rotate(29, 0, 0);
+  pane.Give(rotate);
+  ASSERT_TRUE(rotate.LButtonDown(pane.engine, kLeft, 0, 10, kBackground));
+  rotate.LButtonDrag(pane.engine, kLeft, 0, 20, kBackground);
+  rotate.LButtonUp(pane.engine, 0, 0, 20, kBackground);
+  EXPECT_TRUE(pane.document.finals.empty());
+  EXPECT_TRUE(pane.SharedIsIdentity());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class RecordingEngine : public IVEngine {
   }
   const MTransform& GetViewTransform(Transform which) const override { return chain[which]; }
   void GetViewToDevice(MTransform& out) const override { out = chain[kFrameToDevice]; }
+  void GetSceneToDevice(MTransform& out) const override { out = chain[kSceneToDevice]; }
   void DeviceToObject(float& x, float& y, float& z) const override {
     chain[kObjectToDevice].ApplyInverse(x, y, z);
   }

@@ -51,16 +51,8 @@ void CStlTab::SaveAs() {
 }
 
 void CStlTab::Manipulate(bool move) {
-  if (state_.ToggleManipulation(move)) {
-    OnModeChanged();
-    return;
-  }
-  // Starting a manipulation needs its start hint, which the views do not take yet: the button
-  // stays up.
-  CheckDlgButton(move ? kMove : kRotate, BST_UNCHECKED);
-  if (Selected(list_).empty())
-    WarningBox("%s", move ? "Please select one or more STL objects to Move."
-                          : "Please select one or more STL objects to Rotate.");
+  if (!state_.ToggleManipulation(move)) state_.StartManipulation(move, Selected(list_));
+  OnModeChanged();
 }
 
 void CStlTab::ShowProperties() {

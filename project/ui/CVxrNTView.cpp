@@ -9,6 +9,8 @@
 #include "app/MMouseModeGeneric.h"
 #include "app/MMouseModeMeasure.h"
 #include "app/MMouseModeMove.h"
+#include "app/MMouseModeObjectMove.h"
+#include "app/MMouseModeObjectRotate.h"
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MUpdateCreate.h"
@@ -45,6 +47,9 @@
 #include "objects/IVParParts.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
+#include "objects/MUpdateObjectManipulate.h"
+#include "objects/MUpdateObjectManipulateEnd.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CFrameWnd.h"
@@ -200,6 +205,19 @@ CVxrNTView::CVxrNTView() {
       case kCone:
         modes_.push_back(std::make_unique<MUpdateCreateCone>(&CDlgCreationInfo::MakeShared));
         break;
+      case kObjectRotate: {
+        auto rotate =
+            std::make_unique<MMouseModeObjectRotate>(row.id, row.objectsFirst, row.extra);
+        objectRotate_ = rotate.get();
+        modes_.push_back(std::move(rotate));
+        break;
+      }
+      case kObjectMove: {
+        auto move = std::make_unique<MMouseModeObjectMove>(row.id, row.objectsFirst, row.extra);
+        objectMove_ = move.get();
+        modes_.push_back(std::move(move));
+        break;
+      }
       default:
         modes_.push_back(std::make_unique<MMouseModeGeneric>(row.id, row.objectsFirst, row.extra));
         break;
@@ -1130,6 +1148,9 @@ void CVxrNTView::OnUpdate(CView*, LPARAM value, CObject*) {
     return;
   if (auto* mouse = static_cast<MUpdateMouse*>(hint->Cast(&MUpdateMouse::classMUpdateMouse)))
     return OnModeHint(*mouse);
+  if (auto* start = MUpdateObjectManipulateInit::From(hint)) return OnManipulationStart(*start);
+  if (auto* step = MUpdateObjectManipulate::From(hint)) return OnManipulationStep(*step);
+  if (auto* end = MUpdateObjectManipulateEnd::From(hint)) return OnManipulationEnd(*end);
   if (hint->Cast(&MUpdateSurface::classMUpdateSurface) != nullptr)
     return OnSurfaceHint(*hint, true);
   if (hint->Cast(&MUpdateSTLLink::classMUpdateSTLLink) != nullptr)
@@ -1144,6 +1165,7 @@ void CVxrNTView::OnModeHint(MUpdateMouse& hint) {
       record.editRaster.ClearSizes();
     });
   }
+  LeaveManipulation(hint.modeId);
   if (!manager_.SetActiveMode(hint.modeId)) manager_.SetActiveMode(kSelection);
   // A label the tool still had pending when another tool was chosen is not placed later.
   if (manager_.GetActiveId() != kLabel) label_->DiscardPending();
@@ -1164,6 +1186,60 @@ void CVxrNTView::OnModeHint(MUpdateMouse& hint) {
     });
     if (touched) Invalidate();
   }
+}
+
+void CVxrNTView::LeaveManipulation(uint32_t next) {
+  const uint32_t active = manager_.GetActiveId();
+  if (active != kObjectRotate && active != kObjectMove) return;
+  // Only the marker's visibility changes between the two manipulation modes.
+  if (next == kObjectRotate || next == kObjectMove) {
+    if (next != active) ShowMarker(objectRotate_->GetFeedbackObject(), next == kObjectRotate);
+    return;
+  }
+  MMouseModeObjectManipulate& mode = active == kObjectRotate ? *objectRotate_ : *objectMove_;
+  CVexoraNTDoc* document = GetDocument();
+  MUpdateObjectManipulateEnd end(this, document != nullptr ? document->GetHintDocument() : nullptr);
+  end.manipulation = mode.GetManipulation();
+  end.feedbackObject = mode.GetFeedbackObject();
+  end.Send();
+}
+
+void CVxrNTView::ShowMarker(const MObjectRef& marker, uint8_t visible) {
+  for (MScene* scene : {&scenes2D_[0], &scene3D_}) {
+    const uint32_t index = scene->FindObject(marker);
+    if (index < scene->GetObjectCount()) scene->SetObjectFlag(index, visible);
+  }
+  RedrawAll();
+}
+
+void CVxrNTView::RedrawAll() {
+  engine3D_.Invalidate(kPassAll);
+  for (MRenderEngine& engine : engines2D_) engine.Invalidate(kPassAll);
+  Invalidate();
+}
+
+void CVxrNTView::OnManipulationStart(MUpdateObjectManipulateInit& hint) {
+  scene3D_.AddManipulated(hint);
+  scenes2D_[0].AddManipulated(hint);
+  RedrawAll();
+  objectRotate_->TakeManipulation(hint.manipulation, hint.feedbackObject);
+  objectMove_->TakeManipulation(hint.manipulation, hint.feedbackObject);
+  if (hint.kind == MUpdateObjectManipulateInit::kRotate)
+    manager_.Activate(kObjectRotate, nullptr, 1);
+  else if (hint.kind == MUpdateObjectManipulateInit::kMove)
+    manager_.Activate(kObjectMove, nullptr, 1);
+}
+
+void CVxrNTView::OnManipulationStep(MUpdateObjectManipulate& hint) {
+  scene3D_.StepManipulation(hint);
+  scenes2D_[0].StepManipulation(hint);
+  RedrawAll();
+}
+
+void CVxrNTView::OnManipulationEnd(MUpdateObjectManipulateEnd& hint) {
+  scene3D_.ApplyManipulation(hint);
+  scenes2D_[0].ApplyManipulation(hint);
+  RedrawAll();
 }
 
 void CVxrNTView::OnSurfaceHint(MUpdateBase& base, bool surface) {

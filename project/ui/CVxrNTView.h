@@ -43,6 +43,10 @@ class IVParImageSeg3D;
 class MDocument;
 class MMouseModeLabel;
 class MMouseModeMeasure;
+class MMouseModeObjectManipulate;
+class MUpdateObjectManipulate;
+class MUpdateObjectManipulateEnd;
+class MUpdateObjectManipulateInit;
 class MSegmentation;
 class MUpdateInfo;
 class MUpdateMouse;
@@ -69,6 +73,9 @@ class CVxrNTView : public CView {
   MScene& GetScene3D() { return scene3D_; }
   MMouseModeManager& GetManager() { return manager_; }
   uint32_t GetActiveMode() const { return manager_.GetActiveId(); }
+  // The view's object rotate (29) and object move (30) modes.
+  MMouseModeObjectManipulate& GetObjectRotateMode() { return *objectRotate_; }
+  MMouseModeObjectManipulate& GetObjectMoveMode() { return *objectMove_; }
   // The view's measure mode.
   const MMouseModeMeasure& GetMeasureMode() const { return *measure_; }
   // The view's label tool.
@@ -191,6 +198,16 @@ class CVxrNTView : public CView {
 
   // The refreshers of the hints.
   void OnModeHint(MUpdateMouse& hint);
+  // Leaving an object manipulation mode for another mode than the other one ends the
+  // manipulation (the end hint); the marker shows in the rotate mode only.
+  void LeaveManipulation(uint32_t next);
+  void OnManipulationStart(MUpdateObjectManipulateInit& hint);
+  void OnManipulationStep(MUpdateObjectManipulate& hint);
+  void OnManipulationEnd(MUpdateObjectManipulateEnd& hint);
+  // Marks both engines for a full redraw and invalidates the window.
+  void RedrawAll();
+  // Sets the visibility byte of the marker's entry in the first 2D scene and the 3D scene.
+  void ShowMarker(const MObjectRef& marker, uint8_t visible);
   void OnSurfaceHint(MUpdateBase& hint, bool surface);
   void OnInfoHint(MUpdateInfo& hint);
   void RebuildScenes();
@@ -215,6 +232,8 @@ class CVxrNTView : public CView {
   std::vector<std::unique_ptr<MMouseMode>> modes_;
   MMouseModeMeasure* measure_ = nullptr;
   MMouseModeLabel* label_ = nullptr;
+  MMouseModeObjectManipulate* objectRotate_ = nullptr;
+  MMouseModeObjectManipulate* objectMove_ = nullptr;
   bool is3D_ = false;
   MRenderEngine engine3D_;
   MScene scene3D_;

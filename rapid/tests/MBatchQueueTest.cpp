@@ -301,6 +301,38 @@ void RunUntilIdle(MBatchQueue& queue) {
   }
 }
 
+TEST_F(MBatchQueueTest, TheWizardsMaskExportsGoWithTheirJob) {
+  // Each case: a job over a mask export (and a file of the user's, which stays), and how the
+  // job leaves.
+  enum class End { kWorkerEnded, kDeleted, kNotStarted, kQueueGone };
+  for (End end : {End::kWorkerEnded, End::kDeleted, End::kNotStarted, End::kQueueGone}) {
+    const std::string exported =
+        Volume("export.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+    const std::string own = Volume("own.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
+    MBatchRequest request = Request({exported, own}, MBatchJob::kCli);
+    request.sourceMasks = {3, MBatchRequest::kFileOnDisk};
+    {
+      MBatchQueue queue;
+      queue.SetWorkerProgram(end == End::kNotStarted ? scratch_.File("no-such-program")
+                                                     : ScriptWorker("exit 0\n"));
+      ASSERT_TRUE(queue.CreateJob(request, MLyrFormatParams(), MLyrMeshParams()));
+      if (end == End::kDeleted) {
+        ASSERT_TRUE(queue.RemoveQueued(0));
+      }
+      if (end == End::kWorkerEnded || end == End::kNotStarted) {
+        queue.RunNextJob();
+        EXPECT_TRUE(std::filesystem::exists(exported) || end == End::kNotStarted);
+        RunUntilIdle(queue);
+      }
+      if (end != End::kQueueGone) {
+        EXPECT_FALSE(std::filesystem::exists(exported)) << int(end);
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(exported)) << int(end);
+    EXPECT_TRUE(std::filesystem::exists(own)) << int(end);
+  }
+}
+
 TEST_F(MBatchQueueTest, TheWorkersOutputAndStatusComeToTheList) {
   const std::string a = Volume("a.3dd", VolumeSpec(), surface_volumes::Sphere(16, 16, 12, 6, 1));
   // A worker of this test: it answers its switch and job file, writes two progress lines and

@@ -8,6 +8,10 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageMapEntries.h"
 #include "platform/ui/WindowDC.h"
+#include "rapid/MConversionRequest.h"
+#include "rapid/MPyloParams.h"
+#include "rapid/ui/CBatchWizard.h"
+#include "rapid/ui/CPyloWizard.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ ON_WM_TIMER()
 ON_BN_CLICKED(CBatchDialog::kGo, OnGo)
 ON_BN_CLICKED(CBatchDialog::kStop, OnStop)
 ON_BN_CLICKED(CBatchDialog::kDelete, OnDelete)
+ON_BN_CLICKED(CBatchDialog::kNew, OnNew)
 END_MESSAGE_MAP()
 
 CBatchDialog::~CBatchDialog() {
@@ -143,6 +148,38 @@ void CBatchDialog::OnDelete() {
   }
   ShowList();
 }
+
+void CBatchDialog::OpenWizard(uint8_t mode, IBatchMaskSource* masks) {
+  if (mode != kConversion && mode != kSupport) return;
+  mode_ = mode;
+  masks_ = mode == kConversion ? masks : nullptr;
+  RunWizard();
+  // The project may close while the list stays: "&New" never reaches its masks afterwards.
+  masks_ = nullptr;
+}
+
+bool CBatchDialog::RunWizard() {
+  if (settingsFile_.empty()) settingsFile_ = MConversionRequest::DefaultSettingsFile();
+  CWnd* owner = m_hWnd != nullptr && IsWindowVisible() ? static_cast<CWnd*>(this) : GetParent();
+  bool queued = false;
+  if (mode_ == kSupport) {
+    MPyloParams params;
+    CPyloWizard wizard(CPyloWizard::kCaption, owner, settingsFile_);
+    if (wizard.Run(&params) == intptr_t(ID_WIZFINISH)) queued = list_.Queue().CreateJob(params);
+  } else {
+    MBatchRequest request;
+    MConversionRequest conversion(settingsFile_);
+    CBatchWizard wizard(CBatchWizard::kCaption, owner, 0);
+    if (wizard.Run(masks_, &request, &conversion) == intptr_t(ID_WIZFINISH)) {
+      queued = list_.Queue().CreateJob(request, conversion.format, conversion.mesh);
+      if (!queued) wizard.Discard();
+    }
+  }
+  ShowList();
+  return queued;
+}
+
+void CBatchDialog::OnNew() { RunWizard(); }
 
 void CBatchDialog::OnCancel() {
   if (list_.MustAskBeforeClose()) {

@@ -9,25 +9,30 @@
 // progress lines as the message and history, its messages in the history; it closes when the
 // worker ends.
 //
-// "&Go" lets a stopped list run again, "&Stop" ends the running worker by its process id and
+// "&New" runs the wizard of the mode last opened (OpenWizard): the conversion wizard (mode 0,
+// CBatchWizard, on 3DD files) or the support wizard (mode 1, CPyloWizard), and queues the job
+// of a finished run. "&Go" lets a stopped list run again, "&Stop" ends the running worker by its process id and
 // holds the queued jobs, "&Delete" takes the selected queued job out of the queue. "&Close"
 // (also Escape and the close box) hides the window; while a worker runs it asks first
 // (MBatchList::kCloseQuestion) and, on Yes, stops it: on No the window stays.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/ui/CDlgWorkerProgress.h"
 #include "app/ui/CEditList.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/RangeControls.h"
+#include "rapid/IBatchMaskSource.h"
 #include "rapid/MBatchList.h"
 
 class CBatchDialog : public CDialog {
  public:
   static constexpr UINT kTemplate = 158;
   static constexpr int kList = 1052, kProgress = 1053;
-  static constexpr int kGo = 3, kStop = 1017, kDelete = 1016;
+  static constexpr int kGo = 3, kStop = 1017, kDelete = 1016, kNew = 1015;
+  enum Mode : uint8_t { kConversion = 0, kSupport = 1 };
   static constexpr UINT kPollMilliseconds = 200;
 
   CBatchDialog() : CDialog(kTemplate, nullptr) {}
@@ -38,6 +43,20 @@ class CBatchDialog : public CDialog {
   // Makes the window, hidden, owned by `parent`, and starts its timer → false when the
   // template cannot be made.
   BOOL Open(CWnd* parent);
+
+  // The File menu's conversion (mode 0, the open project's masks from `masks`, null without a
+  // project) and support (mode 1, no masks) entries: remembers the mode, then RunWizard with
+  // the masks. Another mode does nothing. The masks are not kept: a later "&New" runs the
+  // conversion wizard without a project (the project may have closed meanwhile).
+  void OpenWizard(uint8_t mode, IBatchMaskSource* masks);
+  // Runs the wizard of the mode last opened on fresh parameter sets and, when it finished,
+  // queues its job → true when a job was queued. A finished conversion whose job cannot be
+  // made (the volumes' checks) removes its temporary mask exports.
+  bool RunWizard();
+  // The settings file the wizards read and write ("quorvand.ini" in the program's directory
+  // unless set).
+  void SetSettingsFile(std::string file) { settingsFile_ = std::move(file); }
+  const std::string& SettingsFile() const { return settingsFile_; }
 
   // The list: the wizards queue their jobs in its queue.
   MBatchList& GetList() { return list_; }
@@ -60,6 +79,7 @@ class CBatchDialog : public CDialog {
   void OnGo();
   void OnStop();
   void OnDelete();
+  void OnNew();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -76,4 +96,7 @@ class CBatchDialog : public CDialog {
   // The workers seen to end before the one the progress window follows started.
   uint32_t followedEnds_ = 0;
   std::vector<MBatchList::Row> shownRows_;
+  uint8_t mode_ = kConversion;
+  IBatchMaskSource* masks_ = nullptr;
+  std::string settingsFile_;
 };

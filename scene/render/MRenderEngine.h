@@ -160,8 +160,7 @@ class MRenderEngine : public IVEngine {
   void SetViewTransform(const MTransform& sceneToFrame);
   // frame-to-device after the window mapping of the scene's view window onto the frame rectangle.
   void GetViewToDevice(MTransform& out) const override;
-  // scene-to-device after the inverse of the scene axis's transform.
-  void GetSceneToDevice(MTransform& out) const;
+  void GetSceneToDevice(MTransform& out) const override;
   // Fits the view point's window and the frame rectangle into an image of W × H pixels (the
   // window moved inside, widened to fill the letterbox) and rebuilds the chain.
   void FitZoomRect(IVViewPoint& viewPoint, int32_t imageWidth, int32_t imageHeight, float aspect);

@@ -4,10 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "foundation/OrientationCode.h"
 #include "objects/IVObject.h"
+#include "objects/IVObjectTrans.h"
 #include "objects/IVPar.h"
+#include "objects/MUpdateObjectManipulate.h"
+#include "objects/MUpdateObjectManipulateEnd.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 
 MDynClass MScene::classIVScene =
     MDynClass::Register("IVScene", &MScene::Create, "IVViewPoint", "IVAxisOrient");
@@ -332,4 +337,80 @@ void MScene::SetViewDirection(int32_t code) {
   MTransform view;
   MOrientation::GetMatrix(view, GetCode(), kCodes[code - 1]);
   SetTransform(view);
+}
+
+// --- Object manipulation --------------------------------------------------------------------------
+
+namespace {
+
+// The entry's object when its class is exactly the wrapper's.
+IVObjectTrans* WrapperOf(const MObjectRef& entry) {
+  MDynBase* object = entry.GetObject();
+  if (object == nullptr || object->GetDynClass() != &IVObjectTrans::classIVObjectTrans)
+    return nullptr;
+  return static_cast<IVObjectTrans*>(object->Cast(&IVObjectTrans::classIVObjectTrans));
+}
+
+}  // namespace
+
+void MScene::AddManipulated(const MUpdateObjectManipulateInit& hint) {
+  for (uint32_t i = 0; i < GetObjectCount(); ++i) {
+    MObjectRef& entry = *GetObjectHandle(i);
+    for (const MObjectRef& object : hint.objects) {
+      if (object.GetObject() == nullptr || entry.GetObject() != object.GetObject()) continue;
+      const IVObject* wrapped = IVObject::From(object);
+      MObjectRef made(&IVObjectTrans::classIVObjectTrans);
+      IVObjectTrans* wrapper = WrapperOf(made);
+      if (wrapped == nullptr || wrapper == nullptr) break;
+      wrapper->SetWrapped(object);
+      wrapper->SetPassMask(wrapped->GetPassMask());
+      wrapper->SetManipulation(hint.manipulation);
+      entry = made;
+      break;
+    }
+  }
+  if (hint.feedbackObject.GetObject() != nullptr) {
+    AddObject(hint.feedbackObject, hint.feedbackRecord);
+    if (hint.kind == MUpdateObjectManipulateInit::kMove) SetObjectFlag(GetObjectCount() - 1, 0);
+  }
+  SetChanged();
+}
+
+void MScene::CommitWrappers(MHandle<MSceneElement>& record) {
+  std::vector<const MDynBase*> committed;
+  for (uint32_t i = 0; i < GetObjectCount(); ++i) {
+    IVObjectTrans* wrapper = WrapperOf(*GetObjectHandle(i));
+    if (wrapper == nullptr) continue;
+    const MDynBase* wrapped = wrapper->GetWrapped().GetObject();
+    if (std::find(committed.begin(), committed.end(), wrapped) != committed.end()) continue;
+    committed.push_back(wrapped);
+    wrapper->Commit();
+  }
+  for (uint32_t i = 0; i < GetObjectCount(); ++i) {
+    if (IVObjectTrans* wrapper = WrapperOf(*GetObjectHandle(i))) {
+      if (MSceneElement* shared = wrapper->GetManipulation().Get()) shared->transform.SetIdentity();
+    }
+  }
+  if (MSceneElement* shared = record.Get()) shared->transform.SetIdentity();
+}
+
+void MScene::StepManipulation(MUpdateObjectManipulate& hint) {
+  if (hint.finalStep != 0) CommitWrappers(hint.manipulation);
+  for (uint32_t i = 0; i < GetObjectCount(); ++i)
+    if (WrapperOf(*GetObjectHandle(i)) != nullptr) PlaceEntry(i);
+  SetChanged();
+}
+
+void MScene::ApplyManipulation(MUpdateObjectManipulateEnd& hint) {
+  CommitWrappers(hint.manipulation);
+  for (uint32_t i = 0; i < GetObjectCount(); ++i) {
+    MObjectRef& entry = *GetObjectHandle(i);
+    const IVObjectTrans* wrapper = WrapperOf(entry);
+    if (wrapper == nullptr) continue;
+    const MObjectRef wrapped = wrapper->GetWrapped();
+    entry = wrapped;
+    PlaceEntry(i);
+  }
+  if (hint.feedbackObject.GetObject() != nullptr) RemoveObject(hint.feedbackObject);
+  SetChanged();
 }

@@ -31,6 +31,9 @@
 
 class IVObject;
 class IVPar;
+class MUpdateObjectManipulate;
+class MUpdateObjectManipulateEnd;
+class MUpdateObjectManipulateInit;
 
 class MScene : public IVScene {
  public:
@@ -110,6 +113,22 @@ class MScene : public IVScene {
   // Turns the view to one of six axis-aligned directions, 1 to 6; other codes change nothing.
   void SetViewDirection(int32_t code);
 
+  // --- Object manipulation (the object rotate and move modes) ----------------------------------
+  // Start: every entry holding one of the hint's objects shows it through a new wrapper
+  // (IVObjectTrans) sharing the hint's manipulation transform and carrying the object's pass
+  // mask (the entry keeps its record, element and visibility); then the hint's pivot marker is
+  // appended with its record, hidden for a move (kind 2). Sets the changed flag.
+  void AddManipulated(const MUpdateObjectManipulateInit& hint);
+  // Step: on a final step every wrapped object takes the shared transform (each object once,
+  // however many entries wrap it) and the transform becomes the identity; then every wrapper
+  // entry is placed again. Sets the changed flag.
+  void StepManipulation(MUpdateObjectManipulate& hint);
+  // End: every wrapped object takes what the shared transform still holds (each object once;
+  // the transform then becomes the identity, so that the other scenes receiving the hint move
+  // nothing more), goes back into its entry in place of the wrapper and is placed again; every
+  // entry holding the hint's pivot marker is removed. Sets the changed flag.
+  void ApplyManipulation(MUpdateObjectManipulateEnd& hint);
+
   // --- Registry operations ---------------------------------------------------------------------
   // A copy sharing the entries' bodies, count 0.
   MDynBase* CreateNew() const override;
@@ -124,6 +143,9 @@ class MScene : public IVScene {
   void RemoveEntry(uint32_t index);
   // Moves entry `from` to `to`, the entries between shifting by one.
   void MoveEntry(uint32_t from, uint32_t to);
+  // Commits every wrapper's shared transform once per wrapped object, then resets the shared
+  // transforms and `record` to the identity.
+  void CommitWrappers(MHandle<MSceneElement>& record);
 
   MArray<MObjectRef> objects_;
   MArray<MObjectRef> records_;

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "objects/IVAxis.h"
+#include "objects/IVBasePoint.h"
+#include "objects/IVObjectTrans.h"
+#include "objects/IVParParts.h"
+#include "objects/MUpdateObjectManipulate.h"
+#include "objects/MUpdateObjectManipulateEnd.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "scene/tests/SceneFixtures.h"
 
 namespace {
@@ -244,6 +250,175 @@ TEST(MSceneTest, CreateNewSharesTheEntries) {
   other->RemoveObjectAt(0);
   EXPECT_EQ(Order(scene), "BCA");
   EXPECT_EQ(Order(*other), "CA");
+}
+
+// --- Object manipulation --------------------------------------------------------------------------
+
+const IVObjectTrans* WrapperAt(MScene& scene, uint32_t index) {
+  MDynBase* object = scene.GetObjectHandle(index)->GetObject();
+  return static_cast<IVObjectTrans*>(object->Cast(&IVObjectTrans::classIVObjectTrans));
+}
+
+// The first point of `object` where entry `index` shows it.
+Point3f Seen(MScene& scene, uint32_t index, const MObjectRef& object) {
+  Point3f p = FakeObject::From(object)->points[0];
+  scene.GetElement(index).Apply(p.x, p.y, p.z);
+  return p;
+}
+
+void ExpectNear(const Point3f& p, float x, float y, float z) {
+  EXPECT_NEAR(p.x, x, 1e-4);
+  EXPECT_NEAR(p.y, y, 1e-4);
+  EXPECT_NEAR(p.z, z, 1e-4);
+}
+
+TEST(ObjectManipulationTest, TheStartHintHoldsAnIdentityRecordAndAYellowMarker) {
+  MUpdateObjectManipulateInit hint;
+  EXPECT_EQ(hint.kind, 0u);
+  ASSERT_NE(hint.manipulation.GetPtr(), nullptr);
+  float x = 1, y = 2, z = 3;
+  hint.manipulation.GetPtr()->transform.Apply(x, y, z);
+  EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({1, 2, 3}));
+  ASSERT_NE(hint.GetMarker(), nullptr);
+  EXPECT_EQ(hint.GetMarker()->GetPassMask(), IVObject::kPassDirect);
+  const IVParBasePoint* record = IVParBasePoint::From(hint.feedbackRecord.GetObject());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->color.GetColorRef(), 0x40FFFFu);
+  EXPECT_EQ(record->penStyle, 0);
+  EXPECT_EQ(record->mixMode, 13);
+  EXPECT_EQ(record->markerSize, 5);
+  // A registry copy shares the record and the marker.
+  MObjectRef copy;
+  copy.AssignObject(hint.CreateNew());
+  const MUpdateObjectManipulateInit* other = MUpdateObjectManipulateInit::From(copy.GetObject());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->manipulation.GetPtr(), hint.manipulation.GetPtr());
+  EXPECT_EQ(other->GetMarker(), hint.GetMarker());
+}
+
+TEST(ObjectManipulationTest, ThePivotIsTheMeanOfTheBoxCentresInWorldCoordinates) {
+  MUpdateObjectManipulateInit hint;
+  hint.GetMarker()->point = Point3f(7, 7, 7);
+  hint.ComputePivot();
+  ExpectNear(hint.GetMarker()->point, 0, 0, 0);
+  MObjectRef a("FakeObject"), b("FakeObject");
+  SetBox(a, -1, 1, -2, 2, -3, 3);
+  SetBox(b, 9, 11, 19, 21, 29, 31);
+  // An object with an empty box (a mesh not loaded) does not pull the pivot to its origin.
+  MObjectRef empty("FakeObject");
+  hint.objects = {a, empty, b};
+  hint.ComputePivot();
+  ExpectNear(hint.GetMarker()->point, 5, 10, 15);
+}
+
+TEST(ObjectManipulationTest, AStepShowsTheTransformAndTheFinalStepCommitsItOnce) {
+  for (uint32_t kind : {MUpdateObjectManipulateInit::kRotate, MUpdateObjectManipulateInit::kMove}) {
+    SCOPED_TRACE(kind);
+    // Two scenes of two views hold A, B and C; A and C are manipulated.
+    MScene scenes[2];
+    Entry a, b, c;
+    char name = 'A';
+    for (Entry* e : {&a, &b, &c}) {
+      FakeObject::From(e->object)->points = {Point3f(1, 0, 0)};
+      FakeObject::From(e->object)->name = std::string(1, name++);
+    }
+    MUpdateObjectManipulateInit start;
+    start.kind = kind;
+    start.objects = {a.object, c.object};
+    for (MScene& scene : scenes) {
+      for (Entry* e : {&a, &b, &c}) scene.AddObject(e->object, e->record);
+      scene.AddManipulated(start);
+      ASSERT_EQ(scene.GetObjectCount(), 4u);
+      for (uint32_t i : {0u, 2u}) {
+        const IVObjectTrans* wrapper = WrapperAt(scene, i);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(wrapper->GetPassMask(), IVObject::kPass3D);
+        EXPECT_EQ(scene.GetEntryPar(i), (i == 0 ? a : c).record.GetObject());
+      }
+      EXPECT_EQ(WrapperAt(scene, 0)->GetWrapped().GetObject(), a.object.GetObject());
+      EXPECT_EQ(scene.GetObjectHandle(1)->GetObject(), b.object.GetObject());
+      EXPECT_EQ(scene.GetObjectHandle(3)->GetObject(), start.feedbackObject.GetObject());
+      // The marker is hidden while moving.
+      EXPECT_EQ(scene.IsEntryVisible(3), kind == MUpdateObjectManipulateInit::kRotate);
+    }
+    start.manipulation.Get()->transform.SetTranslationFor(0, 0, 0, 0, 10, 0);
+    MUpdateObjectManipulate step;
+    step.manipulation = start.manipulation;
+    for (MScene& scene : scenes) {
+      scene.StepManipulation(step);
+      ExpectNear(Seen(scene, 0, a.object), 1, 10, 0);
+      ExpectNear(Seen(scene, 1, b.object), 1, 0, 0);
+    }
+    ExpectNear(FakeObject::From(a.object)->points[0], 1, 0, 0);
+    // The final step: the first scene commits and resets, the second commits the identity.
+    step.finalStep = 1;
+    for (MScene& scene : scenes) {
+      scene.StepManipulation(step);
+      ExpectNear(Seen(scene, 0, a.object), 1, 10, 0);
+      ExpectNear(Seen(scene, 2, c.object), 1, 10, 0);
+    }
+    ExpectNear(FakeObject::From(a.object)->points[0], 1, 10, 0);
+    ExpectNear(FakeObject::From(c.object)->points[0], 1, 10, 0);
+    ExpectNear(FakeObject::From(b.object)->points[0], 1, 0, 0);
+    // The end puts the objects back and removes the marker; the identity moves nothing.
+    MUpdateObjectManipulateEnd end;
+    end.manipulation = start.manipulation;
+    end.feedbackObject = start.feedbackObject;
+    for (MScene& scene : scenes) {
+      scene.ApplyManipulation(end);
+      EXPECT_EQ(Order(scene), "ABC");
+      ExpectNear(Seen(scene, 0, a.object), 1, 10, 0);
+    }
+    ExpectNear(FakeObject::From(a.object)->points[0], 1, 10, 0);
+  }
+}
+
+// Faults of the commit as first designed: an object in two entries of one scene took the drag
+// twice, and an end after a drag whose release was lost moved the objects once per scene.
+TEST(ObjectManipulationTest, EveryObjectTakesTheDragExactlyOnce) {
+  struct Case {
+    const char* name;
+    int scenes;
+    int entriesOfA;
+    bool endInsteadOfFinalStep;
+  };
+  for (const Case& k : {Case{"two entries, final step", 1, 2, false},
+                        Case{"two entries, end", 1, 2, true},
+                        Case{"four scenes, end after a lost release", 4, 1, true},
+                        Case{"four scenes, final step", 4, 1, false}}) {
+    SCOPED_TRACE(k.name);
+    Entry a;
+    FakeObject::From(a.object)->points = {Point3f(1, 0, 0)};
+    MUpdateObjectManipulateInit start;
+    start.kind = MUpdateObjectManipulateInit::kRotate;
+    start.objects = {a.object};
+    std::vector<MScene> scenes(k.scenes);
+    for (MScene& scene : scenes) {
+      for (int i = 0; i < k.entriesOfA; ++i)
+        scene.AddObject(a.object, MObjectRef("IVParTriangle"));
+      scene.AddManipulated(start);
+    }
+    start.manipulation.Get()->transform.SetTranslationFor(0, 0, 0, 3, 0, 0);
+    MUpdateObjectManipulate step;
+    step.manipulation = start.manipulation;
+    step.finalStep = 1;
+    MUpdateObjectManipulateEnd end;
+    end.manipulation = start.manipulation;
+    end.feedbackObject = start.feedbackObject;
+    for (MScene& scene : scenes) {
+      if (k.endInsteadOfFinalStep)
+        scene.ApplyManipulation(end);
+      else
+        scene.StepManipulation(step);
+    }
+    ExpectNear(FakeObject::From(a.object)->points[0], 4, 0, 0);
+    float x = 0, y = 0, z = 0;
+    start.manipulation.GetPtr()->transform.Apply(x, y, z);
+    EXPECT_EQ(x, 0.0f);
+    for (MScene& scene : scenes) {
+      for (int i = 0; i < k.entriesOfA; ++i) ExpectNear(Seen(scene, i, a.object), 4, 0, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -84,7 +84,14 @@ class FakeObject : public virtual IVObject {
     lastFrame = frame;
     return result;
   }
-  bool ApplyTransform(const MTransform&) override { return true; }
+  // Carries the triangles, points and segments; counts the calls.
+  bool ApplyTransform(const MTransform& t) override {
+    for (std::vector<Point3f>* list : {&triangles, &points, &segments})
+      for (Point3f& q : *list) t.Apply(q.x, q.y, q.z);
+    ++applied;
+    return true;
+  }
+  int applied = 0;
 
   const MDynClass* GetDynClass() const override { return &classFakeObject; }
   void* Cast(const MDynClass* d) override {

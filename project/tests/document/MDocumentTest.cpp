@@ -26,6 +26,7 @@
 #include "objects/MUpdateSTLBased.h"
 #include "project/MDocument.h"
 #include "project/tests/ProjectFixtures.h"
+#include "rapid/MConversionRequest.h"
 #include "surface/files/M3ddFile.h"
 #include "surface/labels/MLabelSet.h"
 #include "surface/objects/IVLabel.h"
@@ -639,6 +640,26 @@ TEST_F(MDocumentTest, AFailedCalculationLeavesNoTemporaryAndTheImagesLoaded) {
   EXPECT_TRUE(doc.Export3DD(0, false, 0, nullptr));
   ASSERT_TRUE(doc.Export3DD(0, false, 0, &static_cast<const MFileName&>(dir.Name("m.3dd"))));
   EXPECT_GT(std::filesystem::file_size(dir.Path("m.3dd")), 0u);
+  // The conversion wizard's export: the positions alone are smaller than the full file, and a
+  // write that fails is a failure.
+  const IBatchMaskSource& source = doc;
+  EXPECT_EQ(source.BatchMaskTable(), doc.GetProject().FindSegmentation());
+  ASSERT_TRUE(doc.ExportBatchMask(0, dir.Name("p.3dd"), true)) << boxes.Texts();
+  EXPECT_LT(std::filesystem::file_size(dir.Path("p.3dd")),
+            std::filesystem::file_size(dir.Path("m.3dd")));
+  // The wizard's checks take the positions alone as they take the full file.
+  for (const char* name : {"p.3dd", "m.3dd"}) {
+    MConversionRequest request(dir.Path("quorvand.ini"));
+    request.inputs.push_back(dir.Name(name));
+    request.outputs.push_back(dir.Name("out"));
+    ASSERT_TRUE(request.CheckObjects()) << name << ": " << boxes.Texts();
+    EXPECT_LT(request.format.minSlice, request.format.maxSlice) << name;
+  }
+  ASSERT_TRUE(doc.ExportBatchMask(0, dir.Name("f.3dd"), false)) << boxes.Texts();
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("f.3dd")),
+            std::filesystem::file_size(dir.Path("m.3dd")));
+  EXPECT_FALSE(doc.ExportBatchMask(0, dir.Name("missing/x.3dd"), false));
+  EXPECT_NE(boxes.Texts().find("An error occured during 3DD creation !"), std::string::npos);
 }
 
 TEST_F(MDocumentTest, SliceStartsOfAWideVolume) {

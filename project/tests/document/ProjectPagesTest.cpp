@@ -13,6 +13,8 @@
 #include "cad/MCadModel.h"
 #include "objects/IVDependency.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/MUpdateMouse.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "platform/MessageBoxService.h"
 #include "project/MeshPageState.h"
@@ -198,6 +200,69 @@ TEST_F(ProjectPagesTest, SurfacesPageListsSurfacesAloneAndDrawsRowsFromTheObject
   // A colour keeps the transparency byte.
   state.SetColour(0, 0x00302010u);
   EXPECT_EQ(shown->surfaceColor, MColor(0x10, 0x20, 0x30, 184));
+}
+
+// The start hints of object manipulations as the document receives them, and the order of the
+// start, mode and deletion hints.
+struct StartRecorder : MHintDocument {
+  void SendUpdate(MUpdateBase& hint) override {
+    if (MUpdateObjectManipulateInit* start = MUpdateObjectManipulateInit::From(&hint)) {
+      starts.push_back({start->kind, start->objects, hint.GetSender()});
+      order.push_back("start");
+    } else if (auto* mouse = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse))) {
+      order.push_back("mode " + std::to_string(mouse->modeId));
+    } else if (auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo))) {
+      if (info->GetCode() == MUpdateInfo::kObjectDeleted) order.push_back("deleted");
+    }
+  }
+  std::vector<std::string> order;
+  struct Start {
+    uint32_t kind;
+    std::vector<MObjectRef> objects;
+    const void* sender;
+  };
+  std::vector<Start> starts;
+};
+
+TEST_F(ProjectPagesTest, MoveAndRotateStartAManipulationOfTheSelectedObjects) {
+  MObjectRef first = Add("IVSTLLink", "a.stl");
+  MObjectRef second = Add("IVSTLLink", "b.stl");
+  int page = 0;
+  MeshPageState state(&page, MeshPageState::Kind::kStlLinks);
+  StartRecorder document;
+  MUpdateInfo opened(nullptr, &document);
+  FillOpened(opened);
+  int32_t row = -1;
+  ASSERT_EQ(state.OnHint(opened, row), MeshPageState::Reaction::kRefill);
+  ASSERT_EQ(state.Refill().size(), 2u);
+  EXPECT_FALSE(state.StartManipulation(true, {}));
+  EXPECT_FALSE(state.StartManipulation(false, {7}));
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Please select one or more STL objects to Move.");
+  EXPECT_EQ(boxes_.Boxes()[1].text, "Please select one or more STL objects to Rotate.");
+  EXPECT_TRUE(document.starts.empty());
+  EXPECT_EQ(state.GetMode(), 0u);
+
+  ASSERT_TRUE(state.StartManipulation(false, {1, 0}));
+  ASSERT_EQ(document.starts.size(), 1u);
+  EXPECT_EQ(document.starts[0].kind, MUpdateObjectManipulateInit::kRotate);
+  EXPECT_EQ(document.starts[0].sender, &page);
+  ASSERT_EQ(document.starts[0].objects.size(), 2u);
+  EXPECT_EQ(document.starts[0].objects[0].GetObject(), state.GetRef(1)->GetObject());
+  EXPECT_EQ(document.starts[0].objects[1].GetObject(), state.GetRef(0)->GetObject());
+  EXPECT_EQ(state.GetMode(), MeshPageState::kRotateMode);
+  // Move while rotating switches the mode; Move again ends the manipulation.
+  EXPECT_TRUE(state.ToggleManipulation(true));
+  EXPECT_EQ(state.GetMode(), MeshPageState::kMoveMode);
+  EXPECT_TRUE(state.ToggleManipulation(true));
+  EXPECT_EQ(state.GetMode(), 0u);
+  EXPECT_TRUE(state.StartManipulation(true, {0}));
+  EXPECT_EQ(document.starts.back().kind, MUpdateObjectManipulateInit::kMove);
+  // A deletion during the move ends it first, so that the views unwrap the object they remove.
+  document.order.clear();
+  EXPECT_TRUE(state.Delete({0}));
+  EXPECT_EQ(document.order, (std::vector<std::string>{"mode 0", "deleted"}));
+  EXPECT_EQ(state.GetMode(), 0u);
 }
 
 }  // namespace

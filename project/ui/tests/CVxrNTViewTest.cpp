@@ -52,7 +52,10 @@
 #include "imaging/ui/CThresholdingBar.h"
 #include "foundation/MTransform.h"
 #include "objects/MUpdateInfo.h"
+#include "objects/IVBasePoint.h"
+#include "objects/IVObjectTrans.h"
 #include "objects/MUpdateMouse.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CMenu.h"
@@ -1496,3 +1499,155 @@ TEST_F(CVxrNTViewTest, ARealClickCreatesAPoint) {
   Paint();
   vx::ui::testing::SavePicture(main_, "view_point_after");
 }
+
+namespace {
+
+// The surface's box in its own coordinates, its eight corners.
+std::vector<Point3f> BoxCorners(const IVObject& object) {
+  float b[6];
+  object.GetBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+  std::vector<Point3f> corners;
+  for (int k = 0; k < 8; ++k) corners.emplace_back(b[k & 1], b[2 + ((k >> 1) & 1)], b[4 + (k >> 2)]);
+  return corners;
+}
+
+void ExpectNear2D(const Point3f& got, const Point3f& wanted) {
+  EXPECT_NEAR(got.x, wanted.x, 0.1);
+  EXPECT_NEAR(got.y, wanted.y, 0.1);
+}
+
+// Device pixels of the pane from world coordinates, as the manipulation modes take them.
+MTransform WorldToDevice(MRenderEngine& engine) {
+  engine.BuildViewTransform(IVEngine::kModeDevice);
+  MTransform out;
+  engine.GetSceneToDevice(out);
+  return out;
+}
+
+TEST_F(CVxrNTViewTest, RealDragsMoveAndRotateAManipulatedSurface) {
+  const MColor green = AddSurface();
+  if (HasFatalFailure()) return;
+  CVxrNTView* view = views_[0];
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  Paint();
+  MScene& scene = view->GetScene3D();
+  MRenderEngine& engine = view->GetEngine3D();
+  uint32_t entry = 0;
+  while (entry < scene.GetObjectCount() && IVSrf::From(scene.GetObject(entry)) == nullptr) ++entry;
+  ASSERT_LT(entry, scene.GetObjectCount());
+  const MObjectRef surface = *scene.GetObjectHandle(entry);
+  const IVObject& object = *IVObject::From(surface);
+  // The images of the surface's box corners and of its centre, as the view shows them.
+  const auto images = [&] {
+    std::vector<Point3f> out = BoxCorners(object);
+    const MTransform toDevice = WorldToDevice(engine);
+    MTransform placement;
+    scene.GetObject(entry)->GetTransform(placement);
+    for (Point3f& p : out) {
+      placement.Apply(p.x, p.y, p.z);
+      toDevice.Apply(p.x, p.y, p.z);
+    }
+    return out;
+  };
+  const auto centreOf = [](const std::vector<Point3f>& corners) {
+    Point3f c(0, 0, 0);
+    for (const Point3f& p : corners) c = Point3f(c.x + p.x / 8, c.y + p.y / 8, c.z + p.z / 8);
+    return c;
+  };
+
+  // The panel's Move: every view wraps the surface and takes the move mode.
+  MUpdateObjectManipulateInit start;
+  start.kind = MUpdateObjectManipulateInit::kMove;
+  start.objects = {surface};
+  start.ComputePivot();
+  start.SetDocument(document_->GetHintDocument());
+  start.Send();
+  ASSERT_EQ(view->GetActiveMode(), kObjectMove);
+  EXPECT_EQ(views_[1]->GetActiveMode(), kObjectMove);
+  EXPECT_EQ(scene.GetObject(entry)->GetDynClass(), &IVObjectTrans::classIVObjectTrans);
+  const uint32_t marker = scene.FindObject(start.feedbackObject);
+  ASSERT_LT(marker, scene.GetObjectCount());
+  EXPECT_FALSE(scene.IsEntryVisible(marker));
+  Paint();
+  vx::ui::testing::SavePicture(main_, "object_move_before");
+  const std::vector<Point3f> before = images();
+  const Point3f centre = centreOf(before);
+  const POINT grab{int32_t(centre.x), int32_t(centre.y)};
+  Drag(view, grab, POINT{grab.x + 40, grab.y - 25}, 4);
+  // Committed at the release: the record is the identity again, the geometry moved by exactly
+  // the drag on the screen.
+  const float* t = start.manipulation.GetPtr()->transform.Translation();
+  EXPECT_EQ(std::vector<float>(t, t + 3), std::vector<float>(3, 0.0f));
+  const std::vector<Point3f> moved = images();
+  for (size_t k = 0; k < 8; ++k) {
+    EXPECT_NEAR(moved[k].x - before[k].x, 40, 0.05) << k;
+    EXPECT_NEAR(moved[k].y - before[k].y, -25, 0.05) << k;
+  }
+  Paint();
+  vx::ui::testing::SavePicture(main_, "object_move_after");
+  const Point3f movedCentre = centreOf(moved);
+  EXPECT_TRUE(SameHue(
+      vx::ui::testing::ScreenPixel(view, int32_t(movedCentre.x) + 3, int32_t(movedCentre.y)),
+      green));
+
+  // A drag whose capture is lost (a modal box, a grab) is cancelled: nothing moves.
+  const POINT at{int32_t(movedCentre.x), int32_t(movedCentre.y)};
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(at.x), uint32_t(at.y)));
+  view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint32_t(at.x + 30), uint32_t(at.y + 20)));
+  EXPECT_NE(start.manipulation.GetPtr()->transform.Translation()[0], 0.0f);
+  view->SendMessage(WM_CAPTURECHANGED, 0, 0);
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(at.x + 30), uint32_t(at.y + 20)));
+  vx::ui::FlushEvents();
+  EXPECT_EQ(std::vector<float>(t, t + 3), std::vector<float>(3, 0.0f));
+  const std::vector<Point3f> kept = images();
+  for (size_t k = 0; k < 8; ++k) ExpectNear2D(kept[k], moved[k]);
+
+  // The panel's Rotate while moving: the marker shows, the manipulation goes on.
+  MUpdateMouse rotate(nullptr, document_->GetHintDocument());
+  rotate.modeId = kObjectRotate;
+  rotate.Send();
+  ASSERT_EQ(view->GetActiveMode(), kObjectRotate);
+  EXPECT_TRUE(scene.IsEntryVisible(marker));
+  Paint();
+  vx::ui::testing::SavePicture(main_, "object_rotate_before");
+  Point3f pivot = start.GetMarker()->point;
+  WorldToDevice(engine).Apply(pivot.x, pivot.y, pivot.z);
+  ExpectNear2D(pivot, movedCentre);
+  const float widthBefore = [&] {
+    float b[6];
+    object.GetBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    return b[1] - b[0];
+  }();
+  const POINT from{int32_t(pivot.x) - 40, int32_t(pivot.y) + 10};
+  Drag(view, from, POINT{from.x + 60, from.y}, 6);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "object_rotate_after");
+  // Turned about the pivot: the cube's centre stays under the pivot, its box grew.
+  const std::vector<Point3f> turned = images();
+  Point3f pivotAfter = start.GetMarker()->point;
+  WorldToDevice(engine).Apply(pivotAfter.x, pivotAfter.y, pivotAfter.z);
+  ExpectNear2D(pivotAfter, pivot);
+  ExpectNear2D(centreOf(turned), pivot);
+  float b[6];
+  object.GetBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_GT(b[1] - b[0], widthBefore * 1.1f);
+  EXPECT_EQ(vx::ui::testing::ScreenPixel(view, int32_t(pivot.x), int32_t(pivot.y)),
+            RGB(255, 255, 64));
+
+  // Another mode ends the manipulation: the surface is back in its entry, the marker gone and
+  // the geometry moved no more.
+  MUpdateMouse selection(nullptr, document_->GetHintDocument());
+  selection.modeId = kSelection;
+  selection.Send();
+  EXPECT_EQ(view->GetActiveMode(), kSelection);
+  EXPECT_EQ(scene.GetObject(entry), &object);
+  EXPECT_EQ(scene.FindObject(start.feedbackObject), scene.GetObjectCount());
+  const std::vector<Point3f> ended = images();
+  for (size_t k = 0; k < 8; ++k) ExpectNear2D(ended[k], turned[k]);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "object_manipulation_ended");
+  Command(view, kCmdView3D);
+}
+
+}  // namespace

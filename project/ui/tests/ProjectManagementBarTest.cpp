@@ -21,6 +21,7 @@
 #include "objects/IVPoint.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
+#include "objects/MUpdateObjectManipulateInit.h"
 #include "objects/MUpdateSTLBased.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CDocTemplate.h"
@@ -87,6 +88,8 @@ class PanelWindow : public MHintWindow {
       return {"stl", s->requestKind, 0, s->load};
     if (auto* m = static_cast<MUpdateMouse*>(hint.Cast(&MUpdateMouse::classMUpdateMouse)))
       return {"mouse", int32_t(m->modeId), 0, 0};
+    if (auto* start = MUpdateObjectManipulateInit::From(&hint))
+      return {"start", int32_t(start->kind), int32_t(start->objects.size()), -1};
     auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
     return {"info", info->GetCode(), info->GetSubCode(), info->IsSet(1) ? info->GetInt(1) : -1};
   }
@@ -575,6 +578,19 @@ TEST_F(ProjectManagementBarTest, StlPageScript) {
   Click(list, 0, 1);
   EXPECT_EQ(window_.heard.back(), (Heard{"stl", 1, 0, 1}));
   EXPECT_EQ(Checked(list, 0, 1), link->IsMeshLoaded());
+
+  // Rotate without a selection asks for one and stays up; Move with the object selected starts
+  // moving it (the start hint) and stays down.
+  Select(list, {});
+  window_.heard.clear();
+  Press(page, CStlTab::kRotate);
+  EXPECT_EQ(BoxTexts().back(), "Please select one or more STL objects to Rotate.");
+  EXPECT_EQ(page.IsDlgButtonChecked(CStlTab::kRotate), UINT(BST_UNCHECKED));
+  EXPECT_TRUE(window_.heard.empty());
+  Select(list, {0});
+  Press(page, CStlTab::kMove);
+  EXPECT_EQ(window_.heard, (std::vector<Heard>{{"start", 2, 1, -1}}));
+  EXPECT_EQ(page.IsDlgButtonChecked(CStlTab::kMove), UINT(BST_CHECKED));
 
   // While Move runs, a new selection ends it and releases the button.
   window_.heard.clear();

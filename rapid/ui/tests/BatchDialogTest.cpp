@@ -14,6 +14,7 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "rapid/ui/tests/ProgramWindowsTest.h"
 #include "rapid/MLyrFormatParams.h"
 #include "rapid/tests/SurfaceVolumes.h"
 #include "rapid/ui/CBatchDialog.h"
@@ -24,25 +25,14 @@ namespace fs = std::filesystem;
 using vx::ui::testing::FlushUntil;
 using vx::ui::testing::WindowText;
 
-constexpr UINT kMainResource = 128;
 // Long enough for a worker to be stopped while it runs.
 constexpr int kWorkerMilliseconds = 60000;
 
-class BatchTestApp : public CWinApp {
- public:
-  BatchTestApp() : CWinApp("Vexora Batch Test") {}
-};
-
-class BatchDialogTest : public vx::ui::testing::UiTest {
+class BatchDialogTest : public ProgramWindowsTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ProgramWindowsTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
-    vx::ui::testing::AddMainFrameResources(kMainResource);
-    app_ = std::make_unique<BatchTestApp>();
-    main_ = vx::ui::testing::OpenMainFrame(*app_, kMainResource, 800, 600);
-    ASSERT_NE(main_, nullptr);
     ASSERT_TRUE(dialog_.Open(main_));
     List().Queue().SetWorkerProgram(VX_PROGRAM);
     fs::create_directories(scratch_.File("out"));
@@ -55,11 +45,8 @@ class BatchDialogTest : public vx::ui::testing::UiTest {
       // No worker of a test goes on after it.
       List().Stop();
       dialog_.DestroyWindow();
-      if (app_) vx::ui::testing::CloseApplication(*app_, main_);
-      app_.reset();
-      vx::platform::SetProgramResources(previous_);
     }
-    UiTest::TearDown();
+    ProgramWindowsTest::TearDown();
   }
 
   MBatchList& List() { return dialog_.GetList(); }
@@ -124,10 +111,6 @@ class BatchDialogTest : public vx::ui::testing::UiTest {
   }
 
   test_files::ScratchDirectory scratch_;
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
-  std::unique_ptr<BatchTestApp> app_;
-  CMDIFrameWnd* main_ = nullptr;
   CBatchDialog dialog_;
 };
 
