@@ -5,6 +5,7 @@
 
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
+#include "platform/gdi/CDC.h"
 
 namespace {
 
@@ -74,4 +75,10 @@ void MUpdateCreate::MouseMove(IVEngine& engine, uint32_t, int32_t x, int32_t y, 
 
 void MUpdateCreate::ShowCreationInfo(uint32_t) {
   if (Readout* readout = GetReadout()) readout->ShowNormal();
+}
+
+void MUpdateCreate::DrawPickMarker(CDC& dc, const float pick[3]) {
+  const int32_t c = int32_t(pick[0]), r = int32_t(pick[1]);
+  dc.MoveTo(c, r);
+  dc.LineTo(c + 1, r + 1);
 }

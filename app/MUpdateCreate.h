@@ -21,6 +21,7 @@
 #include "app/MMouseMode.h"
 #include "foundation/MObjectRef.h"
 
+class CDC;
 class IVAxis;
 class IVAxisOrient;
 class MDynBase;
@@ -71,6 +72,11 @@ class MUpdateCreate : public MMouseMode {
 
   // Shows the read-out window in its normal state; the hint is not used.
   void ShowCreationInfo(uint32_t hint);
+
+  // The marker of a pending pick (client column, row, depth): the line from the pixel under it
+  // to the next pixel down and right, drawn with the DC's current raster operation; drawn twice
+  // under R2_NOT it leaves the pixel as it was.
+  static void DrawPickMarker(CDC& dc, const float pick[3]);
 
  private:
   MObjectRef axis_;

@@ -32,26 +32,15 @@ bool MUpdateCreatePicking::LButtonDown(IVEngine&, uint32_t, int32_t x, int32_t y
   return true;
 }
 
-namespace {
-
-// Inverts the pixel under the pick: the line from (c, r) to (c + 1, r + 1).
-void DrawMarker(CDC& dc, const float pick[3]) {
-  const int32_t c = int32_t(pick[0]), r = int32_t(pick[1]);
-  dc.MoveTo(c, r);
-  dc.LineTo(c + 1, r + 1);
-}
-
-}  // namespace
-
 void MUpdateCreatePicking::LButtonDrag(IVEngine& engine, uint32_t, int32_t x, int32_t y,
                                        float depth) {
   float* pending = picks_.Pending();
   CDC* dc = engine.GetDC();
   if (depth == kBackground || pending[2] == kBackground || dc == nullptr) return;
   const int32_t rop = dc->SetROP2(R2_NOT);
-  if (picks_.markerDrawn != 0) DrawMarker(*dc, pending);
+  if (picks_.markerDrawn != 0) DrawPickMarker(*dc, pending);
   pending[0] = float(x), pending[1] = float(y), pending[2] = depth;
-  DrawMarker(*dc, pending);
+  DrawPickMarker(*dc, pending);
   picks_.markerDrawn = 1;
   dc->SetROP2(rop);
 }

@@ -50,17 +50,6 @@ bool MUpdateCreateNurbsCurve::LButtonDown(IVEngine&, uint32_t, int32_t x, int32_
   return true;
 }
 
-namespace {
-
-// Inverts the pixel under the pick: the line from (c, r) to (c + 1, r + 1).
-void Marker(CDC& dc, const std::array<float, 3>& pick) {
-  const int32_t c = int32_t(pick[0]), r = int32_t(pick[1]);
-  dc.MoveTo(c, r);
-  dc.LineTo(c + 1, r + 1);
-}
-
-}  // namespace
-
 void MUpdateCreateNurbsCurve::LButtonDrag(IVEngine& engine, uint32_t, int32_t x, int32_t y,
                                           float depth) {
   Picks& picks = SharedPicks();
@@ -69,9 +58,9 @@ void MUpdateCreateNurbsCurve::LButtonDrag(IVEngine& engine, uint32_t, int32_t x,
   std::array<float, 3>& pending = picks.points[picks.count];
   if (pending[2] == kBackground) return;
   const int32_t rop = dc->SetROP2(R2_NOT);
-  if (picks.markerDrawn != 0) Marker(*dc, pending);
+  if (picks.markerDrawn != 0) DrawPickMarker(*dc, pending.data());
   pending = {float(x), float(y), depth};
-  Marker(*dc, pending);
+  DrawPickMarker(*dc, pending.data());
   picks.markerDrawn = 1;
   dc->SetROP2(rop);
 }

@@ -46,9 +46,7 @@ bool MUpdateCreateDentalPolyline::LButtonDown(IVEngine&, uint32_t, int32_t x, in
 
 void MUpdateCreateDentalPolyline::DrawPending(CDC& dc) const {
   const std::array<float, 3>& pending = pixels_[count_];
-  // The marker inverts the pixel under the pick.
-  dc.MoveTo(int32_t(pending[0]), int32_t(pending[1]));
-  dc.LineTo(int32_t(pending[0]) + 1, int32_t(pending[1]) + 1);
+  DrawPickMarker(dc, pending.data());
   if (count_ > 0) Line(dc, pixels_[count_ - 1], pending);
 }
 
