@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/MObjectRef.h"
+#include "implant/AnnounceCreated.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/IVReslice.h"
@@ -15,16 +16,6 @@
 #include "surface/objects/IVParSTLData.h"
 
 namespace {
-
-// Hint 13 for a new object and its record, from the source given.
-template <class Source>
-void AnnounceCreated(Source& source, MDynBase* object, MDynBase* record) {
-  MUpdateInfo hint(source);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetObject(0, object);
-  hint.SetObject(1, record);
-  hint.Send();
-}
 
 void AnnounceDeleted(IVEngine& engine, MDynBase* object) {
   MUpdateInfo hint(engine);

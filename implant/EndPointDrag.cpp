@@ -18,6 +18,14 @@ void EndPointDrag::Begin(IVEngine& engine, const float a[3], const float b[3], i
   active_ = true;
 }
 
+void EndPointDrag::BeginAt(const float device[3]) {
+  std::memcpy(ends_[0], device, sizeof ends_[0]);
+  std::memcpy(ends_[1], device, sizeof ends_[1]);
+  grabbed_ = 1;
+  shown_ = false;
+  active_ = true;
+}
+
 void EndPointDrag::DrawLine(IVEngine& engine) const {
   CDC* dc = engine.GetDC();
   if (dc == nullptr) return;
@@ -31,10 +39,17 @@ void EndPointDrag::DrawLine(IVEngine& engine) const {
 }
 
 void EndPointDrag::Move(IVEngine& engine, float x, float y) {
-  if (!active_ || !std::isfinite(x) || !std::isfinite(y) || engine.GetDC() == nullptr) return;
+  if (active_) Move(engine, x, y, ends_[grabbed_][2]);
+}
+
+void EndPointDrag::Move(IVEngine& engine, float x, float y, float depth) {
+  if (!active_ || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(depth) ||
+      engine.GetDC() == nullptr)
+    return;
   if (shown_) DrawLine(engine);
   ends_[grabbed_][0] = x;
   ends_[grabbed_][1] = y;
+  ends_[grabbed_][2] = depth;
   DrawLine(engine);
   shown_ = true;
 }
@@ -45,14 +60,28 @@ void EndPointDrag::Cancel(IVEngine& engine) {
   active_ = false;
 }
 
-bool EndPointDrag::End(IVEngine& engine, float a[3], float b[3]) {
+bool EndPointDrag::EndInDevice(IVEngine& engine, float a[3], float b[3]) {
   if (!active_) return false;
   Cancel(engine);
-  for (float* end : ends_) engine.DeviceToObject(end[0], end[1], end[2]);
-  for (const float* end : ends_)
-    for (int k = 0; k < 3; ++k)
-      if (!std::isfinite(end[k])) return false;
   std::memcpy(a, ends_[0], sizeof ends_[0]);
   std::memcpy(b, ends_[1], sizeof ends_[1]);
   return true;
+}
+
+bool EndPointDrag::End(IVEngine& engine, float a[3], float b[3]) {
+  float ends[2][3];
+  if (!EndInDevice(engine, ends[0], ends[1])) return false;
+  for (float* end : ends) engine.DeviceToObject(end[0], end[1], end[2]);
+  for (const float* end : ends)
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(end[k])) return false;
+  std::memcpy(a, ends[0], sizeof ends[0]);
+  std::memcpy(b, ends[1], sizeof ends[1]);
+  return true;
+}
+
+bool EndPointDrag::IsLine(const float a[3], const float b[3]) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(a[k]) || !std::isfinite(b[k])) return false;
+  return a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
 }

@@ -15,6 +15,7 @@
 #include "foundation/MTransform.h"
 #include "foundation/NumericHelpers.h"
 #include "foundation/Point3.h"
+#include "implant/AnnounceCreated.h"
 #include "implant/CNumberLocale.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVAxis.h"
@@ -69,6 +70,23 @@ IVCylImplant::IVCylImplant() : IVObject(kPass3D | kPassDirect) {
 }
 
 IVCylImplant::~IVCylImplant() { section_.ClearDependencies(); }
+
+bool IVCylImplant::CreateDrawn(const MUpdateBase& source, MDynBase* axis, const float first[3],
+                               const float second[3]) {
+  if (!EndPointDrag::IsLine(first, second)) return false;
+  MObjectRef object("IVCylImplant");
+  IVCylImplant* implant = From(object);
+  if (implant == nullptr) return false;
+  MObjectRef record = implant->CreatePar();
+  if (record.GetObject() == nullptr) return false;
+  if (axis != nullptr) implant->SetAxis(axis);
+  std::memcpy(implant->p1, first, sizeof implant->p1);
+  std::memcpy(implant->p2, second, sizeof implant->p2);
+  implant->ResetCatalogueData();
+  implant->RebuildMesh();
+  AnnounceCreated(source, object.GetObject(), record.GetObject());
+  return true;
+}
 
 MObjectRef IVCylImplant::MeshHandle() {
   MObjectRef handle;

@@ -47,6 +47,7 @@
 #include "surface/objects/IVSection.h"
 
 class MBinaryFile;
+class MUpdateBase;
 
 class IVCylImplant : public virtual IVObjectMouse {
  public:
@@ -99,6 +100,15 @@ class IVCylImplant : public virtual IVObjectMouse {
   bool active = true;
   bool visible = true;
   uint32_t shading = kShaded;
+
+  // The implant drawn in a view from `first` towards `second` (both in the coordinates of
+  // `axis`, an IVAxis or IVAxisOrient the implant gets a copy of; null keeps the identity): p1 =
+  // first, p2 = second, the catalogue defaults (ResetCatalogueData; the length is 13 whatever
+  // the distance), the mesh built, its record from CreatePar, both announced with hint 13 from
+  // `source` → false, nothing made, when a point is not finite or the points are equal (no
+  // direction).
+  static bool CreateDrawn(const MUpdateBase& source, MDynBase* axis, const float first[3],
+                          const float second[3]);
 
   const MString& GetName() const { return name_; }
   IVSTLData& GetMesh() { return mesh_; }

@@ -16,6 +16,7 @@
 #include "foundation/MTransform.h"
 #include "foundation/NumericHelpers.h"
 #include "foundation/Point3.h"
+#include "implant/AnnounceCreated.h"
 #include "implant/CNumberLocale.h"
 #include "objects/DevicePoint.h"
 #include "objects/IVEngine.h"
@@ -66,6 +67,20 @@ IVReslice::IVReslice(const IVReslice& other)
   std::memcpy(direction, other.direction, sizeof direction);
   std::memcpy(centre, other.centre, sizeof centre);
   SetName(other.GetName().c_str());
+}
+
+bool IVReslice::CreateDrawn(const MUpdateBase& source, MDynBase* axis, const float first[3],
+                            const float second[3]) {
+  if (!EndPointDrag::IsLine(first, second)) return false;
+  MObjectRef object("IVReslice"), record("IVParReslice");
+  IVReslice* reslice = From(object);
+  if (reslice == nullptr || record.GetObject() == nullptr) return false;
+  if (axis != nullptr) reslice->SetAxis(axis);
+  std::memcpy(reslice->p1, first, sizeof reslice->p1);
+  std::memcpy(reslice->p2, second, sizeof reslice->p2);
+  reslice->SetKind(kFree);
+  AnnounceCreated(source, object.GetObject(), record.GetObject());
+  return true;
 }
 
 void IVReslice::SetKind(Kind kind) {

@@ -41,6 +41,7 @@
 #include "objects/IVPar.h"
 
 class MBinaryFile;
+class MUpdateBase;
 
 class IVReslice : public IVDependency {
  public:
@@ -80,6 +81,14 @@ class IVReslice : public IVDependency {
   float centre[3] = {0.0f, 0.0f, 0.0f};
   bool active = true;
   bool visible = true;
+
+  // The free reslice drawn in a view from `first` to `second` (in the coordinates of `axis`,
+  // an IVAxis or IVAxisOrient the reslice gets a copy of; null keeps the identity): kind kFree
+  // with its next name "F%d", active and visible, its record from CreatePar, both announced
+  // with hint 13 from `source` → false, nothing made and no name taken, when a point is not
+  // finite or the points are equal (a line without direction).
+  static bool CreateDrawn(const MUpdateBase& source, MDynBase* axis, const float first[3],
+                          const float second[3]);
 
   Kind GetKind() const { return kind_; }
   // The kind and the kind's next name.

@@ -1,5 +1,7 @@
 #include "import/MMediumEntry.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/MProgress.h"
 #include "foundation/MFileName.h"
 #include "foundation/MessageBoxes.h"
+#include "import/MDumpParams.h"
 #include "import/MImageReader.h"
 #include "import/MImageSetList.h"
 #include "import/MScsiDevice.h"
@@ -81,7 +84,7 @@ std::unique_ptr<MTreeNode> MMediumEntry::Clone() const {
 
 bool MMediumEntry::Identify() { return device != nullptr; }
 
-bool MMediumEntry::Dump(const char*, const void*) { return false; }
+bool MMediumEntry::Dump(const char*, const MDumpParams&) { return false; }
 
 bool MMediumEntry::InitFromRecord(const void*) { return false; }
 
@@ -249,6 +252,77 @@ bool MMediumVolume::GroupIntoImageSets() {
     if (child->isContainer == 0) continue;
     auto* entry = dynamic_cast<MMediumEntry*>(child.get());
     if (entry != nullptr && !entry->GroupIntoImageSets()) return false;
+  }
+  return true;
+}
+
+MString MMediumVolume::DumpPath(const char* targetDirectory) const {
+  MFileName file(nullptr, targetDirectory, label.c_str(), ".dmp");
+  file.MakeShortName(0);
+  MString path;
+  path = file.GetPath();
+  return path;
+}
+
+bool MMediumVolume::Dump(const char* targetDirectory, const MDumpParams& parameters) {
+  if (device == nullptr) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s has no device to dump.", label.c_str());
+    return false;
+  }
+  MString invalid;
+  if (!parameters.IsValid(&invalid)) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s", invalid.c_str());
+    return false;
+  }
+  const MString path = DumpPath(targetDirectory);
+  if (vx::platform::PathExists(path.c_str()) &&
+      MessageBoxF(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                  "The file %s exists already. Replace it?", path.c_str()) != IDYES) {
+    return false;
+  }
+  // Only an optical memory drive is read; the file of any other stays empty.
+  constexpr uint8_t kOpticalMemory = 7;
+  const bool optical = device->peripheralType == kOpticalMemory;
+  std::vector<uint8_t> buffer(device->sectorSize);
+  uint32_t failedSectors = 0;
+  uint32_t requested = 0;
+  const auto write = [&](std::FILE* file) {
+    if (!optical) return true;
+    ProgressBeginStep(parameters.startingSector, parameters.endingSector,
+                      "Dumping '%s' to file %s", label.c_str(), path.c_str());
+    bool written = true;
+    for (int64_t sector = parameters.startingSector; sector <= parameters.endingSector;
+         sector += 2) {
+      std::fill(buffer.begin(), buffer.end(), uint8_t(0));
+      ++requested;
+      if (device->ReadSectors(buffer.data(), uint32_t(sector), 1) != int32_t(buffer.size()))
+        ++failedSectors;
+      if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) {
+        written = false;
+        break;
+      }
+      ProgressAdvance(1);
+    }
+    ProgressEndStep();
+    return written;
+  };
+  std::string error;
+  if (vx::platform::SaveFile(path.c_str(), true, write, error) !=
+      vx::platform::SaveResult::kSaved) {
+    MessageBoxF(MB_OK | MB_ICONSTOP, "%s", error.c_str());
+    return false;
+  }
+  if (!optical) {
+    MessageBoxF(MB_OK | MB_ICONSTOP,
+                "%s is not an optical memory drive: no sector was dumped, %s is empty.",
+                label.c_str(), path.c_str());
+    return false;
+  }
+  if (failedSectors != 0) {
+    MessageBoxF(MB_OK | MB_ICONSTOP,
+                "%" PRIu32 " of the %" PRIu32 " sectors of %s could not be read; they are blank in %s.",
+                failedSectors, requested, label.c_str(), path.c_str());
+    return false;
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "imaging/MImageFile.h"
 #include "import/MTreeNode.h"
 
+class MDumpParams;
 class MImageReader;
 class MImageSetList;
 class MProjectData;
@@ -48,7 +49,8 @@ class MMediumEntry : public MTreeNode {
   // "lyrdat.inf" in its own directory; an earlier project there is replaced only when the user
   // says so ("A project %s exists already. Replace it?"), and nothing is written otherwise.
   virtual bool Convert(const char* targetDirectory);
-  virtual bool Dump(const char* targetDirectory, const void* parameters);
+  // Copies raw sectors of the entry's medium into a file of `targetDirectory` → base: false.
+  virtual bool Dump(const char* targetDirectory, const MDumpParams& parameters);
   // Initialises the entry from one directory record of its medium → base: false.
   virtual bool InitFromRecord(const void* record);
   // Regroups the image files below into project groups → base: false.
@@ -108,6 +110,18 @@ class MMediumVolume : public MMediumEntry {
   bool Identify() override;
   // Expand, then the grouping of every container child → false at the first that fails.
   bool GroupIntoImageSets() override;
+  // Writes every second sector of the range (start, start + 2, ... up to the end) of an
+  // optical memory drive to "<label>.dmp" in `targetDirectory` (the label cleaned to a short
+  // plain name), a cleared sector for each one that cannot be read, under a progress step. An
+  // existing file is replaced only when the user agrees; the new file takes its place only once
+  // it is complete. → true only when every sector asked for was read and written: without a
+  // device, with parameters out of range, when the user keeps the existing file, when the file
+  // cannot be written (nothing replaced then), when a sector could not be read, and for a
+  // drive that is not an optical memory (the file is then empty) a box says why and the result
+  // is false. A start above the end writes an empty file.
+  bool Dump(const char* targetDirectory, const MDumpParams& parameters) override;
+  // The path of the dump file of this volume in `targetDirectory`.
+  MString DumpPath(const char* targetDirectory) const;
 
   void* vendorData = nullptr;  // the vendor volume's own data; not owned, shared by copies
   uint8_t hasMedium = 0;

@@ -2,6 +2,7 @@
 
 #include "implant/IVDentalPolyline.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
+#include "implant/ui/DentalExportPath.h"
 #include "platform/ui/CMenu.h"
 
 bool DentalPolylineUi::AppendPopupMenu(IVObjectMouse& object, IVPar*, CMenu& menu,
@@ -25,4 +26,29 @@ bool DentalPolylineUi::EditProperties(IVObjectMouse& object, const MUpdateBase&,
   IVDentalPolyline::Settings settings = line->GetSettings();
   CDlgDentalPolylineProperties dialog(settings, parent);
   return dialog.DoModal() == IDOK && line->SetSettings(settings);
+}
+
+bool DentalPolylineUi::HandlesCommand(uint32_t command) const {
+  return command == IVDentalPolyline::kExportCommand ||
+         command == IVDentalPolyline::kReformatCommand ||
+         command == IVDentalPolyline::kDeleteReformatCommand;
+}
+
+bool DentalPolylineUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar*,
+                                  IVEngine& engine, CWnd* parent) const {
+  IVDentalPolyline* line = IVDentalPolyline::From(&object);
+  if (line == nullptr) return false;
+  switch (command) {
+    case IVDentalPolyline::kReformatCommand:
+      return line->Reformat(engine);
+    case IVDentalPolyline::kDeleteReformatCommand:
+      return line->DeleteReformat(engine);
+    case IVDentalPolyline::kExportCommand:
+      RunDentalExport("polyl1", parent, [line](const char* path, MString* error) {
+        return line->ExportToFile(path, error);
+      });
+      return true;
+    default:
+      return false;
+  }
 }

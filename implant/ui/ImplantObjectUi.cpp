@@ -2,8 +2,10 @@
 
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
+#include "implant/IVReslice.h"
 #include "implant/ui/DentalPolylineUi.h"
 #include "implant/ui/ImplantUi.h"
+#include "implant/ui/ResliceUi.h"
 #include "objects/ui/ObjectUiRegistry.h"
 
 namespace {
@@ -15,6 +17,11 @@ const ImplantUi& ImplantEntry() {
 
 const DentalPolylineUi& DentalPolylineEntry() {
   static const DentalPolylineUi entry;
+  return entry;
+}
+
+const ResliceUi& ResliceEntry() {
+  static const ResliceUi entry;
   return entry;
 }
 
@@ -32,5 +39,6 @@ bool RegisterImplantObjectUi(ObjectUiRegistry& registry) {
   (void)registeredAtStartUp;
   const bool implant = Holds(registry, IVCylImplant::classIVCylImplant, ImplantEntry());
   const bool line = Holds(registry, IVDentalPolyline::classIVDentalPolyline, DentalPolylineEntry());
-  return implant && line;
+  const bool reslice = Holds(registry, IVReslice::classIVReslice, ResliceEntry());
+  return implant && line && reslice;
 }

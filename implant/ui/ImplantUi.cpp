@@ -3,6 +3,7 @@
 #include "implant/IVCylImplant.h"
 #include "implant/ImplantProperties.h"
 #include "implant/ui/CDlgImplantProperties.h"
+#include "implant/ui/DentalExportPath.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/ui/CMenu.h"
 
@@ -30,5 +31,20 @@ bool ImplantUi::EditProperties(IVObjectMouse& object, const MUpdateBase& source,
   hint.SetCode(MUpdateInfo::kObjectChanged);
   hint.SetObject(0, implant);
   hint.Send();
+  return true;
+}
+
+bool ImplantUi::HandlesCommand(uint32_t command) const {
+  return command == IVCylImplant::kExportCommand;
+}
+
+bool ImplantUi::RunCommand(IVObjectMouse& object, uint32_t command, IVPar*, IVEngine&,
+                           CWnd* parent) const {
+  const IVCylImplant* implant = IVCylImplant::From(&object);
+  if (implant == nullptr || command != IVCylImplant::kExportCommand || !implant->active)
+    return false;
+  RunDentalExport("cyl1", parent, [implant](const char* path, MString* error) {
+    return implant->ExportToFile(path, error);
+  });
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "import/testing/ReaderFileWriters.h"
 #include "platform/ScsiSimulator.h"
 
 namespace vx::import::testing {
@@ -62,6 +63,19 @@ Bytes HeaderRecord(const GEAdvantageImage& image, size_t base, bool odb, uint64_
 uint64_t SectorsOf(size_t bytes) { return (bytes + kSector - 1) / kSector; }
 
 }  // namespace
+
+GEAdvantageImage PatternImage(const std::string& series, float location, uint32_t number) {
+  GEAdvantageImage image;
+  image.series = series;
+  image.location = location;
+  image.number = number;
+  GeImageFile file;
+  file.pixels = Pixels::Pattern(16, 16);
+  file.tablePosition = location;
+  file.gantryTilt = 0.0f;
+  image.data = file.Write();
+  return image;
+}
 
 SparseDisk GEAdvantageDisk::Disk() const {
   SparseDisk disk;

@@ -27,6 +27,10 @@ struct GEAdvantageImage {
   Bytes data;  // the image file, beginning with "IMGF"
 };
 
+// An image of `series` at table location `location`: an "IMGF" file of 16 x 16 pattern pixels
+// with that table position and no tilt, numbered `number` for the "ODB_Stuff" layout.
+GEAdvantageImage PatternImage(const std::string& series, float location, uint32_t number = 0);
+
 struct GEAdvantageDisk {
   bool odbLayout = false;
   std::vector<GEAdvantageImage> images;

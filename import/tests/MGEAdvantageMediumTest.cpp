@@ -33,19 +33,6 @@ using vx::platform::ScsiSimulator;
 
 constexpr ScsiAddress kDrive{0, 3, 0};
 
-GEAdvantageImage Image(const std::string& series, float location, uint32_t number = 0) {
-  GEAdvantageImage image;
-  image.series = series;
-  image.location = location;
-  image.number = number;
-  GeImageFile file;
-  file.pixels = Pixels::Pattern(16, 16);
-  file.tablePosition = location;
-  file.gantryTilt = 0.0f;
-  image.data = file.Write();
-  return image;
-}
-
 MMediumEntry* Child(MTreeNode& node, size_t i) {
   return static_cast<MMediumEntry*>(node.GetChild(i));
 }
@@ -53,7 +40,7 @@ MMediumEntry* Child(MTreeNode& node, size_t i) {
 // Two series: HEAD with two images, NECK with one.
 GEAdvantageDisk ConversionDisk() {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2), Image("NECK", 3)};
+  disk.images = {PatternImage("HEAD", 1), PatternImage("HEAD", 2), PatternImage("NECK", 3)};
   return disk;
 }
 
@@ -161,8 +148,8 @@ TEST(SearchBytesTest, FindsTheWholeTextWithinTheFirstBytes) {
 
 TEST_F(MGEAdvantageMediumTest, ClusterLayoutListsPatientsAndSeries) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2), Image("HEAD", 3), Image("NECK", 4),
-                 Image("NECK", 5)};
+  disk.images = {PatternImage("HEAD", 1), PatternImage("HEAD", 2), PatternImage("HEAD", 3),
+                 PatternImage("NECK", 4), PatternImage("NECK", 5)};
   disk.jumpAfter = 2;
   MGEAdvantageVolume& volume = Mount(disk);
   ASSERT_TRUE(volume.Identify());
@@ -213,7 +200,7 @@ TEST_F(MGEAdvantageMediumTest, DictionaryOffsetsCountFromTheirRecord) {
 
 TEST_F(MGEAdvantageMediumTest, UnequalPixelSizesSkipTheImage) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2), Image("HEAD", 3)};
+  disk.images = {PatternImage("HEAD", 1), PatternImage("HEAD", 2), PatternImage("HEAD", 3)};
   disk.images[1].pixelSizeY = 0.25f;
   MGEAdvantageVolume& volume = Mount(disk);
   vx::platform::ScriptMessageBoxSink sink;
@@ -249,7 +236,7 @@ TEST_F(MGEAdvantageMediumTest, MalformedClusterDisksEndTheWalk) {
     ScsiSimulator simulator;
     auto* previous = vx::platform::SetScsiTransport(&simulator);
     GEAdvantageDisk disk;
-    disk.images = {Image("HEAD", 1)};
+    disk.images = {PatternImage("HEAD", 1)};
     ASSERT_TRUE(disk.AddTo(simulator, kDrive));
     ASSERT_TRUE(simulator.WriteBlocks(kDrive, c.sector, c.record.data(), c.record.size()));
     {
@@ -267,7 +254,7 @@ TEST_F(MGEAdvantageMediumTest, MalformedClusterDisksEndTheWalk) {
 
 TEST_F(MGEAdvantageMediumTest, NextClusterAddressGivesTheSector) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2)};
+  disk.images = {PatternImage("HEAD", 1), PatternImage("HEAD", 2)};
   disk.jumpAfter = 1;
   disk.jumpSectors = 20;  // the NCFA at 24 holds (24 + 20) × 512
   MGEAdvantageVolume& volume = Mount(disk);
@@ -285,7 +272,8 @@ TEST_F(MGEAdvantageMediumTest, NextClusterAddressGivesTheSector) {
 TEST_F(MGEAdvantageMediumTest, OdbLayoutEndsWithSuccessAtTheBlankEnd) {
   GEAdvantageDisk disk;
   disk.odbLayout = true;
-  disk.images = {Image("HEAD", 1, 7), Image("HEAD", 2, 8), Image("BODY", 3, 9)};
+  disk.images = {PatternImage("HEAD", 1, 7), PatternImage("HEAD", 2, 8),
+                 PatternImage("BODY", 3, 9)};
   MGEAdvantageVolume& volume = Mount(disk);
   // A second record of image 8 in its directory: ignored.
   const std::map<uint64_t, Bytes> sectors = disk.Sectors();
@@ -319,7 +307,7 @@ TEST_F(MGEAdvantageMediumTest, ConvertsTheMediumIntoProjectsPixelForPixel) {
 
 TEST_F(MGEAdvantageMediumTest, UncheckedImageReadsNothingFromTheMedium) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1)};
+  disk.images = {PatternImage("HEAD", 1)};
   MGEAdvantageVolume& volume = Mount(disk);
   ASSERT_TRUE(volume.Identify());
   ASSERT_TRUE(volume.Expand());
@@ -338,7 +326,7 @@ TEST_F(MGEAdvantageMediumTest, UncheckedImageReadsNothingFromTheMedium) {
 
 TEST_F(MGEAdvantageMediumTest, GroupingKeepsTheFirstGroupingAndDropsWhatItDoesNotTake) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1), Image("HEAD", 2)};
+  disk.images = {PatternImage("HEAD", 1), PatternImage("HEAD", 2)};
   MGEAdvantageVolume& volume = Mount(disk);
   ASSERT_TRUE(volume.Identify());
   ASSERT_TRUE(volume.Expand());
@@ -366,7 +354,7 @@ TEST_F(MGEAdvantageMediumTest, GroupingKeepsTheFirstGroupingAndDropsWhatItDoesNo
 TEST_F(MGEAdvantageMediumTest, MalformedOdbRecordsArePassedOver) {
   GEAdvantageDisk disk;
   disk.odbLayout = true;
-  disk.images = {Image("HEAD", 1, 7), Image("HEAD", 2, 8)};
+  disk.images = {PatternImage("HEAD", 1, 7), PatternImage("HEAD", 2, 8)};
   const std::map<uint64_t, Bytes> sectors = disk.Sectors();
   Bytes record = sectors.at(36);
   record.insert(record.end(), sectors.at(37).begin(), sectors.at(37).end());
@@ -418,7 +406,7 @@ TEST_F(MGEAdvantageMediumTest, MalformedOdbRecordsArePassedOver) {
 
 TEST_F(MGEAdvantageMediumTest, ConversionModeChoosesThePreset) {
   GEAdvantageDisk disk;
-  disk.images = {Image("HEAD", 1)};
+  disk.images = {PatternImage("HEAD", 1)};
   MGEAdvantageVolume& volume = Mount(disk);
   ASSERT_TRUE(volume.Identify());
   ASSERT_TRUE(volume.Expand());

@@ -9,3 +9,9 @@ bool AppendDeleteAndProperties(CMenu& menu, uint32_t part) {
   menu.AppendMenu(MF_STRING, IVPoint::kPropertiesCommand, "&Properties");
   return true;
 }
+
+bool IVObjectUi::HandlesCommand(uint32_t) const { return false; }
+
+bool IVObjectUi::RunCommand(IVObjectMouse&, uint32_t, IVPar*, IVEngine&, CWnd*) const {
+  return false;
+}

@@ -28,6 +28,13 @@ class IVObjectUi {
   // page: a hint of the page and its document).
   virtual bool EditProperties(IVObjectMouse& object, const MUpdateBase& source,
                               CWnd* parent) const = 0;
+  // The popup commands the entry answers itself instead of the object's OnPopupCommand (those
+  // that need a window: a file dialog, a question). Default: none.
+  virtual bool HandlesCommand(uint32_t command) const;
+  // Runs such a command over `parent` with the engine the object was hit with (the sender and
+  // document of its hints) → whether it was carried out. Default: false.
+  virtual bool RunCommand(IVObjectMouse& object, uint32_t command, IVPar* record, IVEngine& engine,
+                          CWnd* parent) const;
 };
 
 // The menu most objects offer on a hit part (nonzero): "&Delete" (0x4001) and "&Properties"

@@ -58,6 +58,8 @@ bool ObjectUiRegistry::EditProperties(IVObjectMouse& object, const MUpdateBase& 
 bool ObjectUiRegistry::RunPopupCommand(IVObjectMouse& object, uint32_t command, IVPar* record,
                                        IVEngine& engine, CWnd* parent) const {
   const IVObjectUi* entry = Find(object.GetDynClass());
+  if (entry != nullptr && entry->HandlesCommand(command))
+    return entry->RunCommand(object, command, record, engine, parent);
   if (entry == nullptr || command != IVPoint::kPropertiesCommand)
     return object.OnPopupCommand(command, record, engine);
   entry->EditProperties(object, engine, parent);

@@ -47,10 +47,11 @@ class ObjectUiRegistry {
   bool AppendPopupMenu(IVObjectMouse& object, IVPar* record, CMenu& menu, uint32_t part) const;
   // The entry's property dialog → false when the class has none or the user cancelled.
   bool EditProperties(IVObjectMouse& object, const MUpdateBase& source, CWnd* parent) const;
-  // A command of the object's popup menu: "&Properties" (0x4002) opens the entry's property
-  // dialog over `parent` when the class has an entry (→ true, handled, whatever the user
-  // answered); every other command, and "&Properties" of a class without an entry, goes to the
-  // object's OnPopupCommand → whether the object handled it.
+  // A command of the object's popup menu: a command the class's entry answers itself
+  // (IVObjectUi::HandlesCommand) runs there → the entry's answer; else "&Properties" (0x4002)
+  // opens the entry's property dialog over `parent` when the class has an entry (→ true,
+  // handled, whatever the user answered); every other command, and "&Properties" of a class
+  // without an entry, goes to the object's OnPopupCommand → whether the object handled it.
   bool RunPopupCommand(IVObjectMouse& object, uint32_t command, IVPar* record, IVEngine& engine,
                        CWnd* parent) const;
 

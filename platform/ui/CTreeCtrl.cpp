@@ -1,6 +1,9 @@
 #include "platform/ui/CTreeCtrl.h"
 
 #include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include <string>
 
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/ui/TreeWindow.h"
@@ -140,6 +143,30 @@ HWND CreateTreeWindow(wxWindow* parent, const wxPoint& position, const wxSize& s
     NMTREEVIEW notice;
     notice.itemOld = Describe(tree, event.GetItem());
     SendNotifyToParent(handle, TVN_DELETEITEM, &notice.hdr);
+  });
+  tree->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [tree](wxTreeEvent& event) {
+    HWND handle = HandleOf(tree);
+    if (handle == nullptr) return;
+    NMTVDISPINFO notice;
+    notice.item = Describe(tree, event.GetItem());
+    std::string text = tree->GetItemText(event.GetItem()).utf8_string();
+    notice.item.mask |= TVIF_TEXT;
+    notice.item.pszText = text.data();
+    notice.item.cchTextMax = int(text.size() + 1);
+    if (SendNotifyToParent(handle, TVN_BEGINLABELEDIT, &notice.hdr) != 0) event.Veto();
+  });
+  tree->Bind(wxEVT_TREE_END_LABEL_EDIT, [tree](wxTreeEvent& event) {
+    HWND handle = HandleOf(tree);
+    if (handle == nullptr) return;
+    NMTVDISPINFO notice;
+    notice.item = Describe(tree, event.GetItem());
+    std::string text = event.GetLabel().utf8_string();
+    notice.item.mask |= TVIF_TEXT;
+    if (!event.IsEditCancelled()) {
+      notice.item.pszText = text.data();
+      notice.item.cchTextMax = int(text.size() + 1);
+    }
+    if (SendNotifyToParent(handle, TVN_ENDLABELEDIT, &notice.hdr) == 0) event.Veto();
   });
   tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [tree](wxTreeEvent&) {
     HWND handle = HandleOf(tree);
@@ -285,6 +312,38 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const {
   TreeWindow* tree = TreeOf(m_hWnd);
   if (!Valid(tree, item)) return CString();
   return CString(vx::ui::FromWx(tree->GetItemText(ItemOf(tree, item))).c_str());
+}
+
+BOOL CTreeCtrl::EditLabel(HTREEITEM item) {
+  TreeWindow* tree = TreeOf(m_hWnd);
+  if (!Valid(tree, item) || !tree->HasFlag(wxTR_EDIT_LABELS)) return FALSE;
+  return tree->EditLabel(ItemOf(tree, item)) != nullptr;
+}
+
+BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel) {
+  TreeWindow* tree = TreeOf(m_hWnd);
+  if (tree == nullptr || tree->GetEditControl() == nullptr) return FALSE;
+  tree->EndEditLabel(tree->GetFocusedItem(), cancel != FALSE);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::IsEditingLabel() const {
+  TreeWindow* tree = TreeOf(m_hWnd);
+  return tree != nullptr && tree->GetEditControl() != nullptr;
+}
+
+CString CTreeCtrl::GetEditLabelText() const {
+  TreeWindow* tree = TreeOf(m_hWnd);
+  wxTextCtrl* edit = tree != nullptr ? tree->GetEditControl() : nullptr;
+  return CString(edit != nullptr ? edit->GetValue().utf8_string().c_str() : "");
+}
+
+BOOL CTreeCtrl::SetEditLabelText(const char* text) {
+  TreeWindow* tree = TreeOf(m_hWnd);
+  wxTextCtrl* edit = tree != nullptr ? tree->GetEditControl() : nullptr;
+  if (edit == nullptr) return FALSE;
+  edit->SetValue(vx::ui::ToWx(text));
+  return TRUE;
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const char* text) {

@@ -54,6 +54,20 @@ class CTreeCtrl : public CWnd {
   HTREEITEM HitTest(POINT point, UINT* flags = nullptr) const;
   BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
 
+  // Label editing (a tree made with TVS_EDITLABELS): opens the edit on the item's label once
+  // the parent did not refuse TVN_BEGINLABELEDIT → false when it refused, the item is not valid
+  // or the tree does not edit labels. Enter ends the edit with the text typed, Escape or the
+  // loss of the focus as the user's edit ends; EndEditLabelNow ends it from the program (with
+  // cancel as Escape) → false when no edit is open. Either way the parent hears
+  // TVN_ENDLABELEDIT before the edit closes.
+  BOOL EditLabel(HTREEITEM item);
+  BOOL EndEditLabelNow(BOOL cancel);
+  // Whether a label edit is open, and its text then (empty otherwise); SetEditLabelText
+  // replaces it as typing would → false when no edit is open.
+  BOOL IsEditingLabel() const;
+  CString GetEditLabelText() const;
+  BOOL SetEditLabelText(const char* text);
+
   // Sorts the item's children by their texts, or with the callback over their lParams.
   BOOL SortChildren(HTREEITEM item);
   BOOL SortChildrenCB(const TVSORTCB* sort);

@@ -165,6 +165,8 @@ inline constexpr UINT TVN_SELCHANGED = UINT(-402);
 inline constexpr UINT TVN_ITEMEXPANDING = UINT(-405);
 inline constexpr UINT TVN_ITEMEXPANDED = UINT(-406);
 inline constexpr UINT TVN_DELETEITEM = UINT(-409);
+inline constexpr UINT TVN_BEGINLABELEDIT = UINT(-410);
+inline constexpr UINT TVN_ENDLABELEDIT = UINT(-411);
 
 inline constexpr UINT TVIF_TEXT = 0x0001;
 inline constexpr UINT TVIF_IMAGE = 0x0002;
@@ -218,6 +220,16 @@ struct NMTREEVIEW {
   POINT ptDrag;
 };
 using NM_TREEVIEW = NMTREEVIEW;
+
+// The item of a label edit: TVN_BEGINLABELEDIT (pszText the item's text; a non-zero answer
+// refuses the edit) and TVN_ENDLABELEDIT (pszText the text typed, null when the edit was
+// cancelled; a non-zero answer takes the text as the item's label, zero keeps the label as it
+// is then).
+struct NMTVDISPINFO {
+  NMHDR hdr;
+  TVITEM item;
+};
+using TV_DISPINFO = NMTVDISPINFO;
 
 // Comparison of two tree items' lParams for SortChildrenCB.
 using PFNTVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortData);

@@ -13,6 +13,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "foundation/MessagePump.h"
 #include "imaging/MSegmentation.h"
+#include "implant/ui/DentalExportPath.h"
 #include "cad/CadObjectForms.h"
 #include "cad/MCadModel.h"
 #include "cad/ui/CDlgCadInfo.h"
@@ -142,19 +143,6 @@ void CVexoraNTDoc::OnOrganizeImages() {
   OnCloseDocument();  // deletes this document: nothing of it is used below
   if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
 }
-
-namespace {
-
-// The save dialog of the dental text exports → the chosen path, empty when cancelled.
-std::string AskDentalExportPath(const char* fileName) {
-  CFileDialog dialog(FALSE, "txt", fileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     "Text Files (*.txt)|*.txt||");
-  if (dialog.DoModal() != IDOK) return {};
-  PumpMessages();
-  return dialog.GetPathName().GetString();
-}
-
-}  // namespace
 
 void CVexoraNTDoc::OnExportImplants() {
   const std::string path = AskDentalExportPath("cyl1");

@@ -32,7 +32,6 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumericHelpers.h"
 #include "foundation/OrientationCode.h"
-#include "implant/MUpdateCreateDentalPolyline.h"
 #include "imaging/MImageVolume.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MUpdateMouseCavity.h"
@@ -42,6 +41,9 @@
 #include "imaging/objects/IVImageProfile.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "implant/MUpdateCreateCylImplant.h"
+#include "implant/MUpdateCreateDentalPolyline.h"
+#include "implant/MUpdateCreateReslice.h"
 #include "objects/IVCoordSystem.h"
 #include "objects/IVDependency.h"
 #include "objects/IVParParts.h"
@@ -204,6 +206,14 @@ CVxrNTView::CVxrNTView() {
         break;
       case kCone:
         modes_.push_back(std::make_unique<MUpdateCreateCone>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kImplantCylinder:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateCylImplant>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kFreeReslice:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateReslice>(row.id, &CDlgCreationInfo::MakeShared));
         break;
       case kObjectRotate: {
         auto rotate =

@@ -1,16 +1,21 @@
 // The window sides of the implant and the dental polyline: their popup menus through the
 // program's registry; the "Implant properties" dialog from the program's own layout, preset
 // from an implant, following the system and type chosen, and applied on OK; the polyline's
-// settings dialog; Cancel and an inactive object leave them.
+// settings dialog; Cancel and an inactive object leave them; the popup commands that need a
+// window (Export, Reformat, Delete Reformat) run here rather than in the objects.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "foundation/MObjectRef.h"
+#include "foundation/tests/ScratchDirectory.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
+#include "implant/IVReslice.h"
 #include "implant/ui/CDlgPlanningDialogs.h"
 #include "implant/ui/CDlgImplantProperties.h"
 #include "implant/ui/ImplantObjectUi.h"
@@ -21,6 +26,7 @@
 #include "objects/ui/ObjectUiRegistry.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CMenu.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -177,10 +183,13 @@ TEST_F(ImplantUiTest, OkWithoutALengthIsRefusedWithTheFocusOnTheList) {
   EXPECT_FLOAT_EQ(properties.diameter, 6.5f);
 }
 
-// The menu's entries: command, text and check mark.
-std::vector<std::tuple<UINT, std::string, bool>> MenuOf(IVObjectMouse& object, uint32_t part) {
+// A menu entry: command, text and check mark.
+using MenuItem = std::tuple<UINT, std::string, bool>;
+
+// The menu's entries in their order.
+std::vector<MenuItem> MenuOf(IVObjectMouse& object, uint32_t part) {
   CMenu menu;
-  std::vector<std::tuple<UINT, std::string, bool>> items;
+  std::vector<MenuItem> items;
   if (!menu.CreatePopupMenu()) return items;
   if (ObjectUiRegistry::Global().AppendPopupMenu(object, nullptr, menu, part)) {
     for (UINT k = 0; k < menu.GetMenuItemCount(); ++k) {
@@ -198,18 +207,30 @@ TEST_F(ImplantUiTest, ThePolylinesMenuOffersAddPointOnlyOverTheLine) {
   MObjectRef object("IVDentalPolyline");
   IVDentalPolyline& line = *IVDentalPolyline::From(object);
   line.visible = false;
-  using Item = std::tuple<UINT, std::string, bool>;
-  const std::vector<Item> all = {{16385, "&Delete", false},       {16386, "&Properties", false},
+  const std::vector<MenuItem> all = {{16385, "&Delete", false},       {16386, "&Properties", false},
                                  {16392, "&Visible", false},      {16391, "&Active", true},
                                  {16390, "&Add Point", false},    {16389, "&Reformat", false},
                                  {16393, "&Delete Reformat", false}, {16394, "&Reslice", false},
                                  {16388, "&Export", false}};
-  std::vector<Item> withoutAddPoint = all;
+  std::vector<MenuItem> withoutAddPoint = all;
   withoutAddPoint.erase(withoutAddPoint.begin() + 4);
   EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartVertex), all);
   EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartSegment), all);
   EXPECT_EQ(MenuOf(line, IVDentalPolyline::kPartResliceSegment), withoutAddPoint);
   EXPECT_TRUE(MenuOf(line, 0).empty());
+}
+
+TEST_F(ImplantUiTest, AResliceOffersItsEntriesWhateverThePartHit) {
+  MObjectRef object("IVReslice");
+  IVReslice& reslice = *IVReslice::From(object);
+  reslice.visible = false;
+  const std::vector<MenuItem> all = {{16385, "&Delete", false}, {16386, "&Properties", false},
+                                 {16387, "&Shade", false},  {16391, "&Active", true},
+                                 {16392, "&Visible", false}, {16388, "&Export", false}};
+  for (uint32_t part : {0u, IVReslice::kPartStart, IVReslice::kPartLine})
+    EXPECT_EQ(MenuOf(reslice, part), all) << part;
+  // There is no reslice property dialog: a modal window here would have no step.
+  EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(reslice, engine_, nullptr));
 }
 
 TEST_F(ImplantUiTest, ThePolylinesPropertiesSetItsSettingsOnOk) {
@@ -232,6 +253,93 @@ TEST_F(ImplantUiTest, ThePolylinesPropertiesSetItsSettingsOnOk) {
   line.active = false;  // no dialog: a modal window here would have no step
   EXPECT_FALSE(ObjectUiRegistry::Global().EditProperties(line, engine_, nullptr));
   EXPECT_TRUE(hints_.hints.empty());
+}
+
+// Answers the next file dialog with `path` (empty: Cancel), checking its flags.
+void AnswerFileDialog(vx::ui::ModalScript& script, const std::string& path) {
+  script.Then([path](ModalRun& run) {
+    EXPECT_EQ(run.kind, ModalRun::Kind::kFileDialog);
+    EXPECT_EQ(run.style, uint32_t(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    if (path.empty()) {
+      run.Answer(IDCANCEL);
+      return;
+    }
+    run.paths = {path};
+    run.Answer(IDOK);
+  });
+}
+
+TEST_F(ImplantUiTest, ThePopupExportsWriteTheChosenFileAndReportAFailureWithItsPath) {
+  ScratchDirectory dir;
+  ASSERT_TRUE(dir.IsValid());
+  MObjectRef lineObject("IVDentalPolyline");
+  IVDentalPolyline& line = *IVDentalPolyline::From(lineObject);
+  line.SetPoints({{1, 2, 3}, {4.5f, 5, 6}});
+  line.active = false;  // a polyline exports whether active or not
+  implant_->p1[1] = 12.5f;
+  MObjectRef resliceObject("IVReslice");
+  IVReslice& reslice = *IVReslice::From(resliceObject);
+  reslice.InitAtPoint(10, 20, 0);
+  struct Case {
+    IVObjectMouse* object;
+    uint32_t command;
+    const char* firstLine;
+    const char* values;  // of the object alone, as the objects' own tests expect them
+  };
+  const Case cases[] = {
+      {implant_, IVCylImplant::kExportCommand, "# Cylinder", " -12.500000 "},
+      {&line, IVDentalPolyline::kExportCommand, "Polylines", "1 4.500000 5.000000 6.000000\n"},
+      {&reslice, IVReslice::kExportCommand, "# Reslice",
+       "Reslice  10.000000 70.000000 0.000000, 10.000000 -30.000000 0.000000\n"},
+  };
+  const ObjectUiRegistry& registry = ObjectUiRegistry::Global();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstLine);
+    ::unlink(dir.Path("plan.txt").c_str());
+    AnswerFileDialog(script_, dir.Path("plan.txt"));
+    EXPECT_TRUE(registry.RunPopupCommand(*c.object, c.command, nullptr, engine_, nullptr));
+    const std::string text = dir.ReadFile("plan.txt");
+    EXPECT_EQ(text.rfind(c.firstLine, 0), 0u) << text;
+    EXPECT_NE(text.find(c.values), std::string::npos) << text;
+    // Cancel writes nothing and says nothing.
+    ::unlink(dir.Path("plan.txt").c_str());
+    AnswerFileDialog(script_, "");
+    EXPECT_TRUE(registry.RunPopupCommand(*c.object, c.command, nullptr, engine_, nullptr));
+    EXPECT_FALSE(dir.Exists("plan.txt"));
+    // A folder that does not exist: the warning names the path.
+    const std::string missing = dir.Path("missing/plan.txt");
+    AnswerFileDialog(script_, missing);
+    EXPECT_TRUE(registry.RunPopupCommand(*c.object, c.command, nullptr, engine_, nullptr));
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    EXPECT_EQ(boxes_.Boxes().back().text, "Saving of file " + missing + " failed !");
+  }
+  // An inactive implant or reslice exports nothing and asks for no file.
+  implant_->active = false;
+  reslice.active = false;
+  EXPECT_FALSE(registry.RunPopupCommand(*implant_, IVCylImplant::kExportCommand, nullptr, engine_,
+                                        nullptr));
+  EXPECT_FALSE(registry.RunPopupCommand(reslice, IVReslice::kExportCommand, nullptr, engine_,
+                                        nullptr));
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+  EXPECT_TRUE(hints_.hints.empty());
+}
+
+TEST_F(ImplantUiTest, ThePolylinesReformatAndDeleteReformatRunFromItsMenu) {
+  MObjectRef object("IVDentalPolyline");
+  IVDentalPolyline& line = *IVDentalPolyline::From(object);
+  line.SetPoints({{0, 0, 0}, {10, 0, 0}});
+  const ObjectUiRegistry& registry = ObjectUiRegistry::Global();
+  ASSERT_TRUE(registry.RunPopupCommand(line, IVDentalPolyline::kReformatCommand, nullptr, engine_,
+                                       nullptr));
+  const size_t made = hints_.OfCode(MUpdateInfo::kObjectCreated).size();
+  EXPECT_EQ(made, 11u);  // every 1 mm along 10 mm
+  EXPECT_EQ(line.GetReformatReslices().size(), made);
+  EXPECT_FALSE(line.active);
+  ASSERT_TRUE(registry.RunPopupCommand(line, IVDentalPolyline::kDeleteReformatCommand, nullptr,
+                                       engine_, nullptr));
+  EXPECT_EQ(hints_.OfCode(MUpdateInfo::kObjectDeleted).size(), made);
+  EXPECT_TRUE(line.GetReformatReslices().empty());
+  EXPECT_TRUE(line.active);
 }
 
 }  // namespace

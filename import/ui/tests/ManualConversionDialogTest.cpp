@@ -8,14 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "TestPaths.h"
 #include "foundation/tests/ScratchDirectory.h"
 #include "import/MDiskFileEntry.h"
 #include "import/MRawReaders.h"
 #include "import/MTemplateSettings.h"
 #include "import/ui/CDlgManualConversion.h"
+#include "import/ui/tests/ImportUiTest.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -33,12 +32,11 @@ uint16_t Value(int file, int image, int x, int y) {
   return uint16_t((x * 40 + y * 7 + image * 500 + file * 1000) % 4096);
 }
 
-class ManualConversionDialogTest : public vx::ui::testing::UiTest {
+class ManualConversionDialogTest : public ImportUiTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ImportUiTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
     // Two files of two 100 x 50 "US" images, low byte first, behind a 16-byte header.
     for (int file = 0; file < 2; ++file) {
       std::string bytes(16, '\xEE');
@@ -61,18 +59,10 @@ class ManualConversionDialogTest : public vx::ui::testing::UiTest {
     series.compression = 2;
     ASSERT_TRUE(series.WriteSettings(scratch_.Path("Default.tpl").c_str()));
   }
-  void TearDown() override {
-    if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
-    UiTest::TearDown();
-  }
   static std::string Name(int file) { return "scan" + std::to_string(file) + ".raw"; }
   std::string File(int file) const { return scratch_.Path(Name(file)); }
-  static bool Enabled(CWnd* dialog, int id) { return dialog->GetDlgItem(id)->IsWindowEnabled(); }
-  static void Click(CWnd* dialog, int id) { dialog->GetDlgItem(id)->SendMessage(BM_CLICK); }
 
   ScratchDirectory scratch_;
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
 };
 
 TEST_F(ManualConversionDialogTest, PreviewShowsImageZeroAndTheSeriesImports) {

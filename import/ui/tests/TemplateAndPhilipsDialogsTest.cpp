@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "TestPaths.h"
 #include "foundation/tests/ScratchDirectory.h"
 #include "import/MDiskFileEntry.h"
 #include "import/MReaderPhilips.h"
@@ -16,7 +15,7 @@
 #include "import/ui/CDlgManualConversion.h"
 #include "import/ui/CDlgNewTemplate.h"
 #include "import/ui/CDlgPhilipsOptions.h"
-#include "platform/ui/ResourceFolder.h"
+#include "import/ui/tests/ImportUiTest.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -24,19 +23,12 @@ namespace {
 using vx::ui::ModalRun;
 using vx::ui::testing::ItemText;
 
-class TemplateAndPhilipsDialogsTest : public vx::ui::testing::UiTest {
+class TemplateAndPhilipsDialogsTest : public ImportUiTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ImportUiTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = vx::platform::SetProgramResources(&folder_);
   }
-  void TearDown() override {
-    if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
-    UiTest::TearDown();
-  }
-  static void Click(CWnd* dialog, int id) { dialog->GetDlgItem(id)->SendMessage(BM_CLICK); }
-  static bool Enabled(CWnd* dialog, int id) { return dialog->GetDlgItem(id)->IsWindowEnabled(); }
   // Types the name into the new-template dialog and presses OK.
   static void Name(CWnd* dialog, const char* name) {
     dialog->SetDlgItemText(CDlgNewTemplate::kName, name);
@@ -45,8 +37,6 @@ class TemplateAndPhilipsDialogsTest : public vx::ui::testing::UiTest {
   std::string LastBox() const { return boxes_.Boxes().empty() ? "" : boxes_.Boxes().back().text; }
 
   ScratchDirectory scratch_;
-  vx::ui::ResourceFolder folder_{VX_RESOURCES, &vx::ui::testing::Resources()};
-  HMODULE previous_ = nullptr;
 };
 
 TEST_F(TemplateAndPhilipsDialogsTest, NewFromTheChooseButtonHoldsTheDefaultsAndBecomesCurrent) {

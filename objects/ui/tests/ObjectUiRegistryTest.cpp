@@ -5,6 +5,7 @@
 #include "foundation/MDynClass.h"
 #include "objects/IVParPoint.h"
 #include "objects/IVPoint.h"
+#include "objects/HintRouting.h"
 #include "objects/tests/RecordingEngine.h"
 #include "objects/ui/IVObjectUi.h"
 #include "objects/ui/ObjectUiRegistry.h"
@@ -20,6 +21,13 @@ MDynClass gLeaf = MDynClass::Register("UiRegistryTestLeaf", nullptr, "UiRegistry
 MDynClass gOther = MDynClass::Register("UiRegistryTestOther", nullptr, "MDynBase");
 MDynClass gMixed = MDynClass::Register("UiRegistryTestMixed", nullptr, "UiRegistryTestOther",
                                        "UiRegistryTestMiddle");
+
+// Counts the hints sent to the document.
+class HintCount : public MHintDocument {
+ public:
+  void SendUpdate(MUpdateBase&) override { ++count; }
+  int count = 0;
+};
 
 // An entry that answers a fixed value and counts its calls, appending nothing.
 class FakeUi : public IVObjectUi {
@@ -38,6 +46,20 @@ class FakeUi : public IVObjectUi {
 
  private:
   bool answer_;
+};
+
+// An entry that answers the object's Delete itself (refusing it) and counts the runs.
+class DeletingUi : public FakeUi {
+ public:
+  DeletingUi() : FakeUi(false) {}
+  bool HandlesCommand(uint32_t command) const override {
+    return command == IVPoint::kDeleteCommand;
+  }
+  bool RunCommand(IVObjectMouse&, uint32_t, IVPar*, IVEngine&, CWnd*) const override {
+    ++runs;
+    return false;
+  }
+  mutable int runs = 0;
 };
 
 TEST(ObjectUiRegistryTest, FindsTheClassOrItsNearestRegisteredBase) {
@@ -137,6 +159,26 @@ TEST(ObjectUiRegistryTest, PropertiesOfThePopupOpenTheEntrysDialogOtherCommandsG
     EXPECT_EQ(cancelled.dialogs, c.dialogs) << std::hex << c.command;
   }
   EXPECT_EQ(cancelled.menus, 0);
+}
+
+TEST(ObjectUiRegistryTest, ACommandTheEntryAnswersNeverReachesTheObject) {
+  IVPoint point(1, 2, 3);
+  IVParPoint record;
+  RecordingEngine engine;
+  HintCount hints;
+  engine.SetDocument(&hints);
+  ObjectUiRegistry registry;
+  DeletingUi entry;
+  ASSERT_TRUE(registry.Register(IVPoint::classIVPoint, entry));
+  // The entry's answer is the result, and the point sends no deletion of its own.
+  EXPECT_FALSE(registry.RunPopupCommand(point, IVPoint::kDeleteCommand, &record, engine, nullptr));
+  EXPECT_EQ(entry.runs, 1);
+  EXPECT_EQ(hints.count, 0);
+  // The commands it does not answer keep their way: Properties to its dialog.
+  EXPECT_TRUE(registry.RunPopupCommand(point, IVPoint::kPropertiesCommand, &record, engine,
+                                       nullptr));
+  EXPECT_EQ(entry.runs, 1);
+  EXPECT_EQ(entry.dialogs, 1);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class Host : public CDialog {
     int item;
     UINT newState;
     UINT oldState;
+    std::string text = {};  // a label edit's text; "(null)" for none
   };
   std::vector<Heard> heard_;
   std::vector<UINT> vetoes_;
@@ -55,6 +56,10 @@ class Host : public CDialog {
       auto* tree = reinterpret_cast<NMTREEVIEW*>(lParam);
       const TVITEM& item = header->code == TVN_DELETEITEM ? tree->itemOld : tree->itemNew;
       heard = Heard{header->code, int(item.lParam), item.state, tree->action};
+    } else if (header->code == TVN_BEGINLABELEDIT || header->code == TVN_ENDLABELEDIT) {
+      auto* info = reinterpret_cast<NMTVDISPINFO*>(lParam);
+      heard = Heard{header->code, int(info->item.lParam), 0, 0,
+                    info->item.pszText != nullptr ? info->item.pszText : "(null)"};
     }
     heard_.push_back(heard);
     *result = 0;
@@ -387,6 +392,56 @@ TEST_F(TreeTest, ABranchIsFilledWhenFirstExpandedUnlessTheParentVetoes) {
             UINT(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
   tree.Expand(home_, TVE_TOGGLE);
   EXPECT_EQ(tree.GetItemState(home_, TVIS_EXPANDED | TVIS_EXPANDEDONCE), UINT(TVIS_EXPANDEDONCE));
+}
+
+TEST_F(TreeTest, LabelEditsAreOfferedToTheParentAtBothEnds) {
+  CTreeCtrl plain;
+  MakeTree(plain);
+  EXPECT_FALSE(plain.EditLabel(home_)) << "a tree without TVS_EDITLABELS edits no label";
+  plain.DestroyWindow();
+
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_EDITLABELS,
+                          CRect(10, 10, 300, 250), &host_, 601));
+  HTREEITEM first = Add(tree, "first", 7);
+  HTREEITEM second = Add(tree, "second", 8);
+  vx::ui::FlushEvents();
+  host_.heard_.clear();
+  // The parent refuses the edit of the first item.
+  host_.vetoes_ = {TVN_BEGINLABELEDIT};
+  EXPECT_FALSE(tree.EditLabel(first));
+  EXPECT_FALSE(tree.IsEditingLabel());
+  ASSERT_EQ(host_.Codes(), std::vector<UINT>{TVN_BEGINLABELEDIT});
+  EXPECT_EQ(host_.heard_[0].item, 7);
+  EXPECT_EQ(host_.heard_[0].text, "first");
+  EXPECT_FALSE(tree.EndEditLabelNow(FALSE)) << "no edit is open";
+
+  // A non-zero answer at the end takes the text typed; zero keeps the label; a cancelled edit
+  // reports no text.
+  const struct {
+    bool accept;
+    bool cancel;
+    const char* heardText;
+    const char* label;
+  } cases[] = {{true, false, "renamed", "renamed"},
+               {false, false, "refused", "renamed"},
+               {true, true, "(null)", "renamed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heardText);
+    host_.vetoes_ = c.accept ? std::vector<UINT>{TVN_ENDLABELEDIT} : std::vector<UINT>{};
+    host_.heard_.clear();
+    ASSERT_TRUE(tree.EditLabel(second));
+    EXPECT_TRUE(tree.IsEditingLabel());
+    EXPECT_EQ(std::string(tree.GetEditLabelText()), std::string(tree.GetItemText(second)));
+    ASSERT_TRUE(tree.SetEditLabelText(c.cancel ? "dropped" : c.heardText));
+    ASSERT_TRUE(tree.EndEditLabelNow(c.cancel));
+    vx::ui::FlushEvents();
+    EXPECT_FALSE(tree.IsEditingLabel());
+    ASSERT_EQ(host_.Codes(), (std::vector<UINT>{TVN_BEGINLABELEDIT, TVN_ENDLABELEDIT}));
+    EXPECT_EQ(host_.heard_[1].item, 8);
+    EXPECT_EQ(host_.heard_[1].text, c.heardText);
+    EXPECT_EQ(std::string(tree.GetItemText(second)), c.label);
+  }
 }
 
 TEST_F(TreeTest, SelectionChangesAreOfferedToTheParent) {

@@ -14,6 +14,8 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <fstream>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +46,17 @@
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "objects/IVPoint.h"
 #include "objects/ObjectCursor.h"
+#include "objects/ui/ObjectUiRegistry.h"
 #include "imaging/MBrushRaster.h"
 #include "imaging/MEditBrush.h"
 #include "imaging/ui/CCavityFillBar.h"
 #include "imaging/ui/CDrawingBar.h"
 #include "imaging/ui/CRegionGrowingBar.h"
 #include "imaging/ui/CThresholdingBar.h"
+#include "implant/IVCylImplant.h"
+#include "implant/IVDentalPolyline.h"
+#include "implant/IVReslice.h"
+#include "implant/ui/CDlgImplantProperties.h"
 #include "foundation/MTransform.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/IVBasePoint.h"
@@ -344,6 +351,22 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     router_.receivers.push_back([&bar](MUpdateBase& hint) { bar.OnUpdateHint(hint); });
   }
   MSegmentation& Masks() { return *document_->GetCore().GetProject().FindSegmentation(); }
+  // The view that shows slices at constant z; null when none does.
+  CVxrNTView* AxialView() {
+    for (CVxrNTView* view : views_)
+      if (Shown(view).orientationType == 1) return view;
+    return nullptr;
+  }
+  // A client point of the view with the depth there, read by its active creation mode into the
+  // mode's axis, as a press there would be.
+  static void InAxis(CVxrNTView* view, POINT p, float out[3]) {
+    ASSERT_TRUE(view->GetManager().FindPane(p.x, p.y));
+    out[0] = float(p.x), out[1] = float(p.y), out[2] = view->GetManager().DepthAt(p.x, p.y);
+    ASSERT_NE(out[2], -FLT_MAX);
+    auto* mode = dynamic_cast<MUpdateCreate*>(view->GetManager().GetActiveMode());
+    ASSERT_NE(mode, nullptr);
+    mode->DeviceToAxis(view->GetEngine2D(), out);
+  }
   // A choice in one of a bar's lists, as the user makes it.
   static void Choose(CWnd& bar, int id, int position) {
     auto* list = static_cast<CComboBox*>(CWnd::FromHandlePermanent(bar.GetDlgItem(id)->m_hWnd));
@@ -1048,6 +1071,185 @@ TEST_F(CVxrNTViewTest, TheDrawingBarsBrushDrawsWhatTheWindowlessBrushStamps) {
 // Real drags of the pointer: a zoom rectangle on the axial slice zooms the view to it and
 // returns to Selection; a move drag carries the slice point under the press to the release; in
 // 3D a rotation drag turns the surface about the view's centre, whose image stays in place.
+TEST_F(CVxrNTViewTest, DragsDrawImplantsAndFreeReslicesOnTheAxialSlice) {
+  CVxrNTView* axial = AxialView();
+  ASSERT_NE(axial, nullptr);
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  // The object the document filed since `count`; null unless it filed exactly one.
+  const auto newest = [&](uint32_t count) -> MDynBase* {
+    return objects.GetCount() == count + 1 ? objects.GetAt(count)->GetObject() : nullptr;
+  };
+
+  // An implant by a drag with the real pointer inside box A, from row 14 down to row 30.
+  Command(axial, kCmdImplantCylinder);
+  ASSERT_EQ(axial->GetActiveMode(), kImplantCylinder);
+  const POINT top = ClientOf(axial, 15, 14), bottom = ClientOf(axial, 15, 30);
+  float start[3], towards[3];
+  InAxis(axial, top, start);
+  InAxis(axial, bottom, towards);
+  uint32_t count = objects.GetCount();
+  Drag(axial, top, bottom, 4);
+  IVCylImplant* implant = IVCylImplant::From(newest(count));
+  ASSERT_NE(implant, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(implant->p1[k], start[k], 1e-3f) << k;
+    EXPECT_NEAR(implant->p2[k], towards[k], 1e-3f) << k;
+  }
+  EXPECT_EQ(implant->length, 13.0f);
+  EXPECT_EQ(implant->diameter, 3.75f);
+  EXPECT_EQ(axial->GetActiveMode(), kImplantCylinder) << "the mode stays for the next implant";
+
+  // A free reslice by scripted messages across both boxes along row 20.
+  Command(axial, kCmdFreeReslice);
+  ASSERT_EQ(axial->GetActiveMode(), kFreeReslice);
+  const POINT left = ClientOf(axial, 10, 20), right = ClientOf(axial, 50, 20);
+  count = objects.GetCount();
+  const auto at = [](POINT p) { return MAKELPARAM(uint32_t(p.x), uint32_t(p.y)); };
+  axial->SendMessage(WM_MOUSEMOVE, 0, at(left));
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(left));
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(ClientOf(axial, 30, 30)));
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(right));
+  axial->SendMessage(WM_LBUTTONUP, 0, at(right));
+  vx::ui::FlushEvents();
+  IVReslice* reslice = IVReslice::From(newest(count));
+  ASSERT_NE(reslice, nullptr);
+  EXPECT_EQ(reslice->GetKind(), IVReslice::kFree);
+  EXPECT_EQ(std::string(reslice->GetName().c_str()).rfind('F', 0), 0u);
+  EXPECT_NEAR(reslice->GetAngle(), 90.0f, 1.0f) << "across the slice from left to right";
+
+  // Both are drawn on the slice in the green of active objects.
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_implant_and_free_reslice");
+  const COLORREF green = RGB(0, 230, 0);
+  EXPECT_EQ(PixelOf(axial, 40, 20), green) << "the reslice";
+  // The implant's axis runs beyond its ends on the slice, here through row 22.
+  EXPECT_EQ(PixelOf(axial, 15, 22), green) << "the implant's axis";
+  EXPECT_NE(PixelOf(axial, 40, 34), green);
+}
+
+// A plan on the axial slice from start to export: a dental polyline filed as a new object, its
+// Reformat from its menu, an implant drawn with the real pointer and opened from its menu by a
+// real right click, confirmed without a change (it stays as it was), the project saved and
+// reopened with both, then the document's implant export.
+TEST_F(CVxrNTViewTest, APlanIsMadeSavedReopenedAndExported) {
+  vx::ui::testing::Resources().Add(
+      RT_DIALOG, CDlgImplantProperties::kTemplate,
+      vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgImplantProperties::kTemplate));
+  CVxrNTView* axial = AxialView();
+  ASSERT_NE(axial, nullptr);
+  MDocument& core = document_->GetCore();
+  Paint();
+  Command(axial, kCmdImplantCylinder);
+  // The polyline along row 12 through box A, in the axis the modes pick in.
+  float a[3], b[3];
+  InAxis(axial, ClientOf(axial, 8, 12), a);
+  InAxis(axial, ClientOf(axial, 30, 12), b);
+  MObjectRef lineObject("IVDentalPolyline");
+  IVDentalPolyline& line = *IVDentalPolyline::From(lineObject);
+  line.SetAxis(core.GetImageAxis());
+  line.SetPoints({{a[0], a[1], a[2]}, {b[0], b[1], b[2]}});
+  MObjectRef lineRecord = line.CreatePar();
+  MUpdateInfo created(document_->GetHintDocument());
+  created.SetCode(MUpdateInfo::kObjectCreated);
+  created.SetObject(0, lineObject.GetObject());
+  created.SetObject(1, lineRecord.GetObject());
+  created.Send();
+  const uint32_t withLine = core.GetObjects().GetCount();
+  ASSERT_TRUE(ObjectUiRegistry::Global().RunPopupCommand(
+      line, IVDentalPolyline::kReformatCommand, IVPar::From(lineRecord.GetObject()),
+      axial->GetEngine2D(), axial));
+  const size_t reslices = line.GetReformatReslices().size();
+  EXPECT_GT(reslices, 2u);
+  EXPECT_EQ(core.GetObjects().GetCount(), withLine + reslices);
+
+  // The implant, drawn inside box A below the reslices (they reach row 29).
+  const POINT top = ClientOf(axial, 20, 31), bottom = ClientOf(axial, 20, 38);
+  Drag(axial, top, bottom, 4);
+  IVCylImplant* implant = nullptr;
+  for (uint32_t i = 0; i < core.GetObjects().GetCount(); ++i)
+    if (IVCylImplant* found = IVCylImplant::From(*core.GetObjects().GetAt(i))) implant = found;
+  ASSERT_NE(implant, nullptr);
+  float p1[3], p2[3];
+  std::memcpy(p1, implant->p1, sizeof p1);
+  std::memcpy(p2, implant->p2, sizeof p2);
+
+  // A real right click on its start in Selection: its menu, Properties, OK without a change.
+  Command(axial, kCmdSelection);
+  std::vector<std::string> entries;
+  script_.Then([&entries](vx::ui::ModalRun& run) {
+    for (const auto& item : run.items) entries.push_back(item.second);
+    run.Answer(int(IVCylImplant::kPropertiesCommand));
+  });
+  bool edited = false;
+  script_.Then([&edited](vx::ui::ModalRun& run) {
+    EXPECT_EQ(run.text, "Implant properties");
+    vx::ui::testing::SavePicture(run.window, "plan_implant_properties");
+    edited = true;
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  wxUIActionSimulator input;
+  POINT screen = top;
+  axial->ClientToScreen(&screen);
+  input.MouseMove(screen.x, screen.y);
+  Settle();
+  input.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(vx::ui::testing::FlushUntil([&] { return edited; }));
+  Settle();
+  ASSERT_GE(entries.size(), 6u);
+  EXPECT_EQ(entries[1], "Properties");
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(implant->p1[k], p1[k]) << k;
+    EXPECT_FLOAT_EQ(implant->p2[k], p2[k]) << k;
+  }
+  axial->InvalidateRect(nullptr, FALSE);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "plan_axial_with_reslices_and_implant");
+  EXPECT_EQ(PixelOf(axial, 20, 42), RGB(0, 230, 0)) << "the implant's axis beyond its end";
+  EXPECT_EQ(PixelOf(axial, 20, 20), RGB(200, 50, 50)) << "an inactive reformat reslice";
+
+  // Saved and reopened: the polyline, its reslices and the implant come back.
+  ASSERT_TRUE(document_->DoFileSave()) << Texts(boxes_);
+  document_->OnCloseDocument();
+  vx::ui::FlushEvents();
+  document_ = static_cast<CVexoraNTDoc*>(app_->OpenDocumentFile(dir_.Path("p.vpj").c_str()));
+  ASSERT_NE(document_, nullptr) << Texts(boxes_);
+  views_.clear();
+  MObjectList& reopened = document_->GetCore().GetObjects();
+  uint32_t lines = 0, resliceCount = 0;
+  const IVCylImplant* back = nullptr;
+  for (uint32_t i = 0; i < reopened.GetCount(); ++i) {
+    MDynBase* object = reopened.GetAt(i)->GetObject();
+    lines += IVDentalPolyline::From(object) != nullptr;
+    resliceCount += IVReslice::From(object) != nullptr;
+    if (const IVCylImplant* found = IVCylImplant::From(object)) back = found;
+  }
+  EXPECT_EQ(lines, 1u);
+  EXPECT_EQ(resliceCount, reslices);
+  ASSERT_NE(back, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(back->p1[k], p1[k]) << k;
+    EXPECT_FLOAT_EQ(back->p2[k], p2[k]) << k;
+  }
+
+  // The document's export writes the implant's line.
+  script_.Then([&](vx::ui::ModalRun& run) {
+    EXPECT_EQ(run.kind, vx::ui::ModalRun::Kind::kFileDialog);
+    run.paths = {dir_.Path("plan.txt")};
+    run.Answer(IDOK);
+  });
+  main_->SendMessage(WM_COMMAND, CVexoraNTDoc::kExportImplants, 0);
+  vx::ui::FlushEvents();
+  std::ifstream in(dir_.Path("plan.txt"));
+  std::string header, implantLine;
+  std::getline(in, header);
+  std::getline(in, implantLine);
+  EXPECT_EQ(header.rfind("# Cylinder", 0), 0u) << header;
+  EXPECT_EQ(implantLine.rfind("Cylinder ", 0), 0u) << implantLine;
+  EXPECT_EQ(script_.PendingSteps(), 0u);
+}
+
 TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
   CVxrNTView* axial = views_[0];
   MScene& scene = axial->GetScene2D();
