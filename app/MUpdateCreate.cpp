@@ -1,6 +1,5 @@
 #include "app/MUpdateCreate.h"
 
-#include <cfloat>
 #include <new>
 
 #include "objects/IVAxis.h"
@@ -64,7 +63,7 @@ void MUpdateCreate::DeviceToAxis(IVEngine& engine, float point[3]) const {
 void MUpdateCreate::MouseMove(IVEngine& engine, uint32_t, int32_t x, int32_t y, float depth) {
   Readout* readout = GetReadout();
   if (readout == nullptr) return;
-  if (depth == -FLT_MAX) {
+  if (depth == kBackground) {
     readout->Clear();
     return;
   }

@@ -15,6 +15,7 @@
 // Creation modes take every event before the scene objects (objects-first 0) and stay active
 // until another mode is chosen (extra bits 0). Every operation but MouseMove keeps the default of
 // MMouseMode until a concrete mode overrides it.
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,9 @@ class MDynBase;
 
 class MUpdateCreate : public MMouseMode {
  public:
+  // The depth an engine reports where nothing is drawn.
+  static constexpr float kBackground = -FLT_MAX;
+
   // The "Creation Info" read-out shared by the creation modes of all views.
   class Readout {
    public:

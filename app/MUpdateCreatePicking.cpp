@@ -2,7 +2,6 @@
 
 #include "foundation/MObjectRef.h"
 #include "objects/IVEngine.h"
-#include "objects/MUpdateInfo.h"
 #include "objects/ObjectCursor.h"
 #include "platform/gdi/CDC.h"
 
@@ -70,12 +69,3 @@ void MUpdateCreatePicking::ConvertPick(IVEngine& engine, float pick[3]) const {
   DeviceToAxis(engine, pick);
 }
 
-void MUpdateCreatePicking::AnnounceCreated(IVEngine& engine, const MObjectRef& object,
-                                           const MObjectRef& record) {
-  MUpdateInfo hint(engine);
-  hint.SetCode(MUpdateInfo::kObjectCreated);
-  hint.SetSubCode(0);
-  hint.SetObject(0, object.GetObject());
-  hint.SetObject(1, record.GetObject());
-  hint.Send();
-}

@@ -20,7 +20,6 @@
 // views of a document count towards one object, each converted by the view it was made in. The
 // list is reset when a mode of its kind is constructed (a new view drops the pending picks) and
 // when its object is built; leaving the mode keeps the picks.
-#include <cfloat>
 #include <cstdint>
 
 #include "app/MUpdateCreate.h"
@@ -28,8 +27,6 @@
 
 class MUpdateCreatePicking : public MUpdateCreate {
  public:
-  static constexpr float kBackground = -FLT_MAX;
-
   // The pick list of a kind: at most four picks.
   struct Picks {
     explicit Picks(uint32_t needed) : needed(needed) { Reset(); }
@@ -63,10 +60,6 @@ class MUpdateCreatePicking : public MUpdateCreate {
   const Picks& GetPicks() const { return picks_; }
   uintptr_t GetCursorId() const { return cursor_; }
 
-  // Announces a created object with its record (hint code 13, object created, slot 0 the
-  // object, slot 1 the record) with the engine's view and document as its source; the document
-  // files the pair.
-  static void AnnounceCreated(IVEngine& engine, const MObjectRef& object, const MObjectRef& record);
   // A new object and a new record made by class name → the object as T; null when either
   // cannot be made.
   template <class T>

@@ -1,6 +1,8 @@
 #include "app/MUpdateCreatePoint.h"
 
 #include "app/ViewModeTable.h"
+#include "objects/AnnounceCreated.h"
+#include "objects/IVEngine.h"
 #include "objects/IVAxis.h"
 #include "objects/IVPoint.h"
 
@@ -14,5 +16,5 @@ void MUpdateCreatePoint::Build(IVEngine& engine, const float (*picks)[3]) {
   if (point == nullptr) return;
   point->SetPosition(picks[0][0], picks[0][1], picks[0][2]);
   point->SetAxis(GetAxis());
-  AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
 }

@@ -1,8 +1,5 @@
 #include "cad/MMouseModeFitSurface.h"
 
-#include <cfloat>
-
-#include "app/MUpdateCreatePicking.h"
 #include "app/ViewModeTable.h"
 #include "cad/IVCylinder.h"
 #include "cad/IVPlane.h"
@@ -10,6 +7,7 @@
 #include "cad/MCadModel.h"
 #include "cad/MCadModelSource.h"
 #include "foundation/MessageBoxes.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVEngine.h"
 #include "objects/IVObject.h"
 #include "objects/ObjectCursor.h"
@@ -44,7 +42,7 @@ bool MMouseModeFitSurface::SetCursor(IVEngine&, int32_t, int32_t, float) {
 }
 
 bool MMouseModeFitSurface::LButtonDown(IVEngine&, uint32_t, int32_t, int32_t, float depth) {
-  if (depth == -FLT_MAX || fitKind == nullptr) return false;
+  if (depth == kBackground || fitKind == nullptr) return false;
   result_ = MObjectRef();
   return result_.CreateByClass(fitKind) != nullptr;
 }
@@ -52,7 +50,7 @@ bool MMouseModeFitSurface::LButtonDown(IVEngine&, uint32_t, int32_t, int32_t, fl
 void MMouseModeFitSurface::LButtonUp(IVEngine& engine, uint32_t, int32_t x, int32_t y,
                                      float depth) {
   IVObject* primitive = IVObject::From(result_.GetObject());
-  if (depth == -FLT_MAX || primitive == nullptr) return;
+  if (depth == kBackground || primitive == nullptr) return;
   float point[3] = {float(x), float(y), depth};
   DeviceToAxis(engine, point);
   primitive->SetAxis(GetAxis());
@@ -68,5 +66,5 @@ void MMouseModeFitSurface::LButtonUp(IVEngine& engine, uint32_t, int32_t x, int3
     return;
   }
   if (IVSTLBased* mesh = IVSTLBased::From(result_.GetObject())) mesh->RebuildMesh(0.1f);
-  MUpdateCreatePicking::AnnounceCreated(engine, result_, record);
+  AnnounceCreated(engine, result_.GetObject(), record.GetObject());
 }

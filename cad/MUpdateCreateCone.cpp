@@ -4,6 +4,7 @@
 #include "cad/IVCone.h"
 #include "cad/PickedShapes.h"
 #include "foundation/MTransform.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVEngine.h"
 #include "objects/IVScene.h"
 
@@ -30,5 +31,5 @@ void MUpdateCreateCone::Build(IVEngine& engine, const float (*picks)[3]) {
   if (made == nullptr || !ConeFromPicks(picks, made->GetShape())) return;
   made->SetAxis(engine.GetScene());
   made->RebuildMesh(IVSTLBased::kRebuildTolerance);
-  AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
 }

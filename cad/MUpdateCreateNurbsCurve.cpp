@@ -1,8 +1,8 @@
 #include "cad/MUpdateCreateNurbsCurve.h"
 
-#include "app/MUpdateCreatePicking.h"
 #include "cad/IVNurbsCurve.h"
 #include "cad/NurbsFitting.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/ObjectCursor.h"
@@ -93,5 +93,5 @@ void MUpdateCreateNurbsCurve::LButtonDblClk(IVEngine& engine, uint32_t, int32_t,
   if (!NurbsCurveFit(count, points.data(), *curve)) return;
   curve->IVObject::SetAxis(GetAxis());
   curve->Rebuild(0.01f);
-  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
 }

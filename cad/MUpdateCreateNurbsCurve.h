@@ -25,7 +25,6 @@
 class MUpdateCreateNurbsCurve : public MUpdateCreate {
  public:
   static constexpr uintptr_t kCursor = 10011;
-  static constexpr float kBackground = -3.4028235e38f;
 
   // The picks of the free-form curve modes of all views.
   struct Picks {

@@ -3,6 +3,8 @@
 #include "app/ViewModeTable.h"
 #include "cad/IVPlane.h"
 #include "cad/PickedShapes.h"
+#include "objects/AnnounceCreated.h"
+#include "objects/IVEngine.h"
 #include "objects/IVAxis.h"
 
 namespace {
@@ -24,5 +26,5 @@ void MUpdateCreatePlane::Build(IVEngine& engine, const float (*picks)[3]) {
   if (made == nullptr || !PlaneFromPicks(picks, made->GetShape())) return;
   made->SetAxis(GetAxis());
   made->RebuildMesh(IVSTLBased::kRebuildTolerance);
-  AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
 }

@@ -1,8 +1,8 @@
 #include "implant/MUpdateCreateDentalPolyline.h"
 
-#include "app/MUpdateCreatePicking.h"
 #include "foundation/MString.h"
 #include "implant/IVDentalPolyline.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/ObjectCursor.h"
@@ -92,7 +92,7 @@ void MUpdateCreateDentalPolyline::LButtonDblClk(IVEngine& engine, uint32_t, int3
   count_ = 0;
   pixels_.clear();
   points_.clear();
-  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
 }
 
 bool MUpdateCreateDentalPolyline::RButtonDown(IVEngine& engine, uint32_t flags, int32_t x,

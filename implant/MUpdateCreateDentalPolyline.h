@@ -31,8 +31,6 @@ class CDC;
 
 class MUpdateCreateDentalPolyline : public MUpdateCreate {
  public:
-  static constexpr float kBackground = -3.4028235e38f;
-
   MUpdateCreateDentalPolyline(uint32_t id, ReadoutMaker makeReadout)
       : MUpdateCreate(id, makeReadout) {}
 

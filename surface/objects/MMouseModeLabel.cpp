@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/MUpdateCreatePicking.h"
 #include "imaging/objects/IVParImageSeg2D.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
 #include "objects/IVScene.h"
@@ -151,6 +151,6 @@ bool MMouseModeLabel::LButtonDown(IVEngine& engine, uint32_t flags, int32_t x, i
   // The handles stay alive while the hint is delivered; the document keeps its own.
   const MObjectRef object = label_, record = record_;
   DiscardPending();
-  MUpdateCreatePicking::AnnounceCreated(engine, object, record);
+  AnnounceCreated(engine, object.GetObject(), record.GetObject());
   return true;
 }
