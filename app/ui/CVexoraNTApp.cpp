@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ui/CDlgAbout.h"
+#include "app/ui/HelpLauncher.h"
 #include "app/ui/MCtrlContrast.h"
+#include "app/ui/MMainFrame.h"
 #include "app/AppSettings.h"
 #include "app/CVexoraCommandLineInfo.h"
 #include "app/MProgress.h"
@@ -12,6 +15,8 @@
 #include "platform/ScreenDescription.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CFrameWnd.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/MessageMapEntries.h"
 #include "platform/ui/UiSystem.h"
 #include "rapid/BatchWorker.h"
 #include "resources/StringTable.h"
@@ -28,21 +33,32 @@ int ColourClass(const vx::platform::ScreenDescription& screen) {
   return screen.paletteSize == 256 ? 1 : 0;
 }
 
-constexpr const char* kNoWindowsYet =
-    "The windows of Vexora are not there yet: the program runs batch jobs only.";
+// Help/General's command.
+constexpr UINT kHelpGeneralCommand = 32990;
+// The entries of the recent-file list.
+constexpr UINT kRecentFiles = 4;
+// String resource of File/Open's filter.
+constexpr uint32_t kOpenFilterStringId = 61468;
+// The idle count at which the main frame does its idle work.
+constexpr long kMainFrameIdleCount = 100;
 
 void PrintHowToRunAJob(const char* program) {
   std::fprintf(stderr,
-               "%s\n"
                "Run a job with\n"
                "  %s -lyr JOBFILE    a conversion job (layer files, STL, VRML, IGES)\n"
                "  %s -pylo JOBFILE   a support job\n"
                "Exit status: 0 the job succeeded, 1 it failed, 2 the command line or the job file "
                "cannot be used, 3 the program ended after a fatal error.\n",
-               kNoWindowsYet, program, program);
+               program, program);
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CVexoraNTApp, CWinApp)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(kHelpGeneralCommand, OnHelpGeneral)
+END_MESSAGE_MAP()
 
 CVexoraNTApp::CVexoraNTApp() : CWinApp(vx::resources::FindString(kAppNameStringId)) {}
 
@@ -64,18 +80,64 @@ bool CVexoraNTApp::OpenWorkstation(const char* project) {
   auto* old = new CMultiDocTemplate(kOldProjectResource, documentClass_, frameClass_, viewClass_);
   old->m_nIDResource = kProjectResource;
   AddDocTemplate(old);
-  auto* main = new CMDIFrameWnd;
+  auto* main = mainFrameClass_ != nullptr
+                   ? dynamic_cast<CFrameWnd*>(mainFrameClass_->Create())
+                   : nullptr;
+  if (main == nullptr) return false;
   if (!main->LoadFrame(kMainFrameResource)) {
     // A frame whose window was made and ended took its object with it.
     if (CFrameWnd::Exists(main)) delete main;
     return false;
   }
   m_pMainWnd = main;
+  main->DragAcceptFiles(TRUE);
   main->ShowWindow(SW_SHOWMAXIMIZED);
   main->UpdateWindow();
   // A project that cannot be opened has said why; the main window stays.
-  OpenDocumentFile(project);
+  if (project != nullptr) OpenDocumentFile(project);
   return true;
+}
+
+bool CVexoraNTApp::CloseOpenProjects() {
+  if (GetOpenDocumentCount() == 0) return true;
+  if (!SaveAllModified()) return false;
+  CloseAllDocuments(FALSE);
+  return true;
+}
+
+CDocument* CVexoraNTApp::OpenDocumentFile(const char* path) {
+  if (!CloseOpenProjects()) return nullptr;
+  return CWinApp::OpenDocumentFile(path);
+}
+
+void CVexoraNTApp::OnFileOpen() {
+  if (!CloseOpenProjects()) return;
+  const char* filter = vx::resources::FindString(kOpenFilterStringId);
+  CFileDialog dialog(TRUE, ".vpj", nullptr,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                         OFN_FILEMUSTEXIST,
+                     filter, m_pMainWnd);
+  MFileName directory;
+  GetWorkingDirectory(directory);
+  dialog.m_ofn.lpstrInitialDir = directory.GetPath();
+  if (dialog.DoModal() != IDOK) return;
+  CWinApp::OpenDocumentFile(dialog.GetPathName());
+}
+
+void CVexoraNTApp::OnAppAbout() {
+  CDlgAbout dialog(m_pMainWnd);
+  dialog.DoModal();
+}
+
+void CVexoraNTApp::OnHelpGeneral() { OpenHelpPage("general.htm"); }
+
+BOOL CVexoraNTApp::OnIdle(long count) {
+  CWinApp::OnIdle(count);
+  if (count == kMainFrameIdleCount && m_pMainWnd != nullptr) {
+    if (auto* main = dynamic_cast<MMainFrame*>(m_pMainWnd)) main->OnIdleWork();
+    return FALSE;
+  }
+  return TRUE;
 }
 
 int CVexoraNTApp::ExitInstance() {
@@ -106,6 +168,7 @@ BOOL CVexoraNTApp::InitInstance() {
     return FALSE;
   }
 
+  LoadStdProfileSettings(kRecentFiles);
   const MString settings = GetSettingsFile(kSettingsFileName);
   if (settings.GetLength() > 0) ReadUnload2DAtStart(settings.c_str());
   // The windows start first: they describe the screen the checks read, and their message
@@ -127,31 +190,24 @@ BOOL CVexoraNTApp::InitInstance() {
                 "Vexora works best on a screen resolution of at least 800x600.\nIt is adviced to "
                 "change your system settings to meet this requirement.");
   }
-  if (info.HasProjectFile() && documentClass_ != nullptr) {
-    if (!windows) {
+  if (!windows) {
+    if (info.HasProjectFile())
       std::fprintf(stderr, "Vexora needs a display to show the project %s.\n",
                    info.m_strFileName.c_str());
-      exitStatus_ = kNoWindows;
-      return FALSE;
-    }
-    if (!OpenWorkstation(info.m_strFileName.c_str())) {
-      StopProgramWindows();
-      exitStatus_ = kNoWindows;
-      return FALSE;
-    }
-    windowsRunning_ = true;
-    exitStatus_ = 0;
-    return TRUE;
+    else
+      std::fprintf(stderr, "Vexora needs a display for its windows.\n");
+    PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
+    exitStatus_ = kNoWindows;
+    return FALSE;
   }
-  PrintHowToRunAJob(argc_ > 0 && argv_[0] ? argv_[0] : "vexora");
-  // Started from a desktop, nobody reads standard error: the display says it too.
-  if (windows) {
-    MessageBoxF(MB_OK | MB_ICONINFORMATION, "%s\nRun a job from a terminal with -lyr JOBFILE or -pylo JOBFILE.",
-                kNoWindowsYet);
+  if (!OpenWorkstation(info.HasProjectFile() ? info.m_strFileName.c_str() : nullptr)) {
     StopProgramWindows();
+    exitStatus_ = kNoWindows;
+    return FALSE;
   }
-  exitStatus_ = kNoWindows;
-  return FALSE;
+  windowsRunning_ = true;
+  exitStatus_ = 0;
+  return TRUE;
 }
 
 bool CVexoraNTApp::StartProgramWindows(std::string& message) {

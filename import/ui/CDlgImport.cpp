@@ -117,13 +117,6 @@ CDlgImport::CDlgImport(CWnd* parent, const char* homeFolder, const char* targetD
 
 CDlgImport::~CDlgImport() = default;
 
-intptr_t CDlgImport::Run(CWnd* parent) {
-  ProgressBegin("Scanning for SCSI devices", true);
-  CDlgImport dialog(parent);
-  ProgressEnd();
-  return dialog.DoModal();
-}
-
 void CDlgImport::DoDataExchange(CDataExchange* exchange) {
   CDialog::DoDataExchange(exchange);
   DDX_Control(exchange, kSourceTree, sourceTree_);

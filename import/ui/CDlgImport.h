@@ -69,10 +69,6 @@ class CDlgImport : public CDialog {
                       const char* programDirectory = nullptr);
   ~CDlgImport() override;
 
-  // The File/Import command: makes the dialog under the progress window "Scanning for SCSI
-  // devices", runs it and destroys it → the dialog's result.
-  static intptr_t Run(CWnd* parent);
-
   // The controls (valid while the window exists), for the frame's tests.
   CTreeCtrl& GetSourceTree() { return sourceTree_; }
   CListCtrl& GetFileList() { return fileList_; }

@@ -27,6 +27,9 @@ const char* FileOf(uint32_t type, const char*& extension) {
     case RT_GROUP_ICON:
       extension = ".png";
       return "icons";
+    case RT_TOOLBAR:
+      extension = ".bin";
+      return "toolbars";
     default:
       return nullptr;
   }

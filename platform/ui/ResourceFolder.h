@@ -3,7 +3,8 @@
 // "dialogs/<id>.xrc" or "dialogs/<id>-<name>.xrc" (the layouts carry a name after their id),
 // menus in "menus/<id>.xrc" (or with a name the same way), bitmaps in "bitmaps/<id>.bmp" (a bitmap
 // file, or the packed DIB alone) or else "bitmaps/<id>.png" (given as the packed DIB of the
-// picture, see PngToPackedDib), and icons in "icons/<id>.png" (the PNG file as it is). Other
+// picture, see PngToPackedDib), icons in "icons/<id>.png" (the PNG file as it is) and toolbars
+// in "toolbars/<id>.bin" (the toolbar resource's bytes as they are, see CToolBar). Other
 // types, and ids the folder has no file for, go to the fallback module (the compiled-in
 // strings), when there is one.
 //

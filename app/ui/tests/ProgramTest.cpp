@@ -1,5 +1,7 @@
 // The program `vexora` as a user, a script or the batch list runs it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <wx/uiaction.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -38,10 +40,10 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs the program with `arguments` in `directory`, without a display unless `display` names
-// one, its output and errors collected.
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                      const char* display = nullptr) {
+// Starts the program with `arguments` in `directory`, without a display unless `display` names
+// one, its output and errors going to ".out" and ".err" there → its process id, or 0.
+pid_t StartProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                   const char* display) {
   const std::string out = directory + "/.out", err = directory + "/.err";
   std::vector<std::string> words = {VX_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -68,18 +70,31 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  ProgramRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The run of a program StartProgram started, once it has ended (`wait`: waits for it; else
+// status −1 while it still runs), with its output and errors.
+ProgramRun EndOfProgram(pid_t pid, const std::string& directory, bool wait = true) {
+  ProgramRun run;
+  int status = 0;
+  if (pid != 0 && waitpid(pid, &status, wait ? 0 : WNOHANG) == pid)
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (run.status == -1 && !wait) return run;
+  const std::string out = directory + "/.out", err = directory + "/.err";
   run.out = test_files::ReadAll(out);
   run.err = test_files::ReadAll(err);
   fs::remove(out);
   fs::remove(err);
   return run;
+}
+
+// Runs the program with `arguments` in `directory` (see StartProgram) until it ends.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                      const char* display = nullptr) {
+  return EndOfProgram(StartProgram(arguments, directory, display), directory);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -131,7 +146,7 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
   WriteJob(good, scratch_.File("head.cli"));
   WriteJob(scratch_.File("jobs/lost.job"), scratch_.File("lost.cli"), scratch_.File("none.3dd"));
   test_files::WriteAll(scratch_.File("jobs/damaged.job"), std::string("\x00\x05", 2));
-  const std::string windows = "The windows of Vexora are not there yet";
+  const std::string windows = "Vexora needs a display for its windows.";
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -190,23 +205,46 @@ TEST_F(ProgramTest, TheCommandLineAsAUserTypesIt) {
   EXPECT_TRUE(fs::exists(good));
 }
 
-TEST_F(ProgramTest, TheInteractiveStartOpensItsDisplayAndEndsWithoutAMainWindow) {
+TEST_F(ProgramTest, TheInteractiveStartOpensTheMainWindowUntilFileExit) {
   const char* display = getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
-  const std::string windows = "The windows of Vexora are not there yet";
-  // The windows start with the resources found beside the program, and end again.
-  ProgramRun run = RunProgram({}, scratch_.File(""), display);
-  EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
-  EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
-  EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
-  // The display says it too, in a box.
-  EXPECT_TRUE(Contains(run.err, "Message box: " + windows)) << run.err;
+  const std::string example = scratch_.File("example");
+  const std::string make = std::string("'") + VX_MAKE_EXAMPLE + "' --project '" + example + "'";
+  ASSERT_EQ(std::system((make + " > /dev/null").c_str()), 0);
+  // The main window opens at the screen's origin (no window manager places it), alone or with
+  // the example project; File/Exit, chosen with the real mouse and keys, ends the program.
+  ProgramRun run;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{example + "/head.vpj"}}) {
+    const pid_t pid = StartProgram(arguments, scratch_.File(""), display);
+    ASSERT_NE(pid, 0);
+    wxUIActionSimulator input;
+    run = ProgramRun();
+    for (int attempt = 0; attempt < 60 && run.status == -1; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      input.MouseMove(14, 12);
+      input.MouseClick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      input.Char(WXK_UP);
+      input.Char(WXK_RETURN);
+      run = EndOfProgram(pid, scratch_.File(""), false);
+    }
+    if (run.status == -1) {
+      kill(pid, SIGKILL);
+      run = EndOfProgram(pid, scratch_.File(""));
+      FAIL() << "the program did not end by File/Exit: " << run.err;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "cannot be found")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "cannot be opened")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "is missing or malformed")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Message box:")) << run.err;
+  }
   // A display that cannot be opened is reported, on the terminal only.
   run = RunProgram({}, scratch_.File(""), ":97");
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_TRUE(Contains(run.err, "The display cannot be opened.")) << run.err;
-  EXPECT_TRUE(Contains(run.err, windows)) << run.err;
+  EXPECT_TRUE(Contains(run.err, "Vexora needs a display for its windows.")) << run.err;
   EXPECT_FALSE(Contains(run.err, "Message box:")) << run.err;
 }
 

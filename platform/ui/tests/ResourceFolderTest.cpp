@@ -102,6 +102,8 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   Write(root_ / "bitmaps" / "6.png", png);  // the bitmap file of the id comes first
   Write(root_ / "bitmaps" / "10.png", "\x89PNG but no picture");
   Write(root_ / "icons" / "128.png", png);
+  const std::string toolbar("\x01\0\x10\0\x0F\0\x01\0\x01\xE1", 10);
+  Write(root_ / "toolbars" / "257.bin", toolbar);
   Fallback fallback;
   vx::ui::ResourceFolder folder(root_.string(), &fallback);
   const uint8_t* data = nullptr;
@@ -130,6 +132,8 @@ TEST_F(ResourceFolderTest, FilesAreReadByTypeAndId) {
   ASSERT_TRUE(folder.Find(RT_GROUP_ICON, 128, data, size));
   EXPECT_EQ(Text(data, size), png);
   EXPECT_FALSE(folder.Find(RT_GROUP_ICON, 9, data, size));
+  ASSERT_TRUE(folder.Find(RT_TOOLBAR, 257, data, size));  // the bytes as they are
+  EXPECT_EQ(Text(data, size), toolbar);
   EXPECT_FALSE(folder.Find(RT_DIALOG, 999, data, size));
   ASSERT_TRUE(folder.Find(6, 7, data, size));  // the fallback's
   EXPECT_EQ(Text(data, size), "Hello");
