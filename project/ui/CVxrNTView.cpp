@@ -801,7 +801,6 @@ void CVxrNTView::OnUpdateModeCommand(CCmdUI* update) {
   if (command->mode == kFitSurface) {
     update->SetCheck(active && MMouseModeFitSurface::GetFitSurfaceMode() ==
                                    MMouseModeFitSurface::KindOfCommand(update->m_nID));
-    update->Enable(is3D_ ? TRUE : FALSE);
     return;
   }
   update->SetCheck(active ? 1 : 0);
@@ -1122,7 +1121,6 @@ void CVxrNTView::OnLabel() {
 }
 
 void CVxrNTView::OnUpdateLabel(CCmdUI* update) {
-  update->Enable(is3D_ ? FALSE : TRUE);
   update->SetCheck(manager_.GetActiveId() == kLabel ? 1 : 0);
 }
 

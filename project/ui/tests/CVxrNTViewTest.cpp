@@ -665,8 +665,8 @@ TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
       {kCmdRotate, false, true, 0, 1},      {kCmdSelection, true, true, 1, 0},
       {kCmdView3D, true, true, 0, 1},       {kCmdTransparent, false, true, 0, 0},
       {ID_FILE_PRINT, false, false, 0, 0},  {ID_FILE_PRINT_PREVIEW, false, false, 0, 0},
-      {kCmdThresholding, true, true, 0, 0}, {kCmdLabel, true, false, 0, 0},
-      {kCmdFitSphere, false, true, 0, 0},
+      {kCmdThresholding, true, true, 0, 0}, {kCmdLabel, true, true, 0, 0},
+      {kCmdFitSphere, true, true, 0, 0},
   };
   const auto update = [this, view](UINT id) { return UpdateOf(view, id); };
   const auto menuTexts = [view] {
