@@ -4,29 +4,24 @@
 // those the example's own CLI job makes of the same mask, and admesh finds the STL closed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestPaths.h"
-#include "app/ui/CChildFrame.h"
 #include "app/ui/CVexoraNTApp.h"
-#include "platform/ui/CDocTemplate.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/MainFrameState.h"
 #include "project/ui/CMainFrame.h"
-#include "project/ui/CVexoraNTDoc.h"
-#include "project/ui/CVxrNTView.h"
+#include "project/ui/tests/ProgramFrame.h"
 #include "rapid/tests/SurfaceVolumes.h"
 #include "rapid/ui/tests/MaskConversionSteps.h"
 #include "surface/tests/TestFiles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Command = MainFrameState::Command;
 
 class ConversionFromMainFrameTest : public vx::ui::testing::UiTest {
@@ -36,22 +31,10 @@ class ConversionFromMainFrameTest : public vx::ui::testing::UiTest {
     if (IsSkipped()) return;
     previous_ = vx::platform::SetProgramResources(&folder_);
     app_ = std::make_unique<CVexoraNTApp>();
-    app_->AddDocTemplate(new CMultiDocTemplate(CVexoraNTApp::kProjectResource,
-                                               RUNTIME_CLASS(CVexoraNTDoc),
-                                               RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView)));
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(CVexoraNTApp::kMainFrameResource));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 1200, 900);
-    frame_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    ASSERT_TRUE(project_ui_test::OpenProgramFrame(*app_, frame_));
   }
   void TearDown() override {
-    if (app_) {
-      vx::ui::testing::CloseApplication(*app_, frame_);
-      vx::ui::FlushEvents();
-      app_.reset();
-    }
+    project_ui_test::CloseProgramFrame(app_, frame_);
     if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
     UiTest::TearDown();
   }
