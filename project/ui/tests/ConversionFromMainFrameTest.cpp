@@ -65,8 +65,9 @@ TEST_F(ConversionFromMainFrameTest, TheExampleBoneMaskBecomesTheExampleJobsCliAn
   CBatchDialog& batch = frame_->GetBatchDialog();
   batch.SetSettingsFile(scratch_.File("quorvand.ini"));
   batch.GetList().Queue().SetWorkerProgram(VX_PROGRAM);
-  // CLI with the example job's 0.25 mm layers (its slice range is the mask's, the pages'
-  // start), then STL; both into the project's directory.
+  // CLI with the example job's 0.25 mm layers (the job's slice range is the mask's, as the
+  // format page starts; its other values are the pages' defaults), then STL; both go into the
+  // project's directory.
   for (int kind : {0, 6}) {
     mask_conversion::ConvertMask(script_, boxes_, "Bone", kind, "bone", "0.25");
     frame_->SendMessage(WM_COMMAND, MAKEWPARAM(Command::kConversionWizard, 0), 0);
