@@ -13,6 +13,8 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
+#include "objects/MUpdateInfo.h"
+#include "project/MDocument.h"
 #include "project/MProjectData.h"
 
 namespace vx::bench {
@@ -61,6 +63,17 @@ inline void WriteSeries(const std::string& directory, int images = kImages) {
   for (int i = 0; i < images; ++i)
     project.AddImageFile(MFileName((directory + "s" + std::to_string(1000 + i) + ".img").c_str()));
   project.Write();
+}
+
+// Thresholds the current mask of the open project to low..high, as the thresholding bar applies
+// it (every slice again, whether the thresholds changed or not).
+inline void ApplyThreshold(MDocument& document, int32_t low, int32_t high) {
+  MUpdateInfo hint(&document);
+  hint.SetCode(MUpdateInfo::kThreshold);
+  hint.SetSubCode(1);
+  hint.SetInt(0, low);
+  hint.SetInt(1, high);
+  hint.Send();
 }
 
 inline const std::string& OpenDirectory() {

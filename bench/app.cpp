@@ -16,13 +16,11 @@
 #include "app/ProgressDisplay.h"
 #include "app/ui/CVexoraNTApp.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/BenchmarkWindows.h"
 #include "bench/PairedRuns.h"
 #include "bench/ProjectSeries.h"
 #include "foundation/MFileName.h"
 #include "imaging/MSegmentation.h"
-#include "objects/MUpdateInfo.h"
-#include "platform/ResourceModule.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "project/MDocument.h"
 #include "project/ui/CMainFrame.h"
@@ -59,29 +57,14 @@ class MeteredDisplay : public ProgressDisplay {
   double ms_ = 0.0;
 };
 
-// Thresholds the current mask of `document` to low..4095, as the thresholding bar applies it.
-void Threshold(MDocument& document, int32_t low) {
-  MUpdateInfo hint(&document);
-  hint.SetCode(MUpdateInfo::kThreshold);
-  hint.SetSubCode(1);
-  hint.SetInt(0, low);
-  hint.SetInt(1, 4095);
-  hint.Send();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   vx::bench::KeepFreedMemory();
   std::string asked;
   if (const char* value = std::getenv("VEXORA_THREADS")) asked = value;
-  std::string message;
-  if (!vx::ui::StartWindows(argc, argv, &message)) {
-    std::printf("No display (%s): run the window benchmark under xvfb-run.\n", message.c_str());
-    return 0;
-  }
-  vx::ui::ResourceFolder folder(VX_RESOURCES);
-  vx::platform::SetProgramResources(&folder);
+  vx::bench::BenchmarkWindows windows(argc, argv);
+  if (!windows.Started()) return 0;
   const std::string directory = vx::bench::Directory("progress");
   vx::bench::WriteSeries(directory, kImages);
   const std::string project = directory + "open.vpj";
@@ -109,7 +92,7 @@ int main(int argc, char** argv) {
     // Every run thresholds every slice again, the same threshold or not.
     const auto run = [&](ProgressDisplay* shown) {
       MProgress::Instance().SetDisplay(shown);
-      const double ms = vx::bench::TimeMs([&] { Threshold(document, kLow); });
+      const double ms = vx::bench::TimeMs([&] { vx::bench::ApplyThreshold(document, kLow, 4095); });
       MProgress::Instance().SetDisplay(frame);
       return ms;
     };
@@ -138,8 +121,6 @@ int main(int argc, char** argv) {
   else
     delete frame;
   vx::ui::FlushEvents();
-  vx::platform::SetProgramResources(nullptr);
-  vx::ui::StopWindows();
   std::error_code error;
   std::filesystem::remove_all(directory, error);
   return status;
