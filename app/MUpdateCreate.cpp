@@ -1,10 +1,10 @@
 #include "app/MUpdateCreate.h"
 
-#include <cfloat>
 #include <new>
 
 #include "objects/IVAxis.h"
 #include "objects/IVEngine.h"
+#include "platform/gdi/CDC.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ MUpdateCreate::Readout* MUpdateCreate::GetReadout() { return State().readout.get
 
 IVAxis* MUpdateCreate::GetAxis() const { return IVAxis::From(axis_.GetObject()); }
 
-IVAxisOrient* MUpdateCreate::GetAxisOrient() const {
-  return IVAxisOrient::From(axis_.GetObject());
-}
+IVAxisOrient* MUpdateCreate::GetAxisOrient() const { return IVAxisOrient::From(axis_.GetObject()); }
 
 bool MUpdateCreate::SetAxis(MDynBase* axis) {
   const IVAxis* source = IVAxis::From(axis);
@@ -65,7 +63,7 @@ void MUpdateCreate::DeviceToAxis(IVEngine& engine, float point[3]) const {
 void MUpdateCreate::MouseMove(IVEngine& engine, uint32_t, int32_t x, int32_t y, float depth) {
   Readout* readout = GetReadout();
   if (readout == nullptr) return;
-  if (depth == -FLT_MAX) {
+  if (depth == kBackground) {
     readout->Clear();
     return;
   }
@@ -76,4 +74,10 @@ void MUpdateCreate::MouseMove(IVEngine& engine, uint32_t, int32_t x, int32_t y, 
 
 void MUpdateCreate::ShowCreationInfo(uint32_t) {
   if (Readout* readout = GetReadout()) readout->ShowNormal();
+}
+
+void MUpdateCreate::DrawPickMarker(CDC& dc, const float pick[3]) {
+  const int32_t c = int32_t(pick[0]), r = int32_t(pick[1]);
+  dc.MoveTo(c, r);
+  dc.LineTo(c + 1, r + 1);
 }

@@ -15,18 +15,23 @@
 // Creation modes take every event before the scene objects (objects-first 0) and stay active
 // until another mode is chosen (extra bits 0). Every operation but MouseMove keeps the default of
 // MMouseMode until a concrete mode overrides it.
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 
 #include "app/MMouseMode.h"
 #include "foundation/MObjectRef.h"
 
+class CDC;
 class IVAxis;
 class IVAxisOrient;
 class MDynBase;
 
 class MUpdateCreate : public MMouseMode {
  public:
+  // The depth an engine reports where nothing is drawn.
+  static constexpr float kBackground = -FLT_MAX;
+
   // The "Creation Info" read-out shared by the creation modes of all views.
   class Readout {
    public:
@@ -71,6 +76,11 @@ class MUpdateCreate : public MMouseMode {
 
   // Shows the read-out window in its normal state; the hint is not used.
   void ShowCreationInfo(uint32_t hint);
+
+  // The marker of a pending pick (client column, row, depth): the line from the pixel under it
+  // to the next pixel down and right, drawn with the DC's current raster operation; drawn twice
+  // under R2_NOT it leaves the pixel as it was.
+  static void DrawPickMarker(CDC& dc, const float pick[3]);
 
  private:
   MObjectRef axis_;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "foundation/MObjectRef.h"
-#include "implant/AnnounceCreated.h"
 #include "implant/IVCylImplant.h"
 #include "implant/IVDentalPolyline.h"
 #include "implant/IVReslice.h"
+#include "objects/AnnounceCreated.h"
 #include "objects/IVEngine.h"
 #include "objects/MUpdateInfo.h"
 #include "platform/MessageBoxService.h"

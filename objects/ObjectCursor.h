@@ -10,6 +10,7 @@
 
 namespace object_cursor {
 
+constexpr uintptr_t kWait = 32514;      // IDC_WAIT
 constexpr uintptr_t kCross = 32515;     // IDC_CROSS
 constexpr uintptr_t kUpArrow = 32516;   // IDC_UPARROW
 constexpr uintptr_t kSizeAll = 32646;   // IDC_SIZEALL

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/MCadModelSource.h"
 #include "foundation/MFileName.h"
 #include "foundation/MHandle.h"
 #include "foundation/MObjectList.h"
@@ -56,7 +57,8 @@ MString OldProjectName(const char* line);
 // "lyrdat.inf" cannot be opened.
 bool OldProjectParameterFile(const MFileName& opened, MFileName& parameters, MFileName& info);
 
-class MDocument : public MHintDocument, public IMaskCommands, public IBatchMaskSource {
+class MDocument : public MHintDocument, public IMaskCommands, public IBatchMaskSource,
+                  public MCadModelSource {
  public:
   // The primitives a fit on a polyline set makes.
   enum class FitKind { kLine, kSphere, kPlane, kCylinder };
@@ -225,7 +227,8 @@ class MDocument : public MHintDocument, public IMaskCommands, public IBatchMaskS
   MProjectData& GetProject() { return project_; }
   MObjectList& GetObjects() { return objects_; }
   MObjectList& GetRecords() { return records_; }
-  MCadModel* GetModel() const;
+  // The CAD model and object store of the project; null when there is none.
+  MCadModel* GetModel() const override;
   const MObjectRef& GetCoordSystem() const { return coordSystem_; }
   const MObjectRef& GetCoordSystemRecord() const { return coordSystemRecord_; }
   // The image-slice object the views show, made at open (empty, null before), and its three

@@ -87,7 +87,15 @@ wxStockCursor StockCursorOf(uintptr_t id) {
       return wxCURSOR_POINT_LEFT;
     case 10003:
       return wxCURSOR_SIZING;
+    // Measure, and the creation modes: point, line, plane, circle, sphere, cylinder, cone.
     case 10006:
+    case 10007:
+    case 10008:
+    case 10009:
+    case 10010:
+    case 10012:
+    case 10013:
+    case 1205:
       return wxCURSOR_CROSS;
     default:
       return wxCURSOR_ARROW;

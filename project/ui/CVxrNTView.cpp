@@ -14,10 +14,19 @@
 #include "app/MMouseModeRotate.h"
 #include "app/MMouseModeZoom.h"
 #include "app/MUpdateCreate.h"
+#include "app/MUpdateCreatePoint.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CDlgCreationInfo.h"
 #include "app/ui/MMeasureTip.h"
 #include "cad/MCadModel.h"
+#include "cad/MMouseModeFitSurface.h"
+#include "cad/MUpdateCreateNurbsCurve.h"
+#include "cad/MUpdateCreateCircle.h"
+#include "cad/MUpdateCreateCone.h"
+#include "cad/MUpdateCreateCylinder.h"
+#include "cad/MUpdateCreateLine.h"
+#include "cad/MUpdateCreatePlane.h"
+#include "cad/MUpdateCreateSphere.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
 #include "foundation/MTransform.h"
 #include "foundation/MessageBoxes.h"
@@ -33,6 +42,7 @@
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
 #include "implant/MUpdateCreateCylImplant.h"
+#include "implant/MUpdateCreateDentalPolyline.h"
 #include "implant/MUpdateCreateReslice.h"
 #include "objects/IVCoordSystem.h"
 #include "objects/IVDependency.h"
@@ -52,6 +62,9 @@
 #include "surface/objects/IVLabel.h"
 #include "surface/objects/IVParSTLData.h"
 #include "surface/objects/IVSrf.h"
+#include "surface/objects/LabelProperties.h"
+#include "surface/objects/MMouseModeLabel.h"
+#include "surface/ui/CDlgLabelProperties.h"
 
 using namespace view_modes;
 
@@ -119,6 +132,8 @@ ON_COMMAND(kCmdTransparent, OnTransparent)
 ON_UPDATE_COMMAND_UI(kCmdTransparent, OnUpdateTransparent)
 ON_COMMAND(kCmdUpdatePolylines, OnUpdatePolylines)
 ON_COMMAND(kCmdFitCircleOnPolylines, OnFitCircleOnPolylines)
+ON_COMMAND(kCmdLabel, OnLabel)
+ON_UPDATE_COMMAND_UI(kCmdLabel, OnUpdateLabel)
 ON_COMMAND_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
                  OnPopupCommand)
 ON_UPDATE_COMMAND_UI_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
@@ -153,6 +168,45 @@ CVxrNTView::CVxrNTView() {
         modes_.push_back(std::move(measure));
         break;
       }
+      case kNurbsCurve:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateNurbsCurve>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kDentalPolyline:
+        modes_.push_back(
+            std::make_unique<MUpdateCreateDentalPolyline>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kFitSurface:
+        modes_.push_back(
+            std::make_unique<MMouseModeFitSurface>(row.id, &CDlgCreationInfo::MakeShared));
+        break;
+      case kLabel: {
+        auto label = std::make_unique<MMouseModeLabel>(row.id, row.objectsFirst, row.extra);
+        label_ = label.get();
+        modes_.push_back(std::move(label));
+        break;
+      }
+      case kPoint:
+        modes_.push_back(std::make_unique<MUpdateCreatePoint>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kLine:
+        modes_.push_back(std::make_unique<MUpdateCreateLine>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kPlane:
+        modes_.push_back(std::make_unique<MUpdateCreatePlane>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCircle:
+        modes_.push_back(std::make_unique<MUpdateCreateCircle>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kSphere:
+        modes_.push_back(std::make_unique<MUpdateCreateSphere>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCylinder:
+        modes_.push_back(std::make_unique<MUpdateCreateCylinder>(&CDlgCreationInfo::MakeShared));
+        break;
+      case kCone:
+        modes_.push_back(std::make_unique<MUpdateCreateCone>(&CDlgCreationInfo::MakeShared));
+        break;
       case kImplantCylinder:
         modes_.push_back(
             std::make_unique<MUpdateCreateCylImplant>(row.id, &CDlgCreationInfo::MakeShared));
@@ -718,6 +772,9 @@ BOOL CVxrNTView::OnModeCommand(UINT id) {
     masks->CheckSource();
     masks->CheckTarget();
   }
+  // The fit commands name the primitive the fit-on-surface mode fits before they activate it.
+  if (mode == kFitSurface && !active)
+    MMouseModeFitSurface::SetFitSurfaceMode(MMouseModeFitSurface::KindOfCommand(id));
   if (active && command->toggle == Toggle::kToSelection) {
     manager_.Activate(kSelection, nullptr, 1);
   } else if (active && command->toggle == Toggle::kToPrevious) {
@@ -740,7 +797,13 @@ void CVxrNTView::OnUpdateModeCommand(CCmdUI* update) {
       command->mode == kFreeReslice) {
     return;
   }
-  update->SetCheck(manager_.GetActiveId() == command->mode ? 1 : 0);
+  const bool active = manager_.GetActiveId() == command->mode;
+  if (command->mode == kFitSurface) {
+    update->SetCheck(active && MMouseModeFitSurface::GetFitSurfaceMode() ==
+                                   MMouseModeFitSurface::KindOfCommand(update->m_nID));
+    return;
+  }
+  update->SetCheck(active ? 1 : 0);
   if (command->mode == kRotate) update->Enable(is3D_ ? TRUE : FALSE);
 }
 
@@ -1029,6 +1092,38 @@ void CVxrNTView::OnUpdatePolylines() {
                                       uint32_t(RoundToInt(record->Origin()[2])));
 }
 
+void CVxrNTView::OnLabel() {
+  if (manager_.GetActiveId() == kLabel) {
+    label_->DiscardPending();
+    manager_.ActivatePrevious(1);
+    Invalidate();
+    return;
+  }
+  IVParImageSeg3D* record = nullptr;
+  CVexoraNTDoc* document = GetDocument();
+  if (is3D_ || CurrentSlice(&record) == nullptr ||
+      record->orientationType != IVParImageSeg3D::kAxial || document == nullptr) {
+    InfoBox("%s", "You can only create a label in an XY view");
+    return;
+  }
+  MDocument& core = document->GetCore();
+  LabelProperties properties;
+  label_->PresetProperties(properties, core.GetProject().FindSegmentation());
+  CDlgLabelProperties dialog(properties, this);
+  if (dialog.DoModal() != IDOK) return;
+  MString error;
+  if (!label_->TakeProperties(properties, &error) ||
+      !label_->CreateLabel(properties.text.c_str(), engines2D_[0], *core.GetThirdAxis(), &error)) {
+    WarningBox("%s", error.c_str());
+    return;
+  }
+  manager_.Activate(kLabel, nullptr, 1);
+}
+
+void CVxrNTView::OnUpdateLabel(CCmdUI* update) {
+  update->SetCheck(manager_.GetActiveId() == kLabel ? 1 : 0);
+}
+
 void CVxrNTView::OnFitCircleOnPolylines() {
   IVParImageSeg3D* record = nullptr;
   IVImageSeg3D* slice = CurrentSlice(&record);
@@ -1080,6 +1175,8 @@ void CVxrNTView::OnModeHint(MUpdateMouse& hint) {
   }
   LeaveManipulation(hint.modeId);
   if (!manager_.SetActiveMode(hint.modeId)) manager_.SetActiveMode(kSelection);
+  // A label the tool still had pending when another tool was chosen is not placed later.
+  if (manager_.GetActiveId() != kLabel) label_->DiscardPending();
   if (auto* edit = static_cast<MUpdateMouseEdit*>(hint.Cast(&MUpdateMouseEdit::classMUpdateMouseEdit))) {
     (void)edit;
     ForEachSliceEntry([](uint32_t, IVImageSeg3D& slice, IVParImageSeg3D& record) {

@@ -41,6 +41,7 @@ class IVAxisOrient;
 class IVImageSeg3D;
 class IVParImageSeg3D;
 class MDocument;
+class MMouseModeLabel;
 class MMouseModeMeasure;
 class MMouseModeObjectManipulate;
 class MUpdateObjectManipulate;
@@ -77,6 +78,8 @@ class CVxrNTView : public CView {
   MMouseModeObjectManipulate& GetObjectMoveMode() { return *objectMove_; }
   // The view's measure mode.
   const MMouseModeMeasure& GetMeasureMode() const { return *measure_; }
+  // The view's label tool.
+  MMouseModeLabel& GetLabelMode() { return *label_; }
   bool Is3D() const { return is3D_; }
   bool IsActive() const { return active_; }
   uint32_t GetViewNumber() const { return viewNumber_; }
@@ -146,6 +149,11 @@ class CVxrNTView : public CView {
   void OnTransparent();
   void OnUpdateTransparent(CCmdUI* update);
   void OnUpdatePolylines();
+  // Tools/Label: on an axial view the "Label Properties" dialog preset with the label tool's
+  // values makes a new pending label that the tool then places; again while the tool is active
+  // it leaves the tool. Refused with a message on any other view.
+  void OnLabel();
+  void OnUpdateLabel(CCmdUI* update);
   // Dornix/Circle/Fit on Polylines: a circle on the chosen polyline set at the shown XY slice,
   // announced as a new object; refused outside an XY view, a failed fit shows its reason.
   void OnFitCircleOnPolylines();
@@ -223,6 +231,7 @@ class CVxrNTView : public CView {
   uint32_t viewNumber_ = 0;
   std::vector<std::unique_ptr<MMouseMode>> modes_;
   MMouseModeMeasure* measure_ = nullptr;
+  MMouseModeLabel* label_ = nullptr;
   MMouseModeObjectManipulate* objectRotate_ = nullptr;
   MMouseModeObjectManipulate* objectMove_ = nullptr;
   bool is3D_ = false;

@@ -10,17 +10,22 @@
 
 #include "foundation/MObjectRef.h"
 #include "foundation/MTransform.h"
+#include "imaging/objects/IVParImageSeg2D.h"
 #include "imaging/MMaskTable.h"
 #include "objects/HintRouting.h"
+#include "objects/IVAxis.h"
 #include "objects/IVParParts.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/tests/RecordingEngine.h"
 #include "platform/MessageBoxService.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
+#include "scene/render/MScene.h"
 #include "scene/tests/DibTestSupport.h"
 #include "surface/labels/MLabelFont.h"
 #include "surface/objects/IVLabel.h"
+#include "surface/objects/IVParSTLData.h"
 #include "surface/objects/LabelProperties.h"
+#include "surface/objects/MMouseModeLabel.h"
 #include "surface/tests/LabelFixtures.h"
 
 namespace {
@@ -45,11 +50,14 @@ class HintLog : public MHintDocument {
  public:
   void SendUpdate(MUpdateBase& hint) override {
     auto* info = static_cast<MUpdateInfo*>(hint.Cast(&MUpdateInfo::classMUpdateInfo));
-    if (info != nullptr) hints.push_back({info->GetCode(), info->GetObject(0)});
+    if (info != nullptr)
+      hints.push_back({info->GetCode(), info->GetObject(0),
+                       info->IsSet(1) ? info->GetObject(1) : nullptr});
   }
   struct Hint {
     int32_t code;
     MDynBase* object;
+    MDynBase* record;
   };
   std::vector<Hint> hints;
 };
@@ -379,6 +387,154 @@ TEST_F(LabelMouse, ThePropertiesPresetFromTheLabelAndApplied) {
   EXPECT_STREQ(label_->GetText().c_str(), "aaa");
   EXPECT_NE(std::string(error.c_str()).find("255"), std::string::npos);
   EXPECT_EQ(log_.hints.size(), 2u);
+}
+
+// --- The label tool ---------------------------------------------------------------------------
+
+TEST(LabelToolTest, TheDialogsAnswersBecomeTheToolsValues) {
+  MMouseModeLabel mode(14, 0, 7);
+  LabelProperties properties;
+  mode.PresetProperties(properties, nullptr);
+  EXPECT_STREQ(properties.text.c_str(), "");
+  EXPECT_STREQ(properties.size.c_str(), "3.0");
+  EXPECT_STREQ(properties.depth.c_str(), "3.0");
+  EXPECT_EQ(properties.direction, 0);
+  EXPECT_EQ(properties.view, 0);
+
+  properties.size = "4.7";
+  properties.depth = "2.0";
+  properties.direction = 1;
+  properties.view = 1;
+  properties.SetMask(nullptr, 6);
+  ASSERT_TRUE(mode.TakeProperties(properties));
+  EXPECT_EQ(mode.size, 4.5f);
+  EXPECT_EQ(mode.depth, 2.0f);
+  EXPECT_EQ(mode.vertical, 1);
+  EXPECT_EQ(mode.viewFromTop, 0);
+  EXPECT_EQ(mode.maskIndex, 6u);
+  mode.PresetProperties(properties, nullptr);
+  EXPECT_STREQ(properties.size.c_str(), "4.5");
+
+  struct Case {
+    const char* caption;
+    const char* size;
+    const char* depth;
+    uint16_t mask;
+    size_t textLength;
+  };
+  const Case refused[] = {
+      {"a size without a number", "abc", "2.0", 0, 1},
+      {"a size without a positive step", "0.3", "2.0", 0, 1},
+      {"a depth that is not finite", "3.0", "inf", 0, 1},
+      {"a mask beyond the labels' masks", "3.0", "2.0", IVLabel::kMaxMask + 1, 1},
+      {"a text over 255 characters", "3.0", "2.0", 0, 256},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.caption);
+    LabelProperties answers;
+    answers.size = c.size;
+    answers.depth = c.depth;
+    answers.SetMask(nullptr, c.mask);
+    answers.text = std::string(c.textLength, 'a').c_str();
+    MString error;
+    EXPECT_FALSE(mode.TakeProperties(answers, &error));
+    EXPECT_GT(error.GetLength(), 0);
+    EXPECT_EQ(mode.size, 4.5f);
+    EXPECT_EQ(mode.maskIndex, 6u);
+  }
+}
+
+TEST_F(LabelMouse, TheToolsLabelFollowsThePointerAndIsDroppedWithHint13) {
+  MMouseModeLabel mode(14, 0, 7);
+  IVAxisOrient axis;
+  // Nothing pending: the tool declines.
+  EXPECT_FALSE(mode.LButtonDown(engine_, 0, 60, 80, 5));
+  EXPECT_FALSE(mode.SetCursor(engine_, 60, 80, 5));
+
+  ASSERT_TRUE(mode.CreateLabel("aa", engine_, axis));
+  IVLabel* label = mode.GetPending();
+  ASSERT_NE(label, nullptr);
+  // The document's references, which the drop's hint makes it take.
+  const MObjectRef kept = mode.GetPendingRecord();
+  MObjectRef keptLabel;
+  keptLabel.AssignObject(label);
+  // "aa" 3 mm high (the tool's size) is 12 mm long; without a slice palette the fixed colours.
+  EXPECT_NEAR(label->length, 12.0f, 1e-3f);
+  auto* record = IVParSTLData::From(mode.GetPendingRecord().GetObject());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->displayMode, IVParSTLData::kModeSurface);
+  EXPECT_TRUE(record->IVParBaseLine::color == MColor(255, 64, 0));
+  EXPECT_TRUE(record->colors[1] == MColor(0, 0, 0));
+  EXPECT_TRUE(record->colors[2] == MColor(255, 0, 0));
+  EXPECT_EQ(record->count, 1);
+
+  // Over the background, or on a side view, the label stays where it is.
+  mode.MouseMove(engine_, 0, 60, 80, -FLT_MAX);
+  EXPECT_FALSE(mode.LButtonDown(engine_, 0, 60, 80, -FLT_MAX));
+  engine_.normal[1] = 1, engine_.normal[2] = 0;
+  mode.MouseMove(engine_, 0, 60, 80, 5);
+  EXPECT_FALSE(mode.SetCursor(engine_, 60, 80, 5));
+  EXPECT_EQ(label->start[0], 0.0f);
+  EXPECT_FALSE(label->IsDragging());
+  engine_.normal[1] = 0, engine_.normal[2] = 1;
+
+  // The first move centres the text box under the pointer at the picked depth: (30, 40, 5).
+  EXPECT_TRUE(mode.SetCursor(engine_, 60, 80, 5));
+  mode.MouseMove(engine_, 0, 60, 80, 5);
+  EXPECT_EQ(label->bandShown, 1);
+  EXPECT_TRUE(label->IsDragging());
+  // 5 mm to the right, then the drop.
+  mode.MouseMove(engine_, 0, 70, 80, 5);
+  EXPECT_TRUE(log_.hints.empty());
+  EXPECT_TRUE(mode.LButtonDown(engine_, 0, 70, 80, 5));
+  EXPECT_EQ(mode.GetPending(), nullptr);
+  EXPECT_EQ(label->bandShown, 0);
+  EXPECT_FALSE(label->IsDragging());
+  EXPECT_NEAR(label->start[0], 29.0f, 1e-3f);
+  EXPECT_NEAR(label->start[1], 38.5f, 1e-3f);
+  EXPECT_EQ(label->start[2], 5.0f);
+  EXPECT_NEAR(label->end[0], 41.0f, 1e-3f);
+  float box[6];
+  label->GetBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+  EXPECT_NEAR(box[0], 29.0f, 1e-2f);
+  EXPECT_NEAR(box[4], 5.0f, 1e-2f);
+  EXPECT_NEAR(box[5], 8.0f, 1e-2f);
+  ASSERT_EQ(log_.hints.size(), 1u);
+  EXPECT_EQ(log_.hints[0].code, MUpdateInfo::kObjectCreated);
+  EXPECT_EQ(log_.hints[0].object, static_cast<MDynBase*>(label));
+  EXPECT_EQ(log_.hints[0].record, static_cast<MDynBase*>(record));
+  // Nothing is pending any more.
+  EXPECT_FALSE(mode.LButtonDown(engine_, 0, 70, 80, 5));
+  EXPECT_EQ(log_.hints.size(), 1u);
+}
+
+TEST_F(LabelMouse, TheToolsLabelTakesTheMaskColourOfTheSlicePalette) {
+  MScene scene;
+  MObjectRef slice("IVLabel"), sliceRecord("IVParImageSeg2D");
+  auto* seg = IVParImageSeg2D::From(sliceRecord.GetObject());
+  ASSERT_NE(seg, nullptr);
+  seg->reservedLowCopy = 10;
+  PALETTEENTRY* entry = seg->GetPalette().Get()->GetEntryAddress(13);
+  entry->peRed = 1, entry->peGreen = 2, entry->peBlue = 3;
+  scene.AddObject(slice, sliceRecord);
+  scene.SetCurrentEntry(0);
+  engine_.scene = &scene;
+  MMouseModeLabel mode(14, 0, 7);
+  mode.maskIndex = 3;
+  IVAxisOrient axis;
+  ASSERT_TRUE(mode.CreateLabel("a", engine_, axis));
+  auto* record = IVParSTLData::From(mode.GetPendingRecord().GetObject());
+  EXPECT_TRUE(record->IVParBaseLine::color == MColor(1, 2, 3));
+  EXPECT_TRUE(record->colors[2] == MColor(1, 2, 3));
+  EXPECT_TRUE(record->colors[1] == MColor(0, 0, 0));
+  EXPECT_EQ(mode.GetPending()->GetMask(), 3);
+
+  // A text the label refuses makes no label.
+  MString error;
+  EXPECT_FALSE(mode.CreateLabel(std::string(256, 'a').c_str(), engine_, axis, &error));
+  EXPECT_EQ(mode.GetPending(), nullptr);
+  EXPECT_GT(error.GetLength(), 0);
+  engine_.scene = nullptr;
 }
 
 }  // namespace

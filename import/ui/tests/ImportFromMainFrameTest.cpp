@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/CChildFrame.h"
 #include "app/ui/CVexoraNTApp.h"
 #include "import/MAspiLayer.h"
 #include "import/testing/GEAdvantageMediumWriter.h"
@@ -17,12 +16,11 @@
 #include "import/ui/ImportFrameDialogs.h"
 #include "import/ui/tests/ImportUiTest.h"
 #include "platform/ScsiSimulator.h"
-#include "platform/ui/CDocTemplate.h"
 #include "platform/ui/UiSystem.h"
 #include "project/MainFrameState.h"
 #include "project/ui/CMainFrame.h"
 #include "project/ui/CVexoraNTDoc.h"
-#include "project/ui/CVxrNTView.h"
+#include "project/ui/tests/ProgramFrame.h"
 
 namespace {
 
@@ -47,22 +45,10 @@ class ImportFromMainFrameTest : public ImportUiTest {
                                                     scratch_.File("program").c_str());
     CMainFrame::SetDialogs(dialogs_.get());
     app_ = std::make_unique<CVexoraNTApp>();
-    app_->AddDocTemplate(new CMultiDocTemplate(CVexoraNTApp::kProjectResource,
-                                               RUNTIME_CLASS(CVexoraNTDoc),
-                                               RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView)));
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(CVexoraNTApp::kMainFrameResource));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 1200, 900);
-    frame_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    ASSERT_TRUE(project_ui_test::OpenProgramFrame(*app_, frame_));
   }
   void TearDown() override {
-    if (app_) {
-      vx::ui::testing::CloseApplication(*app_, frame_);
-      vx::ui::FlushEvents();
-      app_.reset();
-    }
+    project_ui_test::CloseProgramFrame(app_, frame_);
     if (!IsSkipped()) {
       CMainFrame::SetDialogs(nullptr);
       vx::platform::SetScsiTransport(previousTransport_);

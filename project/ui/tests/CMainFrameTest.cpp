@@ -18,7 +18,6 @@
 #include "app/ui/CVexoraNTApp.h"
 #include "objects/MUpdateInfo.h"
 #include "objects/MUpdateMouse.h"
-#include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
@@ -27,7 +26,7 @@
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CMainFrame.h"
 #include "project/ui/CVexoraNTDoc.h"
-#include "project/ui/CVxrNTView.h"
+#include "project/ui/tests/ProgramFrame.h"
 #include "rapid/ui/CBatchWizard.h"
 #include "rapid/ui/CPageLyrFileSelect.h"
 #include "rapid/ui/CPageLyrMaskSelect.h"
@@ -70,15 +69,7 @@ class CMainFrameTest : public vx::ui::testing::UiTest {
     app_ = std::make_unique<CVexoraNTApp>();
     // As the interactive start does; without a profile key the list starts empty.
     app_->LoadStdProfileSettings(4);
-    app_->AddDocTemplate(new CMultiDocTemplate(CVexoraNTApp::kProjectResource,
-                                               RUNTIME_CLASS(CVexoraNTDoc),
-                                               RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVxrNTView)));
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(CVexoraNTApp::kMainFrameResource));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 1200, 900);
-    frame_->ShowWindow(SW_SHOW);
-    vx::ui::FlushEvents();
+    ASSERT_TRUE(project_ui_test::OpenProgramFrame(*app_, frame_));
     // The bars take their places at the size the frame has now.
     frame_->RecalcLayout();
     vx::ui::FlushEvents();
@@ -100,11 +91,7 @@ class CMainFrameTest : public vx::ui::testing::UiTest {
     }
   }
   void TearDown() override {
-    if (app_) {
-      vx::ui::testing::CloseApplication(*app_, frame_);
-      vx::ui::FlushEvents();
-      app_.reset();
-    }
+    project_ui_test::CloseProgramFrame(app_, frame_);
     if (!IsSkipped()) vx::platform::SetProgramResources(previous_);
     UiTest::TearDown();
   }

@@ -4,13 +4,15 @@
 // the slice, the object under the pointer sets the cursor, a right click opens the context menu
 // whose command runs; and the segmentation bars docked in the main frame over the project, whose
 // thresholding, region growing, cavity fill and drawing give the masks that the windowless
-// operations give.
+// operations give; and the creation modes, whose picks on a slice make points, a plane and a
+// line in the document's image axis, by scripted and by real clicks.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <fstream>
 #include <cstring>
@@ -27,14 +29,22 @@
 #include "app/MUpdateCreate.h"
 #include "app/ViewModeTable.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CDlgCreationInfo.h"
 #include "app/ui/MMeasureTip.h"
+#include "cad/IVNurbsCurve.h"
+#include "cad/IVSphere.h"
+#include "cad/MMouseModeFitSurface.h"
+#include "cad/IVLine.h"
+#include "cad/IVPlane.h"
 #include "cad/ui/CDlgSelectPolylineSet.h"
+#include "implant/IVDentalPolyline.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
 #include "imaging/MSegmentation.h"
 #include "imaging/MaskThreshold.h"
 #include "imaging/objects/IVImageSeg3D.h"
 #include "imaging/objects/IVParImageSeg3D.h"
+#include "objects/IVPoint.h"
 #include "objects/ObjectCursor.h"
 #include "objects/ui/ObjectUiRegistry.h"
 #include "imaging/MBrushRaster.h"
@@ -63,7 +73,10 @@
 #include "project/ui/CVexoraNTDoc.h"
 #include "project/ui/CVxrNTView.h"
 #include "scene/MGreyWindow12.h"
+#include "surface/objects/IVLabel.h"
 #include "surface/objects/IVSrf.h"
+#include "surface/objects/MMouseModeLabel.h"
+#include "surface/ui/CDlgLabelProperties.h"
 #include "surface/tests/MeshFixtures.h"
 #include "surface/ui/CDlgCreatePolylines.h"
 
@@ -176,7 +189,8 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
                                          std::to_string(id) + "\">" + menu + "</object>"));
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
     for (UINT dialog :
-         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate)})
+         {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate),
+          UINT(CDlgCreationInfo::kTemplate)})
       resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
@@ -288,6 +302,14 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     Settle();
   }
 
+  // What the update handlers of the frame's route say of a command with `view` active.
+  static CCmdUI UpdateOf(CVxrNTView* view, UINT id) {
+    CCmdUI state;
+    state.m_nID = id;
+    view->GetParentFrame()->SetActiveView(view);
+    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state;
+  }
   // Runs a command through the frame's route with `view` active.
   void Command(CVxrNTView* view, UINT id) {
     CFrameWnd* frame = view->GetParentFrame();
@@ -407,6 +429,21 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
         }
       }
     return inside;
+  }
+
+  // The point a pick at a client point of the 2D pane gives: the device point with the depth
+  // drawn there back through the view chain to the world, then into the document's image axis.
+  std::vector<float> PickedPoint(CVxrNTView* view, POINT p) {
+    MMouseModeManager& manager = view->GetManager();
+    EXPECT_TRUE(manager.FindPane(p.x, p.y));
+    float q[3] = {float(p.x), float(p.y), manager.DepthAt(p.x, p.y)};
+    EXPECT_NE(q[2], -FLT_MAX);
+    MTransform toDevice, image;
+    view->GetEngine2D().GetSceneToDevice(toDevice);
+    toDevice.ApplyInverse(q[0], q[1], q[2]);
+    document_->GetCore().GetImageAxis()->GetTransform(image);
+    image.ApplyInverse(q[0], q[1], q[2]);
+    return {q[0], q[1], q[2]};
   }
 
   project_test::ScratchDirectory dir_;
@@ -628,15 +665,10 @@ TEST_F(CVxrNTViewTest, UpdateHandlersContextMenuAndEmptySizesIn2DAnd3D) {
       {kCmdRotate, false, true, 0, 1},      {kCmdSelection, true, true, 1, 0},
       {kCmdView3D, true, true, 0, 1},       {kCmdTransparent, false, true, 0, 0},
       {ID_FILE_PRINT, false, false, 0, 0},  {ID_FILE_PRINT_PREVIEW, false, false, 0, 0},
-      {kCmdThresholding, true, true, 0, 0},
+      {kCmdThresholding, true, true, 0, 0}, {kCmdLabel, true, true, 0, 0},
+      {kCmdFitSphere, true, true, 0, 0},
   };
-  const auto update = [view](UINT id) {
-    CCmdUI state;
-    state.m_nID = id;
-    view->GetParentFrame()->SetActiveView(view);
-    view->GetParentFrame()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    return state;
-  };
+  const auto update = [this, view](UINT id) { return UpdateOf(view, id); };
   const auto menuTexts = [view] {
     CMenu menu;
     menu.CreatePopupMenu();
@@ -1343,6 +1375,331 @@ TEST_F(CVxrNTViewTest, RealDragsZoomMoveAndRotateTheView) {
   EXPECT_TRUE(SameHue(vx::ui::testing::ScreenPixel(axial, client.right / 2, client.bottom / 2),
                       green));
   Command(axial, kCmdView3D);
+}
+
+// The label tool from the Tools menu's command: refused off an axial view; on one the dialog's
+// answers make a label that follows the real pointer and is dropped by a real click into the
+// project, after which the previous tool is back.
+TEST_F(CVxrNTViewTest, TheLabelToolPlacesALabelWithTheRealPointer) {
+  vx::ui::testing::Resources().Add(
+      RT_DIALOG, CDlgLabelProperties::kTemplate,
+      vx::ui::testing::DialogLayout(VX_RESOURCES, CDlgLabelProperties::kTemplate));
+  Command(views_[1], kCmdLabel);
+  EXPECT_NE(Texts(boxes_).find("You can only create a label in an XY view"), std::string::npos);
+  EXPECT_EQ(views_[1]->GetActiveMode(), kSelection);
+
+  CVxrNTView* axial = views_[0];
+  const uint32_t objects = document_->GetCore().GetObjects().GetCount();
+  std::string caption;
+  script_.Then([&caption](vx::ui::ModalRun& run) {
+    caption = run.text;
+    run.window->SetDlgItemText(CDlgLabelProperties::kText, "AB");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Command(axial, kCmdLabel);
+  EXPECT_EQ(caption, "Label Properties");
+  ASSERT_EQ(axial->GetActiveMode(), kLabel) << Texts(boxes_);
+  IVLabel* label = axial->GetLabelMode().GetPending();
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(label->GetText().c_str(), "AB");
+  EXPECT_EQ(label->size, 3.0f);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_label_before");
+
+  // The pointer beside the boxes, then 10 slice pixels (10 mm) to the right; the click drops it.
+  wxUIActionSimulator input;
+  const auto moveTo = [&](POINT p) {
+    axial->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+  };
+  const COLORREF background = PixelOf(axial, 52, 42);
+  ASSERT_TRUE(IsGrey(background));
+  moveTo(ClientOf(axial, 42, 42));
+  ASSERT_TRUE(label->IsDragging());
+  const float firstCentre = (label->end[0] + label->corner[0]) / 2;
+  moveTo(ClientOf(axial, 52, 42));
+  recorder_.Take();
+  input.MouseClick();
+  Settle();
+  const std::vector<std::string> hints = recorder_.Take();
+  EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+  EXPECT_EQ(axial->GetLabelMode().GetPending(), nullptr);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  ASSERT_EQ(document_->GetCore().GetObjects().GetCount(), objects + 1);
+  IVLabel* placed = IVLabel::From(document_->GetCore().GetObjects().GetAt(objects)->GetObject());
+  ASSERT_EQ(placed, label);
+  EXPECT_NEAR((label->end[0] + label->corner[0]) / 2 - firstCentre, 10.0f, 1.5f);
+  EXPECT_GT(label->GetTextMesh().GetMesh().TriangleCount(), 0);
+  // The label's text box starts in the shown slice's plane and is 3 mm deep: the next slice, 2
+  // mm up, shows its cut about the drop point, in colour over the black background.
+  Command(axial, kCmdNextSlice);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_label_after");
+  int coloured = 0;
+  for (float column = 47; column <= 57; column += 0.5f)
+    for (float row = 40; row <= 44; row += 0.5f) coloured += !IsGrey(PixelOf(axial, column, row));
+  EXPECT_GT(coloured, 5);
+  EXPECT_EQ(PixelOf(axial, 52, 46), background);
+
+  // Tools/Label again while the tool waits with its label: the tool ends, the label is dropped.
+  script_.Then([](vx::ui::ModalRun& run) {
+    run.window->SetDlgItemText(CDlgLabelProperties::kText, "C");
+    run.window->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  Command(axial, kCmdLabel);
+  ASSERT_EQ(axial->GetActiveMode(), kLabel) << Texts(boxes_);
+  ASSERT_NE(axial->GetLabelMode().GetPending(), nullptr);
+  Command(axial, kCmdLabel);
+  EXPECT_EQ(axial->GetActiveMode(), kSelection);
+  EXPECT_EQ(axial->GetLabelMode().GetPending(), nullptr);
+  EXPECT_EQ(document_->GetCore().GetObjects().GetCount(), objects + 1);
+}
+
+// Fit on a surface from the Tools menu's command in a 3D view: a real click on a sphere's mesh
+// fits a sphere of its radius there, which the project files; a click beside it does nothing;
+// the command again returns to the previous mode.
+TEST_F(CVxrNTViewTest, ARealClickInFitOnSurfaceModeFitsASphereOfTheMeshsRadius) {
+  CVxrNTView* view = views_[0];
+  Command(view, kCmdView3D);
+  ASSERT_TRUE(view->Is3D());
+  float centre[3];
+  view->GetScene3D().GetCentre(centre[0], centre[1], centre[2]);
+  MObjectRef given("IVSphere");
+  SphereShape& shape = IVSphere::From(given)->GetShape();
+  for (int k = 0; k < 3; ++k) shape.centre[k] = centre[k];
+  shape.radius = 12;
+  ASSERT_TRUE(document_->GetCore().AddEnteredObject(given));
+  Command(view, kCmdFitSphere);
+  ASSERT_EQ(view->GetActiveMode(), kFitSurface);
+  EXPECT_EQ(MMouseModeFitSurface::GetFitSurfaceMode(), &IVSphere::classIVSphere);
+  // The sphere's command is checked, the plane's not.
+  EXPECT_EQ(UpdateOf(view, kCmdFitSphere).m_nCheck, 1);
+  EXPECT_EQ(UpdateOf(view, kCmdFitPlane).m_nCheck, 0);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_fit_sphere_before");
+
+  MObjectList& objects = document_->GetCore().GetObjects();
+  const uint32_t before = objects.GetCount();
+  RECT client;
+  view->GetClientRect(&client);
+  wxUIActionSimulator input;
+  const auto clickAt = [&](POINT p) {
+    view->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+    input.MouseClick();
+    Settle();
+  };
+  recorder_.Take();
+  clickAt(POINT{client.right / 2, client.bottom / 2});
+  const std::vector<std::string> hints = recorder_.Take();
+  EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+  ASSERT_EQ(objects.GetCount(), before + 1) << Texts(boxes_);
+  IVSphere* fitted = IVSphere::From(*objects.GetAt(before));
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_NEAR(fitted->GetShape().radius, 12.0f, 0.1f);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(fitted->GetShape().centre[k], centre[k], 0.1f) << k;
+  EXPECT_EQ(view->GetActiveMode(), kFitSurface);  // the mode stays for further clicks
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_fit_sphere_after");
+
+  // Beside the sphere: the background, no fit and no box.
+  Command(view, kCmdUnzoom);
+  Paint();
+  MMouseModeManager& manager = view->GetManager();
+  POINT beside{-1, -1};
+  for (int32_t x = 4; x < client.right && beside.x < 0; x += 8)
+    if (manager.FindPane(x, 4) && manager.DepthAt(x, 4) == -FLT_MAX) beside = POINT{x, 4};
+  ASSERT_GE(beside.x, 0);
+  const size_t boxes = boxes_.Boxes().size();
+  clickAt(beside);
+  EXPECT_EQ(objects.GetCount(), before + 1);
+  EXPECT_EQ(boxes_.Boxes().size(), boxes);
+  Command(view, kCmdFitSphere);
+  EXPECT_EQ(view->GetActiveMode(), kRotate);
+  Command(view, kCmdView3D);
+}
+
+// Free-form curve and dental polyline creation with the real pointer on the axial view: three
+// clicks on box A and a double click make a curve through four picks, and a dental polyline of
+// the three points before the double click.
+TEST_F(CVxrNTViewTest, RealClicksAndADoubleClickMakeACurveAndADentalPolyline) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  wxUIActionSimulator input;
+  const auto moveTo = [&](float column, float row) {
+    POINT p = ClientOf(axial, column, row);
+    axial->ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    Settle();
+  };
+  const auto pickThreeAndDoubleClick = [&] {
+    for (float column : {10.0f, 16.0f, 22.0f}) {
+      moveTo(column, column);
+      input.MouseClick();
+      Settle();
+    }
+    moveTo(28, 20);
+    input.MouseDblClick();
+    Settle();
+  };
+  struct Case {
+    UINT command;
+    uint32_t mode;
+    const char* picture;
+  };
+  for (const Case& c : {Case{kCmdNurbsCurve, kNurbsCurve, "view_curve_after"},
+                        Case{kCmdDentalPolyline, kDentalPolyline, "view_dental_after"}}) {
+    SCOPED_TRACE(c.picture);
+    Command(axial, c.command);
+    ASSERT_EQ(axial->GetActiveMode(), c.mode);
+    Paint();
+    const COLORREF boxA = PixelOf(axial, 13, 13);
+    const uint32_t before = objects.GetCount();
+    recorder_.Take();
+    pickThreeAndDoubleClick();
+    const std::vector<std::string> hints = recorder_.Take();
+    EXPECT_EQ(std::count(hints.begin(), hints.end(), "13/0"), 1);
+    ASSERT_EQ(objects.GetCount(), before + 1) << Texts(boxes_);
+    MDynBase* made = objects.GetAt(before)->GetObject();
+    if (c.mode == kNurbsCurve) {
+      IVNurbsCurve* curve = IVNurbsCurve::From(made);
+      ASSERT_NE(curve, nullptr);
+      MNurbsCurve definition;
+      curve->GetDefinition(definition);
+      EXPECT_EQ(definition.count, 4);
+      EXPECT_EQ(definition.order, 3);
+    } else {
+      IVDentalPolyline* polyline = IVDentalPolyline::From(made);
+      ASSERT_NE(polyline, nullptr);
+      ASSERT_EQ(polyline->GetPoints().size(), 3u);
+      // The picks 6 slice pixels (6 mm) apart along the diagonal.
+      const Point3f& a = polyline->GetPoints()[0];
+      const Point3f& b = polyline->GetPoints()[1];
+      EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 6.0f * std::sqrt(2.0f), 0.5f);
+    }
+    // The polyline is drawn on the slice across box A, between its first two points (a curve
+    // shows on slices only where it crosses them).
+    Paint();
+    vx::ui::testing::SavePicture(main_, c.picture);
+    if (c.mode == kDentalPolyline) {
+      EXPECT_NE(PixelOf(axial, 13, 13), boxA);
+    }
+    Command(axial, kCmdSelection);
+  }
+}
+
+namespace {
+
+// The newest object of the document as T; null when it is none of T.
+template <class T>
+T* Newest(CVexoraNTDoc* document) {
+  MObjectList& objects = document->GetCore().GetObjects();
+  return objects.GetCount() > 0 ? T::From(*objects.GetAt(objects.GetCount() - 1)) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(CVxrNTViewTest, PicksOnTheSliceCreatePointsLinesAndPlanesInTheImageAxis) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  Command(axial, kCmdPoint);
+  ASSERT_EQ(axial->GetActiveMode(), kPoint);
+  // The read-out of the creation modes exists and stays hidden.
+  auto* info = dynamic_cast<CDlgCreationInfo*>(MUpdateCreate::GetReadout());
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(info->IsWindowVisible());
+  const auto shownX = [info] {
+    CString text;
+    info->GetDlgItem(CDlgCreationInfo::kX)->GetWindowText(text);
+    return std::string(text.GetString());
+  };
+  // A plain move shows the position under the cursor in the image axis, a move over the
+  // background clears it, and a move with the button held leaves it.
+  const POINT over = ClientOf(axial, 15, 24);
+  const std::vector<float> under = PickedPoint(axial, over);
+  axial->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(uint32_t(over.x), uint32_t(over.y)));
+  EXPECT_EQ(shownX(), std::string(MString(under[0]).c_str()));
+  const POINT beside = ClientOf(axial, -30, 24);
+  axial->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(uint32_t(beside.x), uint32_t(beside.y)));
+  EXPECT_EQ(shownX(), "xxx");
+  axial->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint32_t(over.x), uint32_t(over.y)));
+  const POINT held = ClientOf(axial, 40, 20);
+  axial->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint32_t(held.x), uint32_t(held.y)));
+  EXPECT_EQ(shownX(), "xxx");
+  axial->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint32_t(held.x), uint32_t(held.y)));
+  vx::ui::FlushEvents();
+  ASSERT_NE(Newest<IVPoint>(document_), nullptr);  // at the last position of the drag
+  const std::vector<float> dragged = PickedPoint(axial, held);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(Newest<IVPoint>(document_)->Position()[i], dragged[size_t(i)], 1e-3f);
+  // Three points on the shown axial slice, a known plane: each is the pick through the inverse
+  // of the view chain, all in one plane of constant z.
+  const float pixels[3][2] = {{15, 24}, {40, 20}, {20, 10}};
+  std::vector<std::vector<float>> points;
+  for (const auto& px : pixels) {
+    const uint32_t before = objects.GetCount();
+    const std::vector<float> expected = PickedPoint(axial, ClientOf(axial, px[0], px[1]));
+    Click(axial, px[0], px[1]);
+    ASSERT_EQ(objects.GetCount(), before + 1);
+    IVPoint* point = Newest<IVPoint>(document_);
+    ASSERT_NE(point, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(point->Position()[i], expected[size_t(i)], 1e-3f);
+    ASSERT_NE(point->GetAxisOrient(), nullptr);
+    EXPECT_STREQ(point->GetAxisOrient()->GetCode(),
+                 document_->GetCore().GetImageAxis()->GetCode());
+    points.push_back(expected);
+  }
+  EXPECT_NEAR(points[1][2], points[0][2], 1e-3f);
+  EXPECT_NEAR(points[2][2], points[0][2], 1e-3f);
+  // A plane through three picks on the slice lies in it; a line joins two picks.
+  Command(axial, kCmdPlane);
+  ASSERT_EQ(axial->GetActiveMode(), kPlane);
+  for (const auto& px : pixels) Click(axial, px[0], px[1]);
+  IVPlane* plane = Newest<IVPlane>(document_);
+  ASSERT_NE(plane, nullptr);
+  EXPECT_NEAR(std::fabs(plane->GetShape().normal[2]), 1, 1e-5f);
+  EXPECT_NEAR(plane->GetShape().point[2], points[0][2], 1e-3f);
+  Command(axial, kCmdLine);
+  ASSERT_EQ(axial->GetActiveMode(), kLine);
+  Click(axial, pixels[0][0], pixels[0][1]);
+  Click(axial, pixels[1][0], pixels[1][1]);
+  IVLine* line = Newest<IVLine>(document_);
+  ASSERT_NE(line, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(line->GetShape().start[i], points[0][size_t(i)], 1e-3f);
+    EXPECT_NEAR(line->GetShape().end[i], points[1][size_t(i)], 1e-3f);
+  }
+  // A click beside the slice, over the background, starts nothing.
+  const uint32_t before = objects.GetCount();
+  Click(axial, -30, 24);
+  Click(axial, -30, 30);
+  EXPECT_EQ(objects.GetCount(), before);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_created_line");
+}
+
+TEST_F(CVxrNTViewTest, ARealClickCreatesAPoint) {
+  CVxrNTView* axial = views_[0];
+  MObjectList& objects = document_->GetCore().GetObjects();
+  Paint();
+  Command(axial, kCmdPoint);
+  ASSERT_EQ(axial->GetActiveMode(), kPoint);
+  vx::ui::testing::SavePicture(main_, "view_point_before");
+  const uint32_t before = objects.GetCount();
+  const POINT at = ClientOf(axial, 15, 24);
+  const std::vector<float> expected = PickedPoint(axial, at);
+  Drag(axial, at, at, 1);
+  ASSERT_EQ(objects.GetCount(), before + 1);
+  IVPoint* point = Newest<IVPoint>(document_);
+  ASSERT_NE(point, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(point->Position()[i], expected[size_t(i)], 1e-3f);
+  // The point mode stays until another mode is chosen.
+  EXPECT_EQ(axial->GetActiveMode(), kPoint);
+  Paint();
+  vx::ui::testing::SavePicture(main_, "view_point_after");
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/ResourceFolder.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "rapid/ui/tests/MaskConversionSteps.h"
 #include "rapid/ui/tests/ProgramWindowsTest.h"
 #include "rapid/BatchJobFile.h"
 #include "rapid/MLyrJob.h"
@@ -378,32 +379,12 @@ TEST_F(WizardsTest, AMaskThroughTheWizardBecomesCliAndStlByRealWorkers) {
   dialog.SetSettingsFile(Ini());
   dialog.GetList().Queue().SetWorkerProgram(VX_PROGRAM);
   // The mask to CLI with 0.5 mm layers, then to STL.
-  auto convert = [&](int kind, const char* output) {
-    script_.Then([&, kind, output](ModalRun& modal) {
-      auto* sheet = dynamic_cast<CBatchWizard*>(modal.window);
-      ASSERT_NE(sheet, nullptr);
-      auto* page = dynamic_cast<CPageLyrMaskSelect*>(sheet->GetActivePage());
-      ASSERT_NE(page, nullptr);
-      page->Masks().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-      Click(page, CPageLyrMaskSelect::kAdd);
-      ASSERT_EQ(page->Rows().GetItemCount(), 1);
-      page->Rows().GetCell(0, 1)->text_ = output;
-      page->Format().SetCurSel(kind);
-      ASSERT_TRUE(sheet->PressButton(PSBTN_NEXT)) << LastBox();
-      if (kind == 0) {
-        ASSERT_TRUE(sheet->PressButton(PSBTN_NEXT)) << LastBox();
-        sheet->GetActivePage()->SetDlgItemText(CPageLyrContourParams2::kThickness, "0.5");
-      }
-      sheet->PressButton(PSBTN_FINISH);
-    });
+  for (int kind : {0, 6}) {
+    mask_conversion::ConvertMask(script_, boxes_, "Bone", kind, "bone", "0.5");
     dialog.OpenWizard(CBatchDialog::kConversion, &masks);
-  };
-  convert(0, "bone");
-  convert(6, "bone");
+  }
   ASSERT_EQ(script_.PendingSteps(), 0u);
-  ASSERT_TRUE(FlushUntil(
-      [&] { return !dialog.GetList().HasWorker() && dialog.GetList().Queue().QueuedJobs() == 0; },
-      120000));
+  ASSERT_TRUE(mask_conversion::RunQueuedJobs(dialog));
   // The same conversion made directly, from the settings the wizard kept, on the same volume:
   // its layers are the wizard's.
   MConversionRequest direct(Ini());
@@ -415,21 +396,16 @@ TEST_F(WizardsTest, AMaskThroughTheWizardBecomesCliAndStlByRealWorkers) {
   request.inputs = direct.inputs;
   request.outputs = direct.outputs;
   ASSERT_TRUE(dialog.GetList().Queue().CreateJob(request, direct.format, direct.mesh));
-  ASSERT_TRUE(FlushUntil(
-      [&] { return !dialog.GetList().HasWorker() && dialog.GetList().Queue().QueuedJobs() == 0; },
-      120000));
+  ASSERT_TRUE(mask_conversion::RunQueuedJobs(dialog));
   const std::vector<MBatchList::Row> rows = dialog.GetList().Rows();
   ASSERT_EQ(rows.size(), 3u);
   for (const MBatchList::Row& row : rows) EXPECT_EQ(row.status, "Done") << row.job;
   dialog.DestroyWindow();
-  const std::string wizardCli = test_files::ReadAll(Out() + "/bone.cli");
-  const std::string directCli = test_files::ReadAll(Out() + "/direct.cli");
-  // From the dimension on: the header before it holds the date.
-  const size_t wizardFrom = wizardCli.find("$$DIMENSION/");
-  const size_t directFrom = directCli.find("$$DIMENSION/");
-  ASSERT_NE(wizardFrom, std::string::npos);
-  ASSERT_NE(directFrom, std::string::npos);
-  EXPECT_TRUE(wizardCli.substr(wizardFrom) == directCli.substr(directFrom));
+  const std::string wizardCli =
+      mask_conversion::FromDimension(test_files::ReadAll(Out() + "/bone.cli"));
+  ASSERT_FALSE(wizardCli.empty());
+  EXPECT_TRUE(wizardCli ==
+              mask_conversion::FromDimension(test_files::ReadAll(Out() + "/direct.cli")));
 
   // The ball (radius 8 slices about slice 12) fills slices 4 to 20 of its volume: 8 mm at
   // 0.5 mm a slice, 16 layers of 0.5 mm.
