@@ -44,6 +44,7 @@
 #include "implant/MUpdateCreateCylImplant.h"
 #include "implant/MUpdateCreateDentalPolyline.h"
 #include "implant/MUpdateCreateReslice.h"
+#include "implant/ui/CDlgPlanningDialogs.h"
 #include "objects/IVCoordSystem.h"
 #include "objects/IVDependency.h"
 #include "objects/IVParParts.h"
@@ -132,6 +133,7 @@ ON_COMMAND(kCmdTransparent, OnTransparent)
 ON_UPDATE_COMMAND_UI(kCmdTransparent, OnUpdateTransparent)
 ON_COMMAND(kCmdUpdatePolylines, OnUpdatePolylines)
 ON_COMMAND(kCmdFitCircleOnPolylines, OnFitCircleOnPolylines)
+ON_COMMAND(kCmdSemiAutomaticPlanning, OnSemiAutomaticPlanning)
 ON_COMMAND(kCmdLabel, OnLabel)
 ON_UPDATE_COMMAND_UI(kCmdLabel, OnUpdateLabel)
 ON_COMMAND_RANGE(IVObjectMouse::kFirstPopupCommand, IVObjectMouse::kLastPopupCommand,
@@ -1143,6 +1145,11 @@ void CVxrNTView::OnFitCircleOnPolylines() {
   dialog.SetDatabase(model->GetPolylineDatabase());
   if (dialog.DoModal() != IDOK || dialog.GetChosenSet() == CDlgSelectPolylineSet::kNoSet) return;
   document->GetCore().FitCircleOnPolylines(uint32_t(dialog.GetChosenSet()), layer);
+}
+
+void CVxrNTView::OnSemiAutomaticPlanning() {
+  CDlgSemiAutoPlanning dialog(this);
+  dialog.DoModal();
 }
 
 void CVxrNTView::OnUpdateDisabled(CCmdUI* update) { update->Enable(FALSE); }

@@ -157,6 +157,9 @@ class CVxrNTView : public CView {
   // Dornix/Circle/Fit on Polylines: a circle on the chosen polyline set at the shown XY slice,
   // announced as a new object; refused outside an XY view, a failed fit shows its reason.
   void OnFitCircleOnPolylines();
+  // Implant/Semi-automatic planning: shows the "Semi-Automatic Planning" dialog, whose answer
+  // changes nothing.
+  void OnSemiAutomaticPlanning();
   void OnPopupCommand(UINT id);
   void OnUpdatePopupCommand(CCmdUI* update);
   void OnUpdateDisabled(CCmdUI* update);

@@ -71,6 +71,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "project/tests/ProjectFixtures.h"
 #include "project/ui/CVexoraNTDoc.h"
+#include "implant/ui/CDlgPlanningDialogs.h"
 #include "project/ui/CVxrNTView.h"
 #include "scene/MGreyWindow12.h"
 #include "surface/objects/IVLabel.h"
@@ -190,7 +191,7 @@ class CVxrNTViewTest : public vx::ui::testing::UiTest {
     resources.Add(RT_STRING, kMainResource, "Vexora View Test");
     for (UINT dialog :
          {140u, UINT(CDlgCreatePolylines::kTemplate), UINT(CDlgSelectPolylineSet::kTemplate),
-          UINT(CDlgCreationInfo::kTemplate)})
+          UINT(CDlgCreationInfo::kTemplate), UINT(CDlgSemiAutoPlanning::kTemplate)})
       resources.Add(RT_DIALOG, dialog, vx::ui::testing::DialogLayout(VX_RESOURCES, dialog));
     resources.Add(RT_STRING, kDocResource,
                   "\nVexora\nVexora Projects\nVexora Project Files (*.vpj)\n.vpj\nVxrNTProj\n"
@@ -612,6 +613,22 @@ TEST_F(CVxrNTViewTest, ClosingTheLastThreeDimensionalWindowReloadsTheImages) {
 // The circle fit on polylines: refused outside an XY view; on the XY view's slice it fits the
 // chosen set's polylines there and announces the circle; a slice without polylines shows the
 // fit's reason, announces nothing and leaves no progress run open.
+// Implant/Semi-automatic planning shows its dialog over the view; its answer changes nothing.
+TEST_F(CVxrNTViewTest, SemiAutomaticPlanningShowsItsDialogAndIgnoresTheAnswer) {
+  for (int answer : {IDOK, IDCANCEL}) {
+    std::string caption;
+    script_.Then([&](vx::ui::ModalRun& run) {
+      caption = run.text;
+      run.window->GetDlgItem(answer)->SendMessage(BM_CLICK);
+    });
+    recorder_.Take();
+    Command(views_[0], kCmdSemiAutomaticPlanning);
+    EXPECT_EQ(caption, "Semi-Automatic Planning");
+    EXPECT_EQ(script_.PendingSteps(), 0u);
+    EXPECT_TRUE(recorder_.Take().empty()) << answer;
+  }
+}
+
 TEST_F(CVxrNTViewTest, FitCircleOnPolylinesOfTheShownSlice) {
   ASSERT_TRUE(document_->GetCore().CalculatePolylinesForMask(0)) << Texts(boxes_);
   recorder_.Take();
