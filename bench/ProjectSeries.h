@@ -1,6 +1,7 @@
 #pragma once
 // The project of the project benchmarks: a series of 300 row-compressed images of 512 x 512 in
-// a directory of its own, with the project file "open.vpj" that lists them in order.
+// a directory of its own, with the project file "open.vpj" that lists them in order; a longer
+// series of the same images for the benchmarks that need a longer operation.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "imaging/MCompressedImage.h"
 #include "imaging/MImage.h"
 #include "imaging/MImageFile.h"
+#include "objects/MUpdateInfo.h"
+#include "project/MDocument.h"
 #include "project/MProjectData.h"
 
 namespace vx::bench {
@@ -26,10 +29,11 @@ inline std::string Directory(const char* name) {
   return path;
 }
 
-// A series of row-compressed images of an elliptic body, as the image import writes them.
-inline void WriteSeries(const std::string& directory) {
+// A series of `images` row-compressed images of an elliptic body, as the image import writes
+// them, and the project file "open.vpj" listing them.
+inline void WriteSeries(const std::string& directory, int images = kImages) {
   MImage16 plain(kSize, kSize);
-  for (int i = 0; i < kImages; ++i) {
+  for (int i = 0; i < images; ++i) {
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
         const int dx = x - 256, dy = y - 256;
@@ -56,9 +60,20 @@ inline void WriteSeries(const std::string& directory) {
   }
   MProjectData project;
   project.GetPath() = (directory + "open.vpj").c_str();
-  for (int i = 0; i < kImages; ++i)
+  for (int i = 0; i < images; ++i)
     project.AddImageFile(MFileName((directory + "s" + std::to_string(1000 + i) + ".img").c_str()));
   project.Write();
+}
+
+// Thresholds the current mask of the open project to low..high, as the thresholding bar applies
+// it (every slice again, whether the thresholds changed or not).
+inline void ApplyThreshold(MDocument& document, int32_t low, int32_t high) {
+  MUpdateInfo hint(&document);
+  hint.SetCode(MUpdateInfo::kThreshold);
+  hint.SetSubCode(1);
+  hint.SetInt(0, low);
+  hint.SetInt(1, high);
+  hint.Send();
 }
 
 inline const std::string& OpenDirectory() {

@@ -13,10 +13,9 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CVexoraNTApp.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/BenchmarkWindows.h"
 #include "bench/ProjectSeries.h"
-#include "platform/ResourceModule.h"
 #include "platform/ui/CDocTemplate.h"
-#include "platform/ui/ResourceFolder.h"
 #include "platform/ui/UiSystem.h"
 #include "project/MDocument.h"
 #include "project/ui/CMainFrame.h"
@@ -24,13 +23,8 @@
 #include "project/ui/CVxrNTView.h"
 
 int main(int argc, char** argv) {
-  std::string message;
-  if (!vx::ui::StartWindows(argc, argv, &message)) {
-    std::printf("No display (%s): run the window benchmark under xvfb-run.\n", message.c_str());
-    return 0;
-  }
-  vx::ui::ResourceFolder folder(VX_RESOURCES);
-  vx::platform::SetProgramResources(&folder);
+  vx::bench::BenchmarkWindows windows(argc, argv);
+  if (!windows.Started()) return 0;
   const std::string project = vx::bench::OpenDirectory() + "open.vpj";
 
   const double alone = vx::bench::BestMs(3, [&] {
@@ -72,8 +66,6 @@ int main(int argc, char** argv) {
       "open alone %.1f ms, the windows add %.1f ms (%.2fx)\n",
       vx::bench::kImages, vx::bench::kSize, vx::bench::kSize, start, alone, start - alone,
       start / alone);
-  vx::platform::SetProgramResources(nullptr);
-  vx::ui::StopWindows();
   std::error_code error;
   std::filesystem::remove_all(vx::bench::OpenDirectory(), error);
   return 0;

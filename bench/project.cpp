@@ -171,12 +171,7 @@ int main() {
     MDocument doc;
     if (doc.Open(MFileName((directory + "open.vpj").c_str()), false)) {
       const auto before = States(directory);
-      MUpdateInfo hint(&doc);
-      hint.SetCode(MUpdateInfo::kThreshold);
-      hint.SetSubCode(1);
-      hint.SetInt(0, 1200);
-      hint.SetInt(1, 4095);
-      hint.Send();
+      vx::bench::ApplyThreshold(doc, 1200, 4095);
       const bool saved = doc.Save();
       uintmax_t written = 0, total = 0;
       int files = 0;

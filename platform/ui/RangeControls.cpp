@@ -1,5 +1,6 @@
 #include "platform/ui/RangeControls.h"
 
+#include <gtk/gtk.h>
 #include <wx/gauge.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -59,7 +60,24 @@ int CProgressCtrl::SetPos(int position) {
   const int low = std::min(m_hWnd->rangeLow, m_hWnd->rangeHigh);
   const int high = std::max(m_hWnd->rangeLow, m_hWnd->rangeHigh);
   m_hWnd->position = std::clamp(position, low, high);
-  if (auto* gauge = Of<wxGauge>(m_hWnd)) gauge->SetValue(m_hWnd->position - low);
+  auto* gauge = Of<wxGauge>(m_hWnd);
+  if (gauge == nullptr || gauge->GetValue() == m_hWnd->position - low) return previous;
+  gauge->SetValue(m_hWnd->position - low);
+  // Painted now: the operations that move a bar keep the message loop waiting until they end.
+  // The bar lays its fill out again before it is drawn (a new value only asks for that at the
+  // next turn of the loop), and the drawing is sent to the display without waiting for the
+  // display to finish it, which would cost each step a round trip.
+  if (gauge->IsShownOnScreen()) {
+    GtkWidget* widget = gauge->GetHandle();
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    gtk_widget_size_allocate(widget, &allocation);
+    gtk_widget_queue_draw(widget);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gtk_widget_get_window(widget), TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_flush(gtk_widget_get_display(widget));
+  }
   return previous;
 }
 

@@ -19,7 +19,9 @@ class CProgressCtrl : public CWnd {
   void SetRange(short low, short high) { SetRange32(low, high); }
   void SetRange32(int low, int high);
   void GetRange(int& low, int& high) const;
-  // → the previous position; positions are kept within the range.
+  // → the previous position; positions are kept within the range. A bar on the screen that
+  // moves is painted before the call returns, so that an operation that keeps the message loop
+  // waiting still shows its progress.
   int SetPos(int position);
   int GetPos() const;
   int OffsetPos(int delta) { return SetPos(GetPos() + delta); }

@@ -1,9 +1,11 @@
 // The main frame's status bar on a frame: the message pane stretches, the 150-pixel progress pane
-// holds its progress bar over its whole inside, texts repaint at once, tips follow the pointer's
-// pane or the progress bar, and a double click reports the pane to the parent.
+// holds its progress bar over its whole inside, texts and the bar's moves repaint at once, tips
+// follow the pointer's pane or the progress bar, and a double click reports the pane to the
+// parent.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/ui/MStatusBar.h"
 #include "platform/ui/CFrameWnd.h"
@@ -122,6 +124,25 @@ TEST_F(StatusBarTest, TheMessagePaneStretchesAndTheProgressBarFillsItsPane) {
                  vx::ui::testing::ScreenPixel(&bar_, shown.right - width / 4, y);
   }
   EXPECT_TRUE(filledLeft);
+}
+
+TEST_F(StatusBarTest, AMovedProgressBarReachesTheScreenBeforeTheCallReturns) {
+  // A long operation keeps the message loop waiting: every position must be on the screen when
+  // it has been set, with no event handled after it. The bar starts at 0, its left quarter
+  // empty; at 100 that column shows the fill on some row, back at 0 the empty bar again.
+  const RECT shown = ProgressRect();
+  const int x = shown.left + (shown.right - shown.left) / 4;
+  std::vector<COLORREF> empty;
+  for (int y = shown.top; y < shown.bottom; ++y)
+    empty.push_back(vx::ui::testing::ScreenPixel(&bar_, x, y));
+  for (const int position : {100, 0}) {
+    bar_.SetPaneProgressPos(1, position, TRUE);
+    bool filled = false;
+    for (int y = shown.top; y < shown.bottom; ++y)
+      filled = filled ||
+               vx::ui::testing::ScreenPixel(&bar_, x, y, false) != empty[size_t(y - shown.top)];
+    EXPECT_EQ(filled, position == 100) << "at position " << position;
+  }
 }
 
 TEST_F(StatusBarTest, TipsFollowThePaneOrTheProgressBarAndDoubleClicksReachTheParent) {

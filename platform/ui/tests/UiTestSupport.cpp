@@ -245,12 +245,14 @@ void PressKey(CWnd* topLevel, int wxKeyCode, bool control) {
   top->ProcessWindowEvent(event);
 }
 
-COLORREF ScreenPixel(CWnd* window, int x, int y) {
+COLORREF ScreenPixel(CWnd* window, int x, int y, bool paintFirst) {
   wxWindow* wx = WxOf(window->GetSafeHwnd());
   if (wx == nullptr) return CLR_INVALID;
-  // A window under another holds what the other shows.
-  if (wxWindow* top = wxGetTopLevelParent(wx)) top->Raise();
-  FlushEvents();
+  if (paintFirst) {
+    // A window under another holds what the other shows.
+    if (wxWindow* top = wxGetTopLevelParent(wx)) top->Raise();
+    FlushEvents();
+  }
   wxBitmap pixel(1, 1, 24);
   {
     wxClientDC source(wx);

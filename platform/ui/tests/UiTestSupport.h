@@ -104,8 +104,9 @@ std::filesystem::path PictureFolder();
 void SavePicture(CWnd* window, const char* name);
 
 // The colour the display holds for the window's client pixel (x, y), its top-level window
-// raised first.
-COLORREF ScreenPixel(CWnd* window, int x, int y);
+// raised and the pending events handled first; with paintFirst false, what the display holds
+// now, nothing handled (what a window painted before returning).
+COLORREF ScreenPixel(CWnd* window, int x, int y, bool paintFirst = true);
 
 // The text of the window's child `id`, and the window's own text (a dialog's title).
 std::string ItemText(CWnd* window, int id);
