@@ -139,6 +139,8 @@ TEST_F(BatchWizardTest, MaskNextAndFinishFillTheRequest) {
   MConversionRequest read(conversion_.SettingsFile());
   read.ReadOutputType();
   EXPECT_EQ(read.outputKind, 0);
+  // The batch list's queue removes it with its job; no job is queued here.
+  fs::remove(input);
 }
 
 TEST_F(BatchWizardTest, AFailedExportAtFinishQueuesNothingAndLeavesNoTemporary) {
